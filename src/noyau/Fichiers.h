@@ -1,0 +1,24 @@
+// Accès aux fichiers par des chemins joints à la manière de Windows.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace noyau {
+
+// Chemin réel (séparateurs du système, casse des composantes existantes retrouvée).
+QString resoudre(const QString& chemin);
+
+bool fichierExiste(const QString& chemin);   // fichier ordinaire
+bool dossierExiste(const QString& chemin);
+
+// Remplace le contenu d'un fichier d'un seul coup : fichier temporaire voisin puis
+// renommage. Un fichier cible en lecture seule refuse l'écriture. Faux en cas d'échec,
+// la cible restant alors telle qu'elle était.
+bool ecrireAtomique(const QString& chemin, const QByteArray& contenu);
+
+// Texte de la page de code du système (UTF-8 valide, sinon Windows-1252 hors de Windows).
+QString depuisPageDeCode(const QByteArray& octets);
+QByteArray versPageDeCode(const QString& texte);
+
+}  // namespace noyau

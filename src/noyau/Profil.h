@@ -1,0 +1,37 @@
+// Fichier de profil (INI) lu et écrit avec les règles des fonctions de profil de Windows.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace noyau {
+
+class Profil {
+public:
+    // `chemin` : chemin joint à la manière de Windows, résolu par la plateforme.
+    explicit Profil(const QString& chemin);
+
+    // Valeur d'une clé ; `defaut` (sans ses blancs finaux) si la clé, la section ou le fichier manque.
+    // Le texte n'est pas coupé : à l'appelant de le couper à 255 caractères s'il le garde court.
+    QString lire(const QString& section, const QString& cle, const QString& defaut) const;
+
+    // Écrit une clé (remplacement en place, ajout en fin de section ou de fichier).
+    // Écriture atomique ; faux si le fichier ne peut être écrit (il reste alors intact).
+    bool ecrire(const QString& section, const QString& cle, const QString& valeur);
+
+    // Noms des sections dans l'ordre du fichier, doublons compris.
+    QStringList sections() const;
+
+    // Noms des clés d'une section, dans l'ordre du fichier.
+    QStringList cles(const QString& section) const;
+
+    const QString& chemin() const { return m_chemin; }
+
+private:
+    QString m_chemin;
+};
+
+// Coupe un texte court à 255 caractères.
+QString texteCourt(const QString& texte);
+
+}  // namespace noyau

@@ -1,0 +1,58 @@
+// Services que les tests remplacent : boîtes de message et dialogues de fichiers,
+// horloge (attentes et pompage de l'interface), dossier de l'application.
+#pragma once
+
+#include <QString>
+
+namespace noyau {
+
+enum class TypeBoite { Simple, Erreur, Avertissement, Information, Confirmation };
+enum class Boutons { Ok, OuiNon };
+enum class Reponse { Ok, Oui, Non };
+
+// Réglages d'un dialogue d'ouverture ou d'enregistrement de fichier.
+struct DemandeFichier {
+    QString titre;
+    QString dossierInitial;
+    QString nomFichier;
+    QString filtre;             // par exemple « *.zip »
+    QString extensionParDefaut; // sans le point
+    bool confirmerEcrasement = false;
+};
+
+// Boîtes de message et dialogues de fichiers.
+class Dialogues {
+public:
+    virtual ~Dialogues() = default;
+    virtual Reponse message(TypeBoite type, Boutons boutons, const QString& texte) = 0;
+    // Chemin choisi, ou texte vide si l'utilisateur annule.
+    virtual QString choisirFichierAOuvrir(const DemandeFichier& demande) = 0;
+    virtual QString choisirFichierAEnregistrer(const DemandeFichier& demande) = 0;
+};
+
+Dialogues& dialogues();
+void installerDialogues(Dialogues* service);
+
+// Attentes fixes et traitement des messages en attente de l'interface.
+class Horloge {
+public:
+    virtual ~Horloge() = default;
+    virtual void dormir(int millisecondes) = 0;
+    virtual void pomper() = 0;
+};
+
+// Horloge réelle : vraie attente, QCoreApplication::processEvents.
+class HorlogeSysteme : public Horloge {
+public:
+    void dormir(int millisecondes) override;
+    void pomper() override;
+};
+
+Horloge& horloge();
+void installerHorloge(Horloge* service);  // nullptr : horloge du système
+
+// Dossier de l'application, terminé par un séparateur (« \ » sous Windows, « / » ailleurs).
+QString dossierApplication();
+void definirDossierApplication(const QString& dossier);  // vide : celui de l'exécutable
+
+}  // namespace noyau

@@ -1,0 +1,96 @@
+// Ce qui dépend du système d'exploitation, derrière une seule petite interface.
+// Pas de Qt ici : textes en UTF-8 (std::string) et chemins std::filesystem.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plateforme {
+
+// Modes d'affichage d'un programme lancé par le shell (valeurs de ShowWindow).
+enum class ModeAffichage : int { Cache = 0, Normal = 1, Minimise = 6, Defaut = 10 };
+
+// Attributs de fichier au sens de Windows.
+inline constexpr std::uint32_t AttributLectureSeule = 0x01;
+inline constexpr std::uint32_t AttributCache = 0x02;
+inline constexpr std::uint32_t AttributSysteme = 0x04;
+inline constexpr std::uint32_t AttributDossier = 0x10;
+inline constexpr std::uint32_t AttributArchive = 0x20;
+inline constexpr std::uint32_t AttributsInvalides = 0xFFFFFFFFu;
+
+// Chemin réel d'un chemin joint à la manière de Windows : sous POSIX, les « \ »
+// deviennent « / » et une composante absente avec cette casse est cherchée sans
+// tenir compte de la casse. Sous Windows, le chemin tel quel.
+std::filesystem::path resoudre(std::string_view chemin);
+
+// Correspondance d'un nom avec un motif générique (« * », « ? »), sans tenir compte de la casse.
+bool correspondMotif(std::string_view nom, std::string_view motif);
+
+struct EntreeDossier {
+    std::string nom;          // nom seul, UTF-8
+    std::uint32_t attributs;  // attributs Windows
+};
+
+// Entrées d'un dossier dont le nom correspond au motif (sans « . » ni « .. »).
+std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view motif);
+
+// Attributs Windows d'un fichier ou dossier ; AttributsInvalides s'il n'existe pas.
+std::uint32_t attributs(std::string_view chemin);
+
+// Pose les attributs lecture seule, caché, système (les autres bits sont ignorés).
+bool changerAttributs(std::string_view chemin, std::uint32_t attributs);
+
+// Chemin complet de l'exécutable du programme.
+std::filesystem::path cheminExecutable();
+
+// Lecteur du programme (« E: », « \\serveur\partage » ; POSIX : point de montage).
+std::string lecteurDuProgramme();
+
+// Lecteur du système (« C: » ; POSIX : « / »).
+std::string lecteurSysteme();
+
+// Dossier de Windows sans barre finale (POSIX : chaîne vide).
+std::string dossierWindows();
+
+// Texte de la page de code du système vers UTF-8, et retour.
+std::string versUtf8(std::string_view octets);
+std::string depuisUtf8(std::string_view utf8);
+
+// Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
+bool effacerDossier(std::string_view chemin);
+
+// Service remplaçable : lancement par le shell et consoles des serveurs.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Exécute un fichier, un document, une adresse ou un programme par le shell.
+    // Résultat > 32 : lancé ; <= 32 : échec. `processus` reçoit l'identifiant du
+    // processus lancé quand il est connu (0 sinon).
+    virtual std::intptr_t executer(const std::string& fichier, const std::string& parametres,
+                                   ModeAffichage mode, std::int64_t* processus = nullptr) = 0;
+
+    // Retient la console d'un script serveur lancé par le tableau de bord.
+    virtual void retenirConsoleServeur(std::int64_t processus) = 0;
+
+    // Vrai si une console serveur retenue est encore ouverte.
+    virtual bool consoleServeurOuverte() = 0;
+
+    // Ferme une console serveur retenue encore ouverte ; vrai si une a été trouvée.
+    virtual bool fermerConsoleServeur() = 0;
+};
+
+// Service en place (celui du système si aucun n'a été installé).
+Shell& shell();
+
+// Installe un service (un test installe un faux) ; nullptr rend celui du système.
+void installerShell(Shell* service);
+
+// Shell du système ; les consoles retenues sont notées dans `fichierEtat`.
+std::unique_ptr<Shell> creerShellSysteme(const std::filesystem::path& fichierEtat);
+
+}  // namespace plateforme

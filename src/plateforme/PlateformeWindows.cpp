@@ -1,0 +1,2 @@
+// Implémentation Windows (API Win32) de la couche système.
+#include "Plateforme.h"

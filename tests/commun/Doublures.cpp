@@ -1,0 +1,103 @@
+#include "Doublures.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+DialoguesScriptes::DialoguesScriptes() { noyau::installerDialogues(this); }
+
+DialoguesScriptes::~DialoguesScriptes() { noyau::installerDialogues(nullptr); }
+
+noyau::Reponse DialoguesScriptes::message(noyau::TypeBoite type, noyau::Boutons boutons, const QString& texte)
+{
+    const Boite boite{type, boutons, texte};
+    boites.append(boite);
+    if (m_action)
+        m_action(boite);
+    if (!m_reponses.isEmpty())
+        return m_reponses.dequeue();
+    if (boutons == noyau::Boutons::Ok && m_okImplicite)
+        return noyau::Reponse::Ok;
+    QTest::qFail(qPrintable(QStringLiteral("Boîte inattendue : ") + texte), __FILE__, __LINE__);
+    return noyau::Reponse::Non;
+}
+
+QString DialoguesScriptes::fichierSuivant(bool enregistrement, const noyau::DemandeFichier& demande)
+{
+    dialogues.append({enregistrement, demande});
+    if (m_fichiers.isEmpty()) {
+        QTest::qFail("Dialogue de fichier inattendu", __FILE__, __LINE__);
+        return {};
+    }
+    return m_fichiers.dequeue();
+}
+
+QString DialoguesScriptes::choisirFichierAOuvrir(const noyau::DemandeFichier& demande)
+{
+    return fichierSuivant(false, demande);
+}
+
+QString DialoguesScriptes::choisirFichierAEnregistrer(const noyau::DemandeFichier& demande)
+{
+    return fichierSuivant(true, demande);
+}
+
+QStringList DialoguesScriptes::textes() const
+{
+    QStringList liste;
+    for (const Boite& b : boites)
+        liste << b.texte;
+    return liste;
+}
+
+HorlogeVirtuelle::HorlogeVirtuelle() { noyau::installerHorloge(this); }
+
+HorlogeVirtuelle::~HorlogeVirtuelle() { noyau::installerHorloge(nullptr); }
+
+void HorlogeVirtuelle::dormir(int millisecondes)
+{
+    attentes.append(millisecondes);
+    m_temps += millisecondes;
+}
+
+void HorlogeVirtuelle::pomper()
+{
+    ++pompages;
+    QCoreApplication::processEvents();
+}
+
+ShellFactice::ShellFactice(const HorlogeVirtuelle* horloge) : m_horloge(horloge) { plateforme::installerShell(this); }
+
+ShellFactice::~ShellFactice() { plateforme::installerShell(nullptr); }
+
+std::intptr_t ShellFactice::executer(const std::string& fichier, const std::string& parametres,
+                                     plateforme::ModeAffichage mode, std::int64_t* processus)
+{
+    appels.append({fichier, parametres, mode, m_horloge ? m_horloge->maintenant() : 0});
+    if (processus)
+        *processus = 1000 + appels.size();
+    for (const auto& [fin, resultat] : m_resultats)
+        if (fichier.size() >= fin.size() && fichier.compare(fichier.size() - fin.size(), fin.size(), fin) == 0)
+            return resultat;
+    if (m_echecSiAbsent && !std::filesystem::exists(plateforme::resoudre(fichier)))
+        return 2;
+    return 42;
+}
+
+void ShellFactice::retenirConsoleServeur(std::int64_t processus)
+{
+    consolesRetenues.append(processus);
+    ++consolesOuvertes;
+}
+
+bool ShellFactice::consoleServeurOuverte() { return consolesOuvertes > 0; }
+
+bool ShellFactice::fermerConsoleServeur()
+{
+    if (consolesOuvertes == 0)
+        return false;
+    --consolesOuvertes;
+    ++fermetures;
+    return true;
+}
+
+void ShellFactice::resultatPour(const std::string& fin, std::intptr_t resultat) { m_resultats.append({fin, resultat}); }

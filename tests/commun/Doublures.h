@@ -1,0 +1,104 @@
+// Doublures des services : dialogues scriptés, horloge virtuelle, shell factice.
+#pragma once
+
+#include "noyau/Services.h"
+#include "plateforme/Plateforme.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Enregistre chaque boîte et répond depuis une file ; une boîte inattendue fait échouer le test.
+class DialoguesScriptes : public noyau::Dialogues {
+public:
+    struct Boite {
+        noyau::TypeBoite type;
+        noyau::Boutons boutons;
+        QString texte;
+    };
+    struct Dialogue {
+        bool enregistrement;
+        noyau::DemandeFichier demande;
+    };
+
+    DialoguesScriptes();
+    ~DialoguesScriptes() override;
+
+    void repondre(noyau::Reponse reponse) { m_reponses.enqueue(reponse); }
+    void choisirFichier(const QString& chemin) { m_fichiers.enqueue(chemin); }  // vide : annuler
+    // Réponse OK implicite aux boîtes à bouton OK (sinon, il faut la mettre en file).
+    void accepterOkSansFile(bool oui) { m_okImplicite = oui; }
+    // Action lancée à l'affichage d'une boîte (avant la réponse).
+    void aLAffichage(std::function<void(const Boite&)> action) { m_action = std::move(action); }
+
+    noyau::Reponse message(noyau::TypeBoite type, noyau::Boutons boutons, const QString& texte) override;
+    QString choisirFichierAOuvrir(const noyau::DemandeFichier& demande) override;
+    QString choisirFichierAEnregistrer(const noyau::DemandeFichier& demande) override;
+
+    QList<Boite> boites;
+    QList<Dialogue> dialogues;
+    QStringList textes() const;
+
+private:
+    QString fichierSuivant(bool enregistrement, const noyau::DemandeFichier& demande);
+
+    QQueue<noyau::Reponse> m_reponses;
+    QQueue<QString> m_fichiers;
+    bool m_okImplicite = true;
+    std::function<void(const Boite&)> m_action;
+};
+
+// Horloge qui n'attend pas : elle note les attentes, avance un temps virtuel et pompe l'interface.
+class HorlogeVirtuelle : public noyau::Horloge {
+public:
+    HorlogeVirtuelle();
+    ~HorlogeVirtuelle() override;
+
+    void dormir(int millisecondes) override;
+    void pomper() override;
+
+    qint64 maintenant() const { return m_temps; }  // millisecondes virtuelles écoulées
+    QList<int> attentes;                           // chaque attente demandée
+    int pompages = 0;
+
+private:
+    qint64 m_temps = 0;
+};
+
+// Shell factice : note chaque appel et rend le résultat choisi.
+class ShellFactice : public plateforme::Shell {
+public:
+    struct Appel {
+        std::string fichier;
+        std::string parametres;
+        plateforme::ModeAffichage mode;
+        qint64 instant;  // temps de l'horloge virtuelle, si elle est en place
+    };
+
+    explicit ShellFactice(const HorlogeVirtuelle* horloge = nullptr);
+    ~ShellFactice() override;
+
+    std::intptr_t executer(const std::string& fichier, const std::string& parametres,
+                           plateforme::ModeAffichage mode, std::int64_t* processus) override;
+    void retenirConsoleServeur(std::int64_t processus) override;
+    bool consoleServeurOuverte() override;
+    bool fermerConsoleServeur() override;
+
+    // Résultat rendu pour un fichier dont le nom se termine par `fin` (42 par défaut).
+    void resultatPour(const std::string& fin, std::intptr_t resultat);
+    // Échec (2, fichier introuvable) quand le fichier désigné n'existe pas sur le disque.
+    void echecSiAbsent(bool oui) { m_echecSiAbsent = oui; }
+
+    QList<Appel> appels;
+    QList<std::int64_t> consolesRetenues;
+    int consolesOuvertes = 0;
+    int fermetures = 0;
+
+private:
+    const HorlogeVirtuelle* m_horloge;
+    QList<QPair<std::string, std::intptr_t>> m_resultats;
+    bool m_echecSiAbsent = false;
+};
