@@ -1,1 +1,30 @@
-int main() { return 0; }
+// Point d'entrée : titre de l'application, fenêtre du tableau de bord, boucle des messages.
+#include "interface/DialoguesQt.h"
+#include "interface/TForm_Menu.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TABLEAU DE BORD de l'application Ondrel"));
+    QApplication::setApplicationDisplayName(QApplication::applicationName());
+    QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
+    QFont police(QStringLiteral("Arial"));
+    police.setPixelSize(13);
+    QApplication::setFont(police);
+
+    interface::DialoguesQt dialogues;
+    noyau::installerDialogues(&dialogues);
+
+    TForm_Menu Form_Menu;
+    // Centrée à l'écran au premier affichage.
+    if (const QScreen* ecran = QApplication::primaryScreen())
+        Form_Menu.move(ecran->availableGeometry().center() - Form_Menu.rect().center());
+    Form_Menu.show();
+    const int code = QApplication::exec();
+    noyau::installerDialogues(nullptr);
+    return code;
+}

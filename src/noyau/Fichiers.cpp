@@ -2,7 +2,6 @@
 
 #include "plateforme/Plateforme.h"
 
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace noyau {
@@ -28,9 +27,9 @@ bool dossierExiste(const QString& chemin)
 bool ecrireAtomique(const QString& chemin, const QByteArray& contenu)
 {
     const QString reel = resoudre(chemin);
-    const QFileInfo info(reel);
     // Le renommage passerait outre la lecture seule : on la respecte comme Windows.
-    if (info.exists() && !info.isWritable())
+    const std::uint32_t attributs = plateforme::attributs(chemin.toStdString());
+    if (attributs != plateforme::AttributsInvalides && (attributs & plateforme::AttributLectureSeule))
         return false;
     QSaveFile fichier(reel);
     if (!fichier.open(QIODevice::WriteOnly))

@@ -1,0 +1,1 @@
+<?php define("PORT_TOMCAT",8081);

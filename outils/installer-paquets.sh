@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installe les paquets Debian 12 nécessaires à la construction, aux tests et à la démonstration.
+set -eu
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  cmake ninja-build g++ pkg-config \
+  qt6-base-dev qt6-base-dev-tools libgl-dev \
+  libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libcpp-httplib-dev \
+  fonts-liberation2 xvfb xauth imagemagick \
+  zip unzip python3 curl \
+  apache2-bin libapache2-mod-php8.2 \
+  mingw-w64 >/dev/null

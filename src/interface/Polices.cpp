@@ -1,0 +1,74 @@
+#include "Polices.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVariant>
+#include <QWidget>
+
+namespace interface {
+
+namespace {
+
+// « Arial 12 gras » → police Arial, 12 pixels, grasse.
+QFont policeDepuis(const QString& description, const QFont& base)
+{
+    const QStringList morceaux = description.split(u' ', Qt::SkipEmptyParts);
+    QFont police(base);
+    if (morceaux.size() >= 2) {
+        police.setFamily(morceaux.at(0));
+        police.setPixelSize(morceaux.at(1).toInt());
+        police.setBold(morceaux.size() >= 3 && morceaux.at(2) == QLatin1String("gras"));
+    }
+    return police;
+}
+
+void appliquer(QWidget* controle)
+{
+    const QVariant police = controle->property("Police");
+    if (police.isValid())
+        controle->setFont(policeDepuis(police.toString(), controle->font()));
+    const QVariant couleur = controle->property("Couleur");
+    if (couleur.isValid()) {
+        QPalette palette = controle->palette();
+        palette.setColor(QPalette::WindowText, QColor(couleur.toString()));
+        controle->setPalette(palette);
+    }
+    if (auto* onglets = qobject_cast<QTabWidget*>(controle)) {
+        const QVariant policeOnglets = onglets->property("PoliceOnglets");
+        if (policeOnglets.isValid())
+            onglets->tabBar()->setFont(policeDepuis(policeOnglets.toString(), onglets->tabBar()->font()));
+    }
+}
+
+}  // namespace
+
+void appliquerDisposition(QWidget* racine)
+{
+    // Les parents d'abord, pour que les enfants sans police héritent de la leur.
+    appliquer(racine);
+    for (QWidget* enfant : racine->findChildren<QWidget*>())
+        appliquer(enfant);
+    for (QLabel* etiquette : racine->findChildren<QLabel*>())
+        if (etiquette->property("AutoSize").toBool())
+            ajusterTaille(etiquette);
+}
+
+void ajusterTaille(QLabel* etiquette)
+{
+    const QRect avant = etiquette->geometry();
+    const QSize taille = etiquette->sizeHint();
+    if (etiquette->alignment() & Qt::AlignRight)
+        etiquette->setGeometry(avant.right() + 1 - taille.width(), avant.top(), taille.width(), taille.height());
+    else
+        etiquette->resize(taille);
+}
+
+void mettreEnGras(QWidget* controle, bool gras)
+{
+    QFont police = controle->font();
+    police.setBold(gras);
+    controle->setFont(police);
+}
+
+}  // namespace interface

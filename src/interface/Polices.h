@@ -1,0 +1,20 @@
+// Polices et couleurs de texte des dispositions enregistrées (propriétés « Police » et « Couleur »).
+#pragma once
+
+class QLabel;
+class QWidget;
+
+namespace interface {
+
+// Applique à `racine` et à ses enfants les polices notées « Arial 12 gras » (taille en pixels)
+// et les couleurs de texte ; ajuste la taille des étiquettes marquées « AutoSize ».
+void appliquerDisposition(QWidget* racine);
+
+// Taille d'une étiquette « AutoSize » ajustée à son texte ; une étiquette alignée à droite
+// garde son bord droit.
+void ajusterTaille(QLabel* etiquette);
+
+// Met un contrôle en gras ou en normal.
+void mettreEnGras(QWidget* controle, bool gras);
+
+}  // namespace interface

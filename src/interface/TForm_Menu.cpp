@@ -1,0 +1,592 @@
+#include "TForm_Menu.h"
+
+#include "ui_TForm_Menu.h"
+
+#include "Garde.h"
+#include "Polices.h"
+#include "TTimer.h"
+
+#include "noyau/Attendre.h"
+#include "noyau/Erreur.h"
+#include "noyau/Fichiers.h"
+#include "noyau/Services.h"
+#include "noyau/SupprimerFichiers.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTimer>
+#include <QWindow>
+
+using noyau::Boutons;
+using noyau::TypeBoite;
+using plateforme::ModeAffichage;
+
+namespace {
+
+// Valeur par défaut de plusieurs clés : une clé absente se voit dans sa case ou son chemin.
+const QString E = QStringLiteral("Erreur de lecture du fichier de configuration");
+
+const QString CaptionDemarrer = QStringLiteral("Démarrer");
+const QString CaptionModeAutomatiqueDesactive = QStringLiteral("Mode automatique désactivé, voir \"Options avancées\"");
+
+QString unOuZero(bool coche) { return coche ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// Échec d'écriture d'une clé, rattrapé par EnregistrerConfiguration.
+class EcritureRefusee : public noyau::Erreur {
+public:
+    using noyau::Erreur::Erreur;
+};
+
+}  // namespace
+
+TForm_Menu::TForm_Menu(QWidget* parent)
+    : QWidget(parent),
+      ui(new Ui::TForm_Menu),
+      Timer_MiseAJourDisponible(new TTimer(1000, this)),
+      TimerLancementServeurTomcatEnRetard(new TTimer(15000, this))
+{
+    ui->setupUi(this);
+    interface::appliquerDisposition(this);
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowTitle(QCoreApplication::applicationName());
+    // Le cadre gris d'un pixel : le fond de la fenêtre autour de la zone cliente.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    ui->Panel_MenuPrincipal->setColor(QColor(240, 240, 240));
+    setFixedSize(645, 283);
+
+    relier(ui->Button_Automatique, &QAbstractButton::clicked, &TForm_Menu::Button_AutomatiqueClick);
+    relier(ui->Button_OptionsAvancees, &QAbstractButton::clicked, &TForm_Menu::Button_OptionsAvanceesClick);
+    relier(ui->Button_Retour, &QAbstractButton::clicked, &TForm_Menu::Button_RetourClick);
+    relier(ui->Button_QuitterLeMenu, &QAbstractButton::clicked, &TForm_Menu::Button_QuitterLeMenuClick);
+    relier(ui->Image_Reduire, &TImage::clicked, &TForm_Menu::Image_ReduireClick);
+    relier(ui->Panel_MenuPrincipal, &TPanel::MouseMove, &TForm_Menu::Panel_MenuPrincipalMouseMove);
+    relier(ui->Panel_OptionsAvancees, &TPanel::MouseMove, &TForm_Menu::Panel_MenuPrincipalMouseMove);
+    relier(ui->Image_FondKestran, &TImage::MouseMove, &TForm_Menu::Panel_MenuPrincipalMouseMove);
+    relier(ui->Image_FondKestran2, &TImage::MouseMove, &TForm_Menu::Panel_MenuPrincipalMouseMove);
+    relier(ui->PageControl, &QTabWidget::currentChanged, &TForm_Menu::PageControlChange);
+    relier(ui->Label_MM_ActiverModeManuel, &TLabelTransparent::clicked, &TForm_Menu::Label_MM_ActiverModeManuelClick);
+    relier(ui->Label_AO_Executer, &TLabelTransparent::clicked, &TForm_Menu::Label_AO_ExecuterClick);
+    relier(ui->Label_AO_Reduire, &TLabelTransparent::clicked, &TForm_Menu::Label_AO_ReduireClick);
+    relier(ui->Label_AO_AfficherLaFenetre, &TLabelTransparent::clicked, &TForm_Menu::Label_AO_AfficherLaFenetreClick);
+    relier(ui->Label_AO_FemerAutomatiquement, &TLabelTransparent::clicked, &TForm_Menu::Label_AO_FemerAutomatiquementClick);
+    relier(ui->CB_ActiverLeModeManuel, &QAbstractButton::clicked, &TForm_Menu::CB_ActiverLeModeManuelClick);
+    relier(ui->CB_ExecuterIECommeNavigateur, &QAbstractButton::clicked, &TForm_Menu::CB_ActiverLeModeManuelClick);
+    relier(ui->CB_AfficherFenetreServeurDansBarreDeTaches, &QAbstractButton::clicked, &TForm_Menu::AppliquerOptionsServeur);
+    relier(ui->CB_FermerAutoFenetreServeurWeb, &QAbstractButton::clicked, &TForm_Menu::AppliquerOptionsServeur);
+    relier(ui->Button_Configurer_Manuel, &QAbstractButton::clicked, &TForm_Menu::Button_Configurer_ManuelClick);
+    relier(ui->Button_Lancer_Serveur_Manuel, &QAbstractButton::clicked, &TForm_Menu::Button_Lancer_Serveur_ManuelClick);
+    relier(ui->Button_Lancer_Application, &QAbstractButton::clicked, &TForm_Menu::Button_Lancer_ApplicationClick);
+    relier(TimerLancementServeurTomcatEnRetard, &TTimer::OnTimer, &TForm_Menu::TimerLancementServeurTomcatEnRetardTimer);
+
+    // Une erreur échappée d'une étape de création les arrête ; la fenêtre s'ouvre quand même.
+    interface::garder([this] { FormCreate(); });
+}
+
+TForm_Menu::~TForm_Menu() { delete ui; }
+
+template <typename Emetteur, typename Signal>
+void TForm_Menu::relier(Emetteur* emetteur, Signal signal, void (TForm_Menu::*gestionnaire)())
+{
+    connect(emetteur, signal, this, [this, gestionnaire] { interface::garder([&] { (this->*gestionnaire)(); }); });
+}
+
+QString TForm_Menu::FichierConfiguration() { return noyau::dossierApplication() + QStringLiteral("config.ini"); }
+
+// ---------------------------------------------------------------------------
+// Création, premier affichage, fermeture
+
+void TForm_Menu::FormCreate()
+{
+    ui->Panel_OptionsAvancees->setColor(QColor(237, 251, 254));
+    ui->Button_Retour->setNormalColor(QColor(237, 251, 254));
+    ui->Button_Retour->setHighlightColor(QColor(167, 230, 247));
+    FacteurEchelle = frameGeometry().width() / 645.0;
+    ui->Panel_OptionsAvancees->move(0, 0);
+    MettreAEchelle = 1;
+    if (noyau::fichierExiste(FichierConfiguration()))
+        ChargerConfiguration();
+    ui->PageControl->setCurrentWidget(ui->Tab_Automatique);
+    ui->Label_Version->setText(QStringLiteral("Tableau de bord - version ") + QCoreApplication::applicationVersion());
+    interface::ajusterTaille(ui->Label_Version);
+    AppliquerOptionsServeur();
+}
+
+void TForm_Menu::showEvent(QShowEvent* evenement)
+{
+    QWidget::showEvent(evenement);
+    if (m_premierAffichageFait)
+        return;
+    m_premierAffichageFait = true;
+    // Les étapes de démarrage s'exécutent dès que la fenêtre est affichée.
+    QTimer::singleShot(0, this, [this] { interface::garder([this] { FormShow(); }); });
+}
+
+void TForm_Menu::FormShow()
+{
+    ChangerFondComposants();
+    if (noyau::fichierExiste(noyau::dossierApplication() + QStringLiteral("Download\\AFaire.maj")))
+        InstallationEnAttente();
+    else
+        VerifierMAJAuDemarrage();
+    if (!noyau::fichierExiste(FichierConfiguration())) {
+        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
+                                   QStringLiteral("Le fichier de configuration 'config.ini' est introuvable! Contacter l'assistance."));
+        // La fermeture fait aussitôt ses étapes ; le programme finit au retour dans la boucle.
+        close();
+    }
+    SupprimerVersionTemporaire();
+}
+
+void TForm_Menu::ChangerFondComposants() {}
+
+void TForm_Menu::InstallationEnAttente() {}
+
+void TForm_Menu::VerifierMAJAuDemarrage() {}
+
+void TForm_Menu::SupprimerVersionTemporaire() {}
+
+void TForm_Menu::OuvrirEcranMiseAJour() {}
+
+void TForm_Menu::closeEvent(QCloseEvent* evenement)
+{
+    if (!m_fermetureFaite) {
+        m_fermetureFaite = true;
+        interface::garder([this] { FormClose(); });
+    }
+    evenement->accept();
+}
+
+void TForm_Menu::FormClose()
+{
+    EnregistrerConfiguration();
+    if (ui->CB_FermerAutoFenetreServeurWeb->isChecked()) {
+        FermerConsoleServeur();
+        noyau::horloge().dormir(3000);
+        FermerConsoleServeur();
+    }
+    if (Reglages.EffacementSessionsAuDemarrageApache == QLatin1String("1")) {
+        const QString dossier = noyau::dossierApplication() + Reglages.SessionDossier;
+        if (noyau::dossierExiste(dossier))
+            noyau::SupprimerFichiers(dossier, QStringLiteral("sess_*"));
+        else
+            noyau::dialogues().message(TypeBoite::Avertissement, Boutons::Ok,
+                                       QStringLiteral("Le dossier d'enregistrement des sessions de travail \"") + noyau::dossierApplication() +
+                                           Reglages.SessionDossier +
+                                           QStringLiteral("\" est introuvable! Veuillez vérifier la présence de ce dossier."));
+    }
+}
+
+void TForm_Menu::FermerConsoleServeur()
+{
+    // Seules les consoles lancées par nos scripts de serveur sont retenues, donc fermées.
+    plateforme::shell().fermerConsoleServeur();
+}
+
+// ---------------------------------------------------------------------------
+// Fichier de configuration
+
+void TForm_Menu::ChargerConfiguration()
+{
+    const noyau::Profil ini(FichierConfiguration());
+    // Lecture d'une option dans sa case, sans déclencher son gestionnaire de clic.
+    const auto lireCase = [&](QCheckBox* cb, const QString& cle, const QString& defaut, bool saufZero) {
+        const QString valeur = ini.lire(QStringLiteral("CHECK"), cle, defaut);
+        const QSignalBlocker detache(cb);
+        cb->setChecked(saufZero ? valeur != QLatin1String("0") : valeur == QLatin1String("1"));
+    };
+    const auto lire = [&](const char* section, const char* cle, const QString& defaut) {
+        return ini.lire(QLatin1String(section), QLatin1String(cle), defaut);
+    };
+    const auto lireCourt = [&](const char* section, const char* cle, const QString& defaut) {
+        return noyau::texteCourt(lire(section, cle, defaut));
+    };
+
+    lireCase(ui->CB_ReduitTableauDeBordAuLancementOndrel, QStringLiteral("ReduitTableauDeBordAuLancementOndrel"), QStringLiteral("0"), true);
+    lireCase(ui->CB_ActiverLeModeManuel, QStringLiteral("ActiverLeModeManuel"), QStringLiteral("0"), true);
+    if (ui->CB_ActiverLeModeManuel->isChecked()) {
+        ui->Button_Automatique->setEnabled(false);
+        ui->Button_Automatique->setText(CaptionModeAutomatiqueDesactive);
+    }
+    lireCase(ui->CB_ExecuterIECommeNavigateur, QStringLiteral("ExecuterIECommeNavigateur"), QStringLiteral("1"), true);
+    lireCase(ui->CB_AfficherFenetreServeurDansBarreDeTaches, QStringLiteral("AfficherFenetreServeurDansBarreDeTaches"), QStringLiteral("1"), false);
+    lireCase(ui->CB_FermerAutoFenetreServeurWeb, QStringLiteral("FermerAutoFenetreServeurWeb"), QStringLiteral("1"), false);
+    lireCase(ui->CB_http_127_0_0_1, QStringLiteral("Utiliser_http_127_0_0_1"), QStringLiteral("0"), false);
+    lireCase(ui->CB_LancementServeurTomcatEnRetard, QStringLiteral("LancementServeurTomcatEnRetard"), QStringLiteral("1"), false);
+    lireCase(ui->CB_VerificationAutomatique, QStringLiteral("RechercheMAJAuto_2"), QStringLiteral("1"), false);
+
+    ui->E_EntreEtape1et2->setText(lire("EDIT", "EntreEtape1et2", QStringLiteral("1")));
+    ui->E_EntreEtape2et3->setText(lire("EDIT", "EntreEtape2et3", QStringLiteral("1")));
+    ui->E_LancementduServeurEnRetard->setText(lire("EDIT", "LancementduServeurEnRetard", QStringLiteral("10")));
+    ui->Edit_Configurer->setText(lire("EDIT", "Configurer", E));
+    ui->Edit_LancerLeServeur->setText(lire("EDIT", "LancerLeServeur", E));
+    ui->Edit_Lancer->setText(lire("EDIT", "lancer", E));
+    Reglages.PresenceServeurTomcat = lireCourt("EDIT", "PresenceServeurTomcat", QStringLiteral("0"));
+    Reglages.CheminAccesAuFichierConfig = lireCourt("EDIT", "CheminAccesAuFichierConfig", E);
+    Reglages.CheminAccesAuFichierConfigTomcat = lireCourt("EDIT", "CheminAccesAuFichierConfigTomcat", E);
+    ui->Edit_PortServeurApache->setText(lire("EDIT", "PortServeurApache", QStringLiteral("8082")));
+    ui->Edit_PortServeurTomcat->setText(lire("EDIT", "PortServeurTomcat", QStringLiteral("8081")));
+    Reglages.NomFichierPortTomcat = lireCourt("EDIT", "NomFichierPortTomcat", QStringLiteral("port_tomcat.php"));
+    Reglages.NomFichierConfigurationPortDeTomcat = lireCourt("EDIT", "NomFichierConfigurationPortDeTomcat", QStringLiteral("server.xml"));
+    Reglages.URLDeTelechargement1 = lireCourt("MAJ", "URLDeTelechargement1", E);
+    Reglages.URLDeTelechargement2 = lireCourt("MAJ", "URLDeTelechargement2", E);
+    Reglages.FichierEnLigne = lireCourt("MAJ", "FichierEnLigne", E);
+    Reglages.NomLogiciel = lireCourt("MAJ", "NomLogiciel", E);
+    Reglages.CheminLocal = lireCourt("MAJ", "CheminLocal", E);
+    Reglages.NomDuFichierLog = lireCourt("MAJ", "NomDuFichierLog", E);
+    Reglages.Version = lireCourt("VERSION", "Version", E);
+    Reglages.SessionDossier = lireCourt("SESSION", "Dossier", QStringLiteral("sessions"));
+    Reglages.EffacementSessionsAuDemarrageApache = lireCourt("SESSION", "EffacementSessionsAuDemarrageApache", QStringLiteral("1"));
+    if (lire("CHECK", "MettreAEchelle", QStringLiteral("1")) == QLatin1String("0"))
+        MettreAEchelle = 0;
+    SUPPRIMERDOSSIER = lire("CHECK", "SUPPRIMERDOSSIER", QStringLiteral("1")) == QLatin1String("0") ? 0 : 1;
+    Reglages.DossierSUPPRIMER = lireCourt("DOSSIER", "SUPPRIMER", QStringLiteral("ondrel-zol"));
+    Reglages.FichierSUPPRIMER = lireCourt("FICHIER", "SUPPRIMER", QStringLiteral("Lancer-version-speciale-zol.bat"));
+    Reglages.VersionInstallee = lireCourt("VERSION", "VersionInstallee", QStringLiteral("1.00"));
+    Reglages.NomDuFichierDeSauvegarde = lireCourt("EDIT", "NomDuFichierDeSauvegarde", QStringLiteral("mesdonnees.zip"));
+    Reglages.CheminDesFichiersASauvegarder = lireCourt("EDIT", "CheminDesFichiersASauvegarder", QStringLiteral("htdocs/mesdonnees/"));
+    Reglages.MiseAjourURL = lireCourt("MAJ", "MiseAjourURL", QStringLiteral("0"));
+}
+
+void TForm_Menu::EcrireConfiguration()
+{
+    noyau::Profil ini(FichierConfiguration());
+    const auto ecrire = [&](const char* section, const char* cle, const QString& valeur) {
+        if (!ini.ecrire(QLatin1String(section), QLatin1String(cle), valeur))
+            throw EcritureRefusee(QStringLiteral("%1/%2").arg(QLatin1String(section), QLatin1String(cle)));
+    };
+
+    ecrire("CHECK", "ReduitTableauDeBordAuLancementOndrel", unOuZero(ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked()));
+    ecrire("CHECK", "AfficherFenetreServeurDansBarreDeTaches", unOuZero(ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked()));
+    ecrire("CHECK", "FermerAutoFenetreServeurWeb", unOuZero(ui->CB_FermerAutoFenetreServeurWeb->isChecked()));
+    ecrire("CHECK", "ActiverLeModeManuel", unOuZero(ui->CB_ActiverLeModeManuel->isChecked()));
+    ecrire("CHECK", "ExecuterIECommeNavigateur", unOuZero(ui->CB_ExecuterIECommeNavigateur->isChecked()));
+    ecrire("CHECK", "Utiliser_http_127_0_0_1", unOuZero(ui->CB_http_127_0_0_1->isChecked()));
+    ecrire("CHECK", "LancementServeurTomcatEnRetard", unOuZero(ui->CB_LancementServeurTomcatEnRetard->isChecked()));
+    ecrire("CHECK", "RechercheMAJAuto_2", unOuZero(ui->CB_VerificationAutomatique->isChecked()));
+
+    ecrire("EDIT", "EntreEtape1et2", ui->E_EntreEtape1et2->text());
+    ecrire("EDIT", "EntreEtape2et3", ui->E_EntreEtape2et3->text());
+    ecrire("EDIT", "LancementduServeurEnRetard", ui->E_LancementduServeurEnRetard->text());
+    ecrire("EDIT", "Configurer", ui->Edit_Configurer->text());
+    ecrire("EDIT", "LancerLeServeur", ui->Edit_LancerLeServeur->text());
+    ecrire("EDIT", "lancer", ui->Edit_Lancer->text());
+    ecrire("EDIT", "PortServeurApache", ui->Edit_PortServeurApache->text());
+    ecrire("EDIT", "PortServeurTomcat", ui->Edit_PortServeurTomcat->text());
+
+    ecrire("SESSION", "Dossier", Reglages.SessionDossier);
+    ecrire("SESSION", "EffacementSessionsAuDemarrageApache", QStringLiteral("1"));
+    ecrire("CHECK", "MettreAEchelle", QString::number(MettreAEchelle));
+    ecrire("DOSSIER", "SUPPRIMER", Reglages.DossierSUPPRIMER);
+    ecrire("FICHIER", "SUPPRIMER", Reglages.FichierSUPPRIMER);
+    ecrire("CHECK", "SUPPRIMERDOSSIER", QString::number(SUPPRIMERDOSSIER));
+
+    // Les adresses par défaut sont écrites à chaque enregistrement de cette exécution :
+    // le réglage en mémoire reste « 0 ».
+    if (Reglages.MiseAjourURL == QLatin1String("0")) {
+        ecrire("MAJ", "URLDeTelechargement1", QStringLiteral("http://" ONDREL_HOTE_MAJ_1 "/logiciels/ci/ondrel"));
+        ecrire("MAJ", "URLDeTelechargement2", QStringLiteral("http://" ONDREL_HOTE_MAJ_2 "/logiciels/ci/ondrel"));
+        ecrire("MAJ", "MiseAjourURL", QStringLiteral("1"));
+    }
+}
+
+void TForm_Menu::EnregistrerConfiguration()
+{
+    if (!noyau::fichierExiste(FichierConfiguration()))
+        return;
+    try {
+        EcrireConfiguration();
+    } catch (const EcritureRefusee&) {
+        const QString dossier = noyau::dossierApplication();
+        noyau::dialogues().message(
+            TypeBoite::Erreur, Boutons::Ok,
+            QStringLiteral("L'enregistrement du fichier de configuration (config.ini) a échoué! Vérifiez que vous avez les droits en "
+                           "écriture dans le dossier d'installation de l'application (") +
+                dossier.left(qMax(0, dossier.size() - 6)) + QStringLiteral(")."));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lancement automatique
+
+bool TForm_Menu::ExecuterScript(const QString& chemin, ModeAffichage mode, bool consoleServeur)
+{
+    std::int64_t processus = 0;
+    const std::intptr_t resultat =
+        plateforme::shell().executer(noyau::resoudre(chemin).toStdString(), std::string(), mode, &processus);
+    if (resultat <= 32) {
+        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
+                                   QStringLiteral("Impossible de trouver : \"") + chemin + QStringLiteral("\"!"));
+        return false;
+    }
+    if (consoleServeur && processus > 0)
+        plateforme::shell().retenirConsoleServeur(processus);
+    return true;
+}
+
+ModeAffichage TForm_Menu::ModeFenetreServeurWeb() const
+{
+    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? ModeAffichage::Minimise : ModeAffichage::Cache;
+}
+
+ModeAffichage TForm_Menu::ModeFenetreServeurTomcat() const
+{
+    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? ModeAffichage::Minimise : ModeAffichage::Normal;
+}
+
+void TForm_Menu::Button_AutomatiqueClick()
+{
+    // 1. Mise à jour disponible.
+    if (Timer_MiseAJourDisponible->Enabled()) {
+        Timer_MiseAJourDisponible->setEnabled(false);
+        ui->Image_MAJ_Disponible->setVisible(true);
+    }
+    if (ui->Label_NumeroVersionDisponible->isVisible()) {
+        const noyau::Reponse reponse = noyau::dialogues().message(
+            TypeBoite::Confirmation, Boutons::OuiNon,
+            QStringLiteral("Une nouvelle mise à jour pour votre logiciel est disponible. Il s'agit de ") + NomMiseAJourDisponible +
+                QStringLiteral(". Voulez-vous accéder à l'écran de mise à jour ?"));
+        if (reponse == noyau::Reponse::Oui) {
+            ui->Button_OptionsAvancees->click();
+            ui->PageControl->setCurrentWidget(ui->Tab_MAJ);
+            OuvrirEcranMiseAJour();
+            ui->Button_Automatique->setEnabled(true);
+            ui->Button_Automatique->setText(CaptionDemarrer);
+            return;
+        }
+    }
+
+    // 2. Phase 1 : configuration du serveur.
+    ui->Button_Automatique->setText(QStringLiteral("Configuration du serveur, patientez..."));
+    ui->Button_Automatique->repaint();
+    noyau::Attendre(1);
+    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_setup.bat"), ModeAffichage::Defaut, false)) {
+        ui->Button_Automatique->setText(
+            QStringLiteral("Erreur de configuration du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
+        return;
+    }
+
+    // Attente entre deux phases, sautée pour un texte qui ne dépasse pas « 0 » (vide, « 0 », « -1 »...).
+    const auto attendreEntrePhases = [this](const QString& delai, const QString& legende) {
+        if (QString::compare(delai, QStringLiteral("0"), Qt::CaseSensitive) > 0) {
+            ui->Button_Automatique->setText(legende);
+            ui->Button_Automatique->repaint();
+            noyau::Attendre(noyau::enEntier(delai));
+        }
+    };
+
+    // 3. Attente entre les phases 1 et 2.
+    attendreEntrePhases(ui->E_EntreEtape1et2->text(), QStringLiteral("Exécution du serveur, patientez..."));
+
+    // 4. Phase 2 : serveurs.
+    if (!LancerServeurs()) {
+        ui->Button_Automatique->setText(
+            QStringLiteral("Erreur de lancement du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
+        return;
+    }
+
+    // 5. Attente entre les phases 2 et 3.
+    attendreEntrePhases(ui->E_EntreEtape2et3->text(), QStringLiteral("Exécution du navigateur, patientez..."));
+
+    // 6. Lancement retardé du serveur d'impression, armé à chaque fois.
+    const int secondes = noyau::enEntier(ui->E_LancementduServeurEnRetard->text());
+    TimerLancementServeurTomcatEnRetard->setInterval(secondes * 1000);
+    TimerLancementServeurTomcatEnRetard->setEnabled(true);
+
+    // 7. Phase 3 : navigateur.
+    Button_Lancer_ApplicationClick();
+
+    // 8.
+    ui->Button_Automatique->setEnabled(true);
+    ui->Button_Automatique->setText(CaptionDemarrer);
+}
+
+bool TForm_Menu::LancerServeurs()
+{
+    bool resultat = true;
+    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start.bat"), ModeFenetreServeurWeb(), true))
+        resultat = false;
+    if (!ui->CB_LancementServeurTomcatEnRetard->isChecked() && !LancerServeurTomcat())
+        resultat = false;
+    return resultat;
+}
+
+bool TForm_Menu::LancerServeurTomcat()
+{
+    return ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_tomcat_start.bat"), ModeFenetreServeurTomcat(), true);
+}
+
+void TForm_Menu::TimerLancementServeurTomcatEnRetardTimer()
+{
+    TimerLancementServeurTomcatEnRetard->setEnabled(false);
+    if (!LancerServeurTomcat())
+        ui->Button_Automatique->setText(QStringLiteral("Erreur de lancement du serveur Tomcat!"));
+}
+
+// ---------------------------------------------------------------------------
+// Navigateur
+
+void TForm_Menu::Button_Lancer_ApplicationClick()
+{
+    QString adresse = ui->Edit_Lancer->text();
+    if (ui->CB_http_127_0_0_1->isChecked()) {
+        const qsizetype position = adresse.indexOf(QLatin1String("localhost"), 0, Qt::CaseInsensitive);
+        if (position >= 0)
+            adresse.replace(position, 9, QStringLiteral("127.0.0.1"));
+    }
+    if (ui->CB_ExecuterIECommeNavigateur->isChecked()) {
+        const std::intptr_t resultat = plateforme::shell().executer("iexplore.exe", adresse.toStdString(), ModeAffichage::Defaut);
+        if (resultat > 32 && ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked())
+            showMinimized();
+    } else {
+        plateforme::shell().executer(adresse.toStdString(), std::string(), ModeAffichage::Defaut);
+    }
+    MarquerProgression(ui->Button_Lancer_Application);
+}
+
+// ---------------------------------------------------------------------------
+// Mode manuel
+
+void TForm_Menu::MarquerProgression(QAbstractButton* boutonEnGras)
+{
+    for (QAbstractButton* bouton : {static_cast<QAbstractButton*>(ui->Button_Configurer_Manuel),
+                                    static_cast<QAbstractButton*>(ui->Button_Lancer_Serveur_Manuel),
+                                    static_cast<QAbstractButton*>(ui->Button_Lancer_Application)})
+        interface::mettreEnGras(bouton, bouton == boutonEnGras);
+}
+
+void TForm_Menu::CB_ActiverLeModeManuelClick()
+{
+    if (ui->CB_ActiverLeModeManuel->isChecked())
+        RB_ManuelClick();
+    else {
+        RB_AutomatiqueClick();
+        ui->Button_Automatique->setText(CaptionDemarrer);
+    }
+}
+
+void TForm_Menu::RB_ManuelClick()
+{
+    ui->Button_Configurer_Manuel->setEnabled(true);
+    ui->Button_Lancer_Serveur_Manuel->setEnabled(true);
+    ui->Button_Lancer_Application->setEnabled(true);
+    ui->Button_AppliquerChangementServeurApache->setEnabled(true);
+    ui->Button_Automatique->setEnabled(false);
+    ui->Button_Automatique->setText(CaptionModeAutomatiqueDesactive);
+    ui->Edit_Configurer->setEnabled(true);
+    ui->Edit_Lancer->setEnabled(false);
+    ui->Edit_LancerLeServeur->setEnabled(true);
+    ui->Edit_PortServeurApache->setEnabled(true);
+    ui->Edit_PortServeurTomcat->setEnabled(true);
+}
+
+void TForm_Menu::RB_AutomatiqueClick()
+{
+    ui->Button_Configurer_Manuel->setEnabled(false);
+    ui->Button_Lancer_Serveur_Manuel->setEnabled(false);
+    ui->Button_Lancer_Application->setEnabled(false);
+    ui->Button_AppliquerChangementServeurApache->setEnabled(false);
+    ui->Button_Automatique->setEnabled(true);
+    ui->Edit_Configurer->setEnabled(false);
+    ui->Edit_Lancer->setEnabled(false);
+    ui->Edit_LancerLeServeur->setEnabled(false);
+    ui->Edit_PortServeurApache->setEnabled(false);
+    ui->Edit_PortServeurTomcat->setEnabled(false);
+}
+
+void TForm_Menu::Button_Configurer_ManuelClick()
+{
+    ExecuterScript(noyau::dossierApplication() + ui->Edit_Configurer->text(), ModeAffichage::Defaut, false);
+    MarquerProgression(ui->Button_Configurer_Manuel);
+}
+
+void TForm_Menu::Button_Lancer_Serveur_ManuelClick()
+{
+    ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start_pause.bat"), ModeAffichage::Defaut, true);
+    MarquerProgression(ui->Button_Lancer_Serveur_Manuel);
+    interface::mettreEnGras(ui->Button_AppliquerChangementServeurApache, false);
+}
+
+// ---------------------------------------------------------------------------
+// Options de la fenêtre du serveur
+
+void TForm_Menu::AppliquerOptionsServeur()
+{
+    if (!ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked()) {
+        const QSignalBlocker detache(ui->CB_FermerAutoFenetreServeurWeb);
+        ui->CB_FermerAutoFenetreServeurWeb->setChecked(true);
+        ui->CB_FermerAutoFenetreServeurWeb->setEnabled(false);
+    } else {
+        ui->CB_FermerAutoFenetreServeurWeb->setEnabled(true);
+    }
+    if (Reglages.PresenceServeurTomcat == QLatin1String("1")) {
+        for (QWidget* controle : {static_cast<QWidget*>(ui->Label_Ports), static_cast<QWidget*>(ui->Label_PortDuServeurApache),
+                                  static_cast<QWidget*>(ui->Label_PortDuServeurTomcat),
+                                  static_cast<QWidget*>(ui->Label_PortDuServeurApachePort),
+                                  static_cast<QWidget*>(ui->Label_PortDuServeurTomcatPort),
+                                  static_cast<QWidget*>(ui->Edit_PortServeurApache), static_cast<QWidget*>(ui->Edit_PortServeurTomcat),
+                                  static_cast<QWidget*>(ui->Button_AppliquerChangementServeurApache)})
+            controle->setVisible(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commandes de la fenêtre
+
+void TForm_Menu::Button_OptionsAvanceesClick()
+{
+    ui->Panel_OptionsAvancees->setVisible(true);
+    ui->Panel_OptionsAvancees->raise();
+    if (ui->CB_ActiverLeModeManuel->isChecked())
+        RB_ManuelClick();
+    else
+        RB_AutomatiqueClick();
+}
+
+void TForm_Menu::Button_RetourClick() { ui->Panel_OptionsAvancees->setVisible(false); }
+
+void TForm_Menu::Button_QuitterLeMenuClick() { close(); }
+
+void TForm_Menu::Image_ReduireClick() { showMinimized(); }
+
+void TForm_Menu::Panel_MenuPrincipalMouseMove()
+{
+    // Glisser la fenêtre sans bordure : le système la déplace tant que le bouton reste enfoncé.
+    if (QWindow* fenetre = windowHandle())
+        fenetre->startSystemMove();
+}
+
+void TForm_Menu::PageControlChange() { ui->PageControl->tabBar()->update(); }
+
+void TForm_Menu::Label_MM_ActiverModeManuelClick()
+{
+    ui->CB_ActiverLeModeManuel->setChecked(!ui->CB_ActiverLeModeManuel->isChecked());
+    CB_ActiverLeModeManuelClick();
+}
+
+void TForm_Menu::Label_AO_ExecuterClick()
+{
+    ui->CB_ExecuterIECommeNavigateur->setChecked(!ui->CB_ExecuterIECommeNavigateur->isChecked());
+    CB_ActiverLeModeManuelClick();
+}
+
+void TForm_Menu::Label_AO_ReduireClick()
+{
+    ui->CB_ReduitTableauDeBordAuLancementOndrel->setChecked(!ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked());
+}
+
+void TForm_Menu::Label_AO_AfficherLaFenetreClick()
+{
+    ui->CB_AfficherFenetreServeurDansBarreDeTaches->setChecked(!ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked());
+    AppliquerOptionsServeur();
+}
+
+void TForm_Menu::Label_AO_FemerAutomatiquementClick()
+{
+    ui->CB_FermerAutoFenetreServeurWeb->setChecked(!ui->CB_FermerAutoFenetreServeurWeb->isChecked());
+    AppliquerOptionsServeur();
+}

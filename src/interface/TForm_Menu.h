@@ -1,0 +1,129 @@
+// Fenêtre du tableau de bord : lancement de l'application, options, mises à jour, sauvegarde.
+#pragma once
+
+#include "noyau/Profil.h"
+
+#include <QString>
+#include <QWidget>
+
+#include "plateforme/Plateforme.h"
+
+namespace Ui {
+class TForm_Menu;
+}
+
+class QAbstractButton;
+class TTimer;
+
+class TForm_Menu : public QWidget {
+    Q_OBJECT
+
+public:
+    // Réglages de config.ini gardés en textes courts (non tenus par un contrôle).
+    struct ReglagesTexte {
+        QString PresenceServeurTomcat;
+        QString CheminAccesAuFichierConfig;
+        QString CheminAccesAuFichierConfigTomcat;
+        QString NomFichierPortTomcat;
+        QString NomFichierConfigurationPortDeTomcat;
+        QString URLDeTelechargement1;
+        QString URLDeTelechargement2;
+        QString FichierEnLigne;
+        QString NomLogiciel;
+        QString CheminLocal;
+        QString NomDuFichierLog;
+        QString Version;
+        QString SessionDossier;
+        QString EffacementSessionsAuDemarrageApache;
+        QString DossierSUPPRIMER;
+        QString FichierSUPPRIMER;
+        QString VersionInstallee;
+        QString NomDuFichierDeSauvegarde;
+        QString CheminDesFichiersASauvegarder;
+        QString MiseAjourURL;
+    };
+
+    explicit TForm_Menu(QWidget* parent = nullptr);
+    ~TForm_Menu() override;
+
+    Ui::TForm_Menu* ui;
+    TTimer* Timer_MiseAJourDisponible;
+    TTimer* TimerLancementServeurTomcatEnRetard;
+
+    // État du module.
+    double FacteurEchelle = 1.0;
+    int MettreAEchelle = 1;
+    int SUPPRIMERDOSSIER = 0;
+    ReglagesTexte Reglages;
+    QString NomMiseAJourDisponible;
+    QString VersionMiseAJourDisponible;
+
+    // Création, premier affichage, fermeture.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // Fichier de configuration.
+    void ChargerConfiguration();
+    void EcrireConfiguration();
+    void EnregistrerConfiguration();
+
+    // Lancement automatique et navigateur.
+    void Button_AutomatiqueClick();
+    bool LancerServeurs();
+    bool LancerServeurTomcat();
+    void TimerLancementServeurTomcatEnRetardTimer();
+    void Button_Lancer_ApplicationClick();
+
+    // Mode manuel.
+    void CB_ActiverLeModeManuelClick();
+    void Button_Configurer_ManuelClick();
+    void Button_Lancer_Serveur_ManuelClick();
+    void RB_ManuelClick();
+    void RB_AutomatiqueClick();
+
+    // Fenêtre du serveur et fermeture.
+    void AppliquerOptionsServeur();
+
+    // Habillage, mises à jour et ménage au démarrage (étapes encore vides).
+    void ChangerFondComposants();
+    void InstallationEnAttente();
+    void VerifierMAJAuDemarrage();
+    void SupprimerVersionTemporaire();
+    void OuvrirEcranMiseAJour();
+
+    // Commandes de la fenêtre.
+    void Button_OptionsAvanceesClick();
+    void Button_RetourClick();
+    void Button_QuitterLeMenuClick();
+    void Image_ReduireClick();
+    void Panel_MenuPrincipalMouseMove();
+    void PageControlChange();
+    void Label_MM_ActiverModeManuelClick();
+    void Label_AO_ExecuterClick();
+    void Label_AO_ReduireClick();
+    void Label_AO_AfficherLaFenetreClick();
+    void Label_AO_FemerAutomatiquementClick();
+
+    // Chemin du fichier de configuration.
+    static QString FichierConfiguration();
+
+protected:
+    void showEvent(QShowEvent* evenement) override;
+    void closeEvent(QCloseEvent* evenement) override;
+
+private:
+    // Relie un signal à un gestionnaire exécuté sous la garde d'erreur standard.
+    template <typename Emetteur, typename Signal>
+    void relier(Emetteur* emetteur, Signal signal, void (TForm_Menu::*gestionnaire)());
+
+    // Lance un script par le shell ; message d'échec avec son chemin complet si le shell refuse.
+    bool ExecuterScript(const QString& chemin, plateforme::ModeAffichage mode, bool consoleServeur);
+    plateforme::ModeAffichage ModeFenetreServeurWeb() const;
+    plateforme::ModeAffichage ModeFenetreServeurTomcat() const;
+    void MarquerProgression(QAbstractButton* boutonEnGras);
+    void FermerConsoleServeur();
+
+    bool m_premierAffichageFait = false;
+    bool m_fermetureFaite = false;
+};

@@ -1,0 +1,27 @@
+#include "SupprimerFichiers.h"
+
+#include "Fichiers.h"
+#include "Profil.h"
+#include "Services.h"
+
+#include "plateforme/Plateforme.h"
+
+#include <QFile>
+
+namespace noyau {
+
+void SupprimerFichiers(const QString& dossier, const QString& motif)
+{
+    const QString dossierCourt = texteCourt(dossier);
+    const auto entrees = plateforme::lister(dossierCourt.toStdString(), texteCourt(motif).toStdString());
+    for (const plateforme::EntreeDossier& entree : entrees) {
+        if (entree.attributs & plateforme::AttributDossier)
+            continue;
+        const QString chemin = dossierCourt + QLatin1Char('\\') + QString::fromStdString(entree.nom);
+        const bool supprime = !(entree.attributs & plateforme::AttributLectureSeule) && QFile::remove(resoudre(chemin));
+        if (!supprime)
+            dialogues().message(TypeBoite::Simple, Boutons::Ok, QStringLiteral("Impossible de supprimer le fichier : ") + chemin);
+    }
+}
+
+}  // namespace noyau
