@@ -7,6 +7,7 @@
 #include "TTimer.h"
 
 #include "noyau/Attendre.h"
+#include "noyau/ChangementDePorts.h"
 #include "noyau/Erreur.h"
 #include "noyau/Fichiers.h"
 #include "noyau/Services.h"
@@ -81,6 +82,8 @@ TForm_Menu::TForm_Menu(QWidget* parent)
     relier(ui->Button_Configurer_Manuel, &QAbstractButton::clicked, &TForm_Menu::Button_Configurer_ManuelClick);
     relier(ui->Button_Lancer_Serveur_Manuel, &QAbstractButton::clicked, &TForm_Menu::Button_Lancer_Serveur_ManuelClick);
     relier(ui->Button_Lancer_Application, &QAbstractButton::clicked, &TForm_Menu::Button_Lancer_ApplicationClick);
+    relier(ui->Button_AppliquerChangementServeurApache, &QAbstractButton::clicked,
+           &TForm_Menu::Button_AppliquerChangementServeurApacheClick);
     relier(TimerLancementServeurTomcatEnRetard, &TTimer::OnTimer, &TForm_Menu::TimerLancementServeurTomcatEnRetardTimer);
 
     // Une erreur échappée d'une étape de création les arrête ; la fenêtre s'ouvre quand même.
@@ -532,6 +535,26 @@ void TForm_Menu::AppliquerOptionsServeur()
                                   static_cast<QWidget*>(ui->Button_AppliquerChangementServeurApache)})
             controle->setVisible(true);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Changement des ports
+
+void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
+{
+    const QString A = noyau::dossierApplication();
+    noyau::ChangementDePorts changement;
+    changement.cheminModele = A + QStringLiteral("/conf/httpd.conf.tpl");
+    // Les anciens ports sont ceux du dernier enregistrement des réglages.
+    const noyau::Profil ini(FichierConfiguration());
+    changement.ancienPortWeb = noyau::texteCourt(ini.lire(QStringLiteral("EDIT"), QStringLiteral("PortServeurApache"), QStringLiteral("8082")));
+    changement.ancienPortTomcat = noyau::texteCourt(ini.lire(QStringLiteral("EDIT"), QStringLiteral("PortServeurTomcat"), QStringLiteral("8080")));
+    changement.nouveauPortWeb = ui->Edit_PortServeurApache->text();
+    changement.nouveauPortTomcat = ui->Edit_PortServeurTomcat->text();
+    changement.cheminFichierPort = A + Reglages.CheminAccesAuFichierConfig + Reglages.NomFichierPortTomcat;
+    changement.cheminConfigurationTomcat = A + Reglages.CheminAccesAuFichierConfigTomcat + Reglages.NomFichierConfigurationPortDeTomcat;
+    ui->Edit_Lancer->setText(noyau::changerPorts(changement, ui->Edit_Lancer->text()));
+    EnregistrerConfiguration();
 }
 
 // ---------------------------------------------------------------------------

@@ -85,6 +85,9 @@ public:
     // Fenêtre du serveur et fermeture.
     void AppliquerOptionsServeur();
 
+    // Changement des ports des serveurs.
+    void Button_AppliquerChangementServeurApacheClick();
+
     // Habillage, mises à jour et ménage au démarrage (étapes encore vides).
     void ChangerFondComposants();
     void InstallationEnAttente();

@@ -1,0 +1,218 @@
+// Changement des ports : remplacements de nombres entiers et fichiers réels de l'application.
+#include "Doublures.h"
+
+#include "interface/TForm_Menu.h"
+#include "noyau/ChangementDePorts.h"
+#include "noyau/Profil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray lire(const QString& chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void ecrire(const QString& chemin, const QByteArray& octets)
+{
+    QDir().mkpath(QFileInfo(chemin).absolutePath());
+    QFile f(chemin);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(octets);
+}
+
+const QByteArray Modele = "# Modele\nListen 8082\nListen 8082\nServerName LOCALHOST:8082\nDocumentRoot htdocs\n";
+const QByteArray ConfigTomcat = "<Server port=\"18081\">\r\n<Connector port=\"8081\" redirectPort=\"8443\"/>\r\n<!-- 8081 -->";
+
+}  // namespace
+
+class TestPorts : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dossier;
+    std::unique_ptr<DialoguesScriptes> m_dialogues;
+    std::unique_ptr<ShellFactice> m_shell;
+
+    QString A() const { return m_dossier->path() + QLatin1Char('/'); }
+
+    void installer(const QByteArray& portsConfig)
+    {
+        ecrire(A() + "config.ini", "[CHECK]\r\nActiverLeModeManuel=1\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\n"
+                                   "lancer=http://localhost:8082/ondrel/8082\r\nCheminAccesAuFichierConfig=htdocs\\config\\\r\n"
+                                   "CheminAccesAuFichierConfigTomcat=tomcat/conf/\r\n" + portsConfig);
+        ecrire(A() + "conf/httpd.conf.tpl", Modele);
+        ecrire(A() + "htdocs/config/port_tomcat.php", "<?php define(\"PORT_TOMCAT\",8081);\r\n");
+        ecrire(A() + "tomcat/conf/server.xml", ConfigTomcat);
+        QDir().mkpath(A() + "sessions");
+    }
+
+    static void appliquer(TForm_Menu& fenetre, const QString& web, const QString& tomcat)
+    {
+        fenetre.findChild<QLineEdit*>("Edit_PortServeurApache")->setText(web);
+        fenetre.findChild<QLineEdit*>("Edit_PortServeurTomcat")->setText(tomcat);
+        fenetre.findChild<QPushButton*>("Button_AppliquerChangementServeurApache")->click();
+    }
+
+private slots:
+    void init()
+    {
+        m_dossier = std::make_unique<QTemporaryDir>();
+        noyau::definirDossierApplication(m_dossier->path());
+        m_dialogues = std::make_unique<DialoguesScriptes>();
+        m_shell = std::make_unique<ShellFactice>();
+    }
+
+    void cleanup()
+    {
+        m_shell.reset();
+        m_dialogues.reset();
+        noyau::definirDossierApplication(QString());
+        m_dossier.reset();
+    }
+
+    void remplacerPremier_data()
+    {
+        QTest::addColumn<QByteArray>("texte");
+        QTest::addColumn<QByteArray>("motif");
+        QTest::addColumn<QByteArray>("ancien");
+        QTest::addColumn<QByteArray>("nouveau");
+        QTest::addColumn<QByteArray>("attendu");
+        QTest::newRow("première seulement") << QByteArray("Listen 8082\r\nListen 8082") << QByteArray("Listen ") << QByteArray("8082")
+                                            << QByteArray("8090") << QByteArray("Listen 8090\r\nListen 8082");
+        QTest::newRow("sans casse") << QByteArray("LISTEN 8082") << QByteArray("Listen ") << QByteArray("8082") << QByteArray("8090")
+                                    << QByteArray("Listen 8090");
+        QTest::newRow("nombre plus long ignoré") << QByteArray("Listen 80820\nListen 8082") << QByteArray("Listen ")
+                                                 << QByteArray("8082") << QByteArray("1") << QByteArray("Listen 80820\nListen 1");
+        QTest::newRow("port vide écrit tel quel") << QByteArray("Listen 8082") << QByteArray("Listen ") << QByteArray("8082")
+                                                  << QByteArray() << QByteArray("Listen ");
+        QTest::newRow("adresse : nombre entier") << QByteArray("http://h:18082/8082") << QByteArray() << QByteArray("8082")
+                                                 << QByteArray("8090") << QByteArray("http://h:18082/8090");
+        QTest::newRow("absent") << QByteArray("Listen 80") << QByteArray("Listen ") << QByteArray("8082") << QByteArray("8090")
+                                << QByteArray("Listen 80");
+    }
+
+    void remplacerPremier()
+    {
+        QFETCH(QByteArray, texte);
+        QFETCH(QByteArray, motif);
+        QFETCH(QByteArray, ancien);
+        QFETCH(QByteArray, nouveau);
+        QFETCH(QByteArray, attendu);
+        QCOMPARE(noyau::remplacerPremier(texte, motif, ancien, nouveau, true), attendu);
+    }
+
+    void remplacerChaqueNombre_data()
+    {
+        QTest::addColumn<QByteArray>("texte");
+        QTest::addColumn<QByteArray>("attendu");
+        QTest::newRow("partout") << QByteArray("8081 a 8081") << QByteArray("9 a 9");
+        QTest::newRow("plus longs gardés") << QByteArray("18081 80810 8081") << QByteArray("18081 80810 9");
+        QTest::newRow("collés") << QByteArray("8081808") << QByteArray("8081808");
+        QTest::newRow("aucun") << QByteArray("") << QByteArray("");
+    }
+
+    void remplacerChaqueNombre()
+    {
+        QFETCH(QByteArray, texte);
+        QFETCH(QByteArray, attendu);
+        QCOMPARE(noyau::remplacerChaqueNombre(texte, "8081", "9"), attendu);
+    }
+
+    void lignes_data()
+    {
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::addColumn<QByteArray>("attendu");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("sans fin") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("CR seul et vide") << QByteArray("a\r\rb") << QByteArray("a\r\n\r\nb\r\n");
+        QTest::newRow("vide") << QByteArray("") << QByteArray("");
+    }
+
+    void lignes()
+    {
+        QFETCH(QByteArray, contenu);
+        QFETCH(QByteArray, attendu);
+        QCOMPARE(noyau::enLignesCrLf(contenu), attendu);
+    }
+
+    void changementComplet()
+    {
+        installer("PortServeurApache=8082\r\nPortServeurTomcat=8081\r\n");
+        TForm_Menu fenetre;
+        appliquer(fenetre, "8090", "8091");
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(lire(A() + "conf/httpd.conf.tpl"),
+                 QByteArray("# Modele\r\nListen 8090\r\nListen 8082\r\nServerName localhost:8090\r\nDocumentRoot htdocs\r\n"));
+        QCOMPARE(lire(A() + "htdocs/config/port_tomcat.php"), QByteArray("<?php define(\"PORT_TOMCAT\",8091);\r\n"));
+        QCOMPARE(lire(A() + "tomcat/conf/server.xml"),
+                 QByteArray("<Server port=\"18081\">\r\n<Connector port=\"8091\" redirectPort=\"8443\"/>\r\n<!-- 8091 -->\r\n"));
+        QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_Lancer")->text(), QStringLiteral("http://localhost:8090/ondrel/8082"));
+        const noyau::Profil ini(A() + "config.ini");
+        QCOMPARE(ini.lire("EDIT", "PortServeurApache", ""), QStringLiteral("8090"));
+        QCOMPARE(ini.lire("EDIT", "PortServeurTomcat", ""), QStringLiteral("8091"));
+        QCOMPARE(ini.lire("EDIT", "lancer", ""), QStringLiteral("http://localhost:8090/ondrel/8082"));
+
+        // Une seconde fois sans rien changer : plus rien ne bouge.
+        const QByteArray modele = lire(A() + "conf/httpd.conf.tpl");
+        const QByteArray tomcat = lire(A() + "tomcat/conf/server.xml");
+        const QByteArray config = lire(A() + "config.ini");
+        fenetre.findChild<QPushButton*>("Button_AppliquerChangementServeurApache")->click();
+        QCOMPARE(lire(A() + "conf/httpd.conf.tpl"), modele);
+        QCOMPARE(lire(A() + "tomcat/conf/server.xml"), tomcat);
+        QCOMPARE(lire(A() + "config.ini"), config);
+    }
+
+    void ancienPortTomcatParDefaut()
+    {
+        // Sans clé, la case montre 8081 mais le changement cherche 8080.
+        installer("PortServeurApache=8082\r\n");
+        ecrire(A() + "tomcat/conf/server.xml", "a 8080 b 8081");
+        TForm_Menu fenetre;
+        QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_PortServeurTomcat")->text(), QStringLiteral("8081"));
+        appliquer(fenetre, "8082", "8095");
+        QCOMPARE(lire(A() + "tomcat/conf/server.xml"), QByteArray("a 8095 b 8081\r\n"));
+    }
+
+    void fichierIntrouvableNeChangeRien_data()
+    {
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("modèle") << "conf/httpd.conf.tpl";
+        QTest::newRow("configuration du serveur d'impression") << "tomcat/conf/server.xml";
+        QTest::newRow("dossier du fichier de port") << "htdocs/config";
+    }
+
+    void fichierIntrouvableNeChangeRien()
+    {
+        QFETCH(QString, absent);
+        installer("PortServeurApache=8082\r\nPortServeurTomcat=8081\r\n");
+        QDir(A() + absent).removeRecursively();
+        QFile::remove(A() + absent);
+        const QStringList fichiers{"config.ini", "conf/httpd.conf.tpl", "htdocs/config/port_tomcat.php", "tomcat/conf/server.xml"};
+        QList<QByteArray> avant;
+        for (const QString& f : fichiers)
+            avant << lire(A() + f);
+        TForm_Menu fenetre;
+        appliquer(fenetre, "8090", "8091");
+        QCOMPARE(m_dialogues->boites.size(), 1);
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Erreur);
+        QVERIFY(m_dialogues->boites.first().texte.contains(absent.section('/', -1)));
+        for (int i = 0; i < fichiers.size(); ++i)
+            QCOMPARE(lire(A() + fichiers[i]), avant[i]);
+        QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_Lancer")->text(), QStringLiteral("http://localhost:8082/ondrel/8082"));
+    }
+};
+
+QTEST_MAIN(TestPorts)
+#include "TestPorts.moc"
