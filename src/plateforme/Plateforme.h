@@ -27,7 +27,8 @@ inline constexpr std::uint32_t AttributsInvalides = 0xFFFFFFFFu;
 // tenir compte de la casse. Sous Windows, le chemin tel quel.
 std::filesystem::path resoudre(std::string_view chemin);
 
-// Correspondance d'un nom avec un motif générique (« * », « ? »), sans tenir compte de la casse.
+// Correspondance d'un nom avec un motif générique (« * », « ? »), sans tenir compte de la casse ;
+// comme sous Windows, « .* » final admet aussi un nom sans extension (« *.* » prend tout).
 bool correspondMotif(std::string_view nom, std::string_view motif);
 
 struct EntreeDossier {

@@ -1,9 +1,11 @@
 // Implémentation POSIX (Linux) de la couche système.
+#include "EtatConsoles.h"
 #include "Plateforme.h"
+#include "Utf8.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -12,50 +14,8 @@ namespace plateforme {
 
 namespace {
 
-bool egauxSansCasse(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-// Octet valide en UTF-8 strict ?
-bool estUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t suite = 0;
-        if (c < 0x80) suite = 0;
-        else if (c >= 0xC2 && c <= 0xDF) suite = 1;
-        else if (c >= 0xE0 && c <= 0xEF) suite = 2;
-        else if (c >= 0xF0 && c <= 0xF4) suite = 3;
-        else return false;
-        if (i + suite >= s.size() && suite > 0)
-            return false;
-        for (std::size_t k = 1; k <= suite; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        if (suite == 2) {
-            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-            if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F)) return false;
-        } else if (suite == 3) {
-            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-            if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F)) return false;
-        }
-        i += suite + 1;
-    }
-    return true;
-}
-
-// Caractères 0x80 à 0x9F de Windows-1252 (0 : non défini, gardé tel quel en U+0080..).
+// Caractères 0x80 à 0x9F de Windows-1252 ; les cinq positions non définies
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) donnent le caractère de même valeur, comme sous Windows.
 constexpr char16_t cp1252[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
@@ -74,6 +34,27 @@ void ajouterUtf8(std::string& sortie, char32_t c)
     }
 }
 
+bool estNomSpecial(const std::string& nom) { return nom.empty() || nom == "." || nom == ".." || nom == "/"; }
+
+// Attributs d'un chemin réel. La lecture seule suit le bit d'écriture du propriétaire,
+// et non access() : sous root, access() dit toujours « inscriptible ».
+std::uint32_t attributsReels(const fs::path& reel)
+{
+    struct stat etat {};
+    if (::stat(reel.c_str(), &etat) != 0 && ::lstat(reel.c_str(), &etat) != 0)
+        return AttributsInvalides;
+    std::uint32_t a = S_ISDIR(etat.st_mode) ? AttributDossier : AttributArchive;
+    if (!(etat.st_mode & S_IWUSR))
+        a |= AttributLectureSeule;
+    std::string texte = reel.string();
+    while (texte.size() > 1 && texte.back() == '/')
+        texte.pop_back();
+    const std::string nom = fs::path(texte).filename().string();
+    if (nom.size() > 1 && nom[0] == '.' && nom != "..")
+        a |= AttributCache;
+    return a;
+}
+
 }  // namespace
 
 fs::path resoudre(std::string_view chemin)
@@ -88,21 +69,20 @@ fs::path resoudre(std::string_view chemin)
     for (const fs::path& morceau : demande) {
         const fs::path candidat = courant / morceau;
         const std::string nom = morceau.string();
-        if (courant.empty() || nom == "." || nom == ".." || nom == "/" || fs::exists(fs::symlink_status(candidat, erreur))) {
+        if (estNomSpecial(nom) || fs::exists(fs::symlink_status(candidat, erreur))) {
             courant = candidat;
             continue;
         }
         // Composante absente avec cette casse : on la cherche sans tenir compte de la casse.
+        const fs::path parent = courant.empty() ? fs::path(".") : courant;
         fs::path trouve;
-        if (fs::is_directory(courant, erreur)) {
-            for (const fs::directory_entry& entree : fs::directory_iterator(courant, erreur)) {
-                if (egauxSansCasse(entree.path().filename().string(), nom)) {
-                    trouve = entree.path();
-                    break;
-                }
+        for (fs::directory_iterator it(parent, erreur), fin; !erreur && it != fin; it.increment(erreur)) {
+            if (egauxSansCasse(it->path().filename().string(), nom)) {
+                trouve = it->path().filename();
+                break;
             }
         }
-        courant = trouve.empty() ? candidat : trouve;
+        courant = trouve.empty() ? candidat : courant / trouve;
     }
     // Une barre finale reste (désigne un dossier).
     if (!texte.empty() && texte.back() == '/' && !courant.empty() && courant.string().back() != '/')
@@ -110,24 +90,68 @@ fs::path resoudre(std::string_view chemin)
     return courant;
 }
 
-std::uint32_t attributs(std::string_view chemin)
+std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view motif)
 {
+    std::vector<EntreeDossier> entrees;
+    std::error_code erreur;
+    for (fs::directory_iterator it(resoudre(dossier), erreur), fin; !erreur && it != fin; it.increment(erreur)) {
+        std::string nom = it->path().filename().string();
+        if (!correspondMotif(nom, motif))
+            continue;
+        const std::uint32_t a = attributsReels(it->path());
+        if (a != AttributsInvalides)
+            entrees.push_back({std::move(nom), a});
+    }
+    return entrees;
+}
+
+std::uint32_t attributs(std::string_view chemin) { return attributsReels(resoudre(chemin)); }
+
+bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
+{
+    // Caché et système n'existent pas ici : seule la lecture seule se pose.
     const fs::path reel = resoudre(chemin);
     struct stat etat {};
     if (::stat(reel.c_str(), &etat) != 0)
-        return AttributsInvalides;
-    std::uint32_t a = S_ISDIR(etat.st_mode) ? AttributDossier : AttributArchive;
-    if (::access(reel.c_str(), W_OK) != 0)
-        a |= AttributLectureSeule;
-    const std::string nom = reel.filename().string();
-    if (!nom.empty() && nom[0] == '.' && nom != "." && nom != "..")
-        a |= AttributCache;
-    return a;
+        return false;
+    mode_t mode = etat.st_mode & 07777;
+    if (attributs & AttributLectureSeule)
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    return mode == (etat.st_mode & 07777) || ::chmod(reel.c_str(), mode) == 0;
 }
+
+fs::path cheminExecutable()
+{
+    std::error_code erreur;
+    return fs::read_symlink("/proc/self/exe", erreur);
+}
+
+std::string lecteurDuProgramme()
+{
+    // On remonte tant que l'on reste sur le même système de fichiers.
+    fs::path dossier = cheminExecutable().parent_path();
+    struct stat etat {};
+    if (dossier.empty() || ::stat(dossier.c_str(), &etat) != 0)
+        return "/";
+    const dev_t peripherique = etat.st_dev;
+    while (dossier.has_relative_path()) {
+        const fs::path parent = dossier.parent_path();
+        if (::stat(parent.c_str(), &etat) != 0 || etat.st_dev != peripherique)
+            break;
+        dossier = parent;
+    }
+    return dossier.string();
+}
+
+std::string lecteurSysteme() { return "/"; }
+
+std::string dossierWindows() { return {}; }
 
 std::string versUtf8(std::string_view octets)
 {
-    if (estUtf8(octets))
+    if (utf8Valide(octets))
         return std::string(octets);
     std::string sortie;
     sortie.reserve(octets.size() * 2);
@@ -142,5 +166,20 @@ std::string versUtf8(std::string_view octets)
 }
 
 std::string depuisUtf8(std::string_view utf8) { return std::string(utf8); }
+
+bool effacerDossier(std::string_view chemin)
+{
+    const fs::path reel = resoudre(chemin);
+    std::error_code erreur;
+    if (!fs::is_directory(fs::symlink_status(reel, erreur)))
+        return false;
+    fs::remove_all(reel, erreur);
+    return !erreur;
+}
+
+bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
+{
+    return std::rename(temporaire.c_str(), cible.c_str()) == 0;
+}
 
 }  // namespace plateforme

@@ -1,2 +1,156 @@
 // Implémentation Windows (API Win32) de la couche système.
+#include "EtatConsoles.h"
 #include "Plateforme.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <climits>
+
+namespace fs = std::filesystem;
+
+namespace plateforme {
+
+namespace {
+
+std::wstring versLarge(std::string_view texte, UINT page)
+{
+    if (texte.empty() || texte.size() > INT_MAX)
+        return {};
+    const int taille = static_cast<int>(texte.size());
+    const int n = ::MultiByteToWideChar(page, 0, texte.data(), taille, nullptr, 0);
+    std::wstring large(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(page, 0, texte.data(), taille, large.data(), n);
+    return large;
+}
+
+std::string depuisLarge(std::wstring_view large, UINT page)
+{
+    if (large.empty() || large.size() > INT_MAX)
+        return {};
+    const int taille = static_cast<int>(large.size());
+    const int n = ::WideCharToMultiByte(page, 0, large.data(), taille, nullptr, 0, nullptr, nullptr);
+    std::string texte(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(page, 0, large.data(), taille, texte.data(), n, nullptr, nullptr);
+    return texte;
+}
+
+// Chemin de l'exécutable dans la page de code du système, tel que Windows le donne.
+std::string moduleAnsi()
+{
+    std::string tampon(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameA(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
+        if (n == 0)
+            return {};
+        if (n < tampon.size()) {
+            tampon.resize(n);
+            return tampon;
+        }
+        tampon.resize(tampon.size() * 2);
+    }
+}
+
+constexpr DWORD attributsPosables = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+}  // namespace
+
+// Sous Windows, le chemin tel quel (le système ne tient pas compte de la casse).
+fs::path resoudre(std::string_view chemin) { return fs::path(versLarge(chemin, CP_UTF8)); }
+
+std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view motif)
+{
+    std::string modele = depuisUtf8(dossier);
+    if (!modele.empty() && modele.back() != '\\' && modele.back() != '/')
+        modele += '\\';
+    modele += depuisUtf8(motif);
+    std::vector<EntreeDossier> entrees;
+    WIN32_FIND_DATAA donnees{};
+    const HANDLE recherche = ::FindFirstFileA(modele.c_str(), &donnees);
+    if (recherche == INVALID_HANDLE_VALUE)
+        return entrees;
+    do {
+        const std::string nom = versUtf8(donnees.cFileName);
+        // Le motif est revu sur le nom long : Windows le compare aussi au nom court
+        // (« *.maj » prendrait « x.majx », dont le nom court est « X~1.MAJ »).
+        if (nom != "." && nom != ".." && correspondMotif(nom, motif))
+            entrees.push_back({nom, donnees.dwFileAttributes});
+    } while (::FindNextFileA(recherche, &donnees));
+    ::FindClose(recherche);
+    return entrees;
+}
+
+std::uint32_t attributs(std::string_view chemin) { return ::GetFileAttributesA(depuisUtf8(chemin).c_str()); }
+
+bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
+{
+    const std::string ansi = depuisUtf8(chemin);
+    const DWORD actuels = ::GetFileAttributesA(ansi.c_str());
+    if (actuels == INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD nouveaux = (actuels & ~(attributsPosables | FILE_ATTRIBUTE_DIRECTORY)) | (attributs & attributsPosables);
+    if (nouveaux == 0)
+        nouveaux = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileAttributesA(ansi.c_str(), nouveaux) != 0;
+}
+
+fs::path cheminExecutable() { return fs::path(versLarge(moduleAnsi(), CP_ACP)); }
+
+std::string lecteurDuProgramme()
+{
+    // Partie lecteur du chemin : « E: », ou « \\serveur\partage » pour un chemin réseau.
+    std::string chemin = moduleAnsi();  // sans le préfixe « \\?\ » des chemins longs
+    if (chemin.starts_with("\\\\?\\UNC\\"))
+        chemin = "\\\\" + chemin.substr(8);
+    else if (chemin.starts_with("\\\\?\\"))
+        chemin = chemin.substr(4);
+    std::string lecteur;
+    if (chemin.size() >= 2 && chemin[1] == ':') {
+        lecteur = chemin.substr(0, 2);
+    } else if (chemin.size() >= 2 && (chemin[0] == '\\' || chemin[0] == '/') && (chemin[1] == '\\' || chemin[1] == '/')) {
+        const std::size_t serveur = chemin.find_first_of("\\/", 2);
+        const std::size_t partage = serveur == std::string::npos ? std::string::npos : chemin.find_first_of("\\/", serveur + 1);
+        lecteur = chemin.substr(0, partage);
+    }
+    return versUtf8(lecteur.substr(0, 255));
+}
+
+// Le lecteur que les réglages comparent au lecteur du programme est « C: », tel quel.
+std::string lecteurSysteme() { return "C:"; }
+
+std::string dossierWindows()
+{
+    char tampon[255];
+    const UINT n = ::GetWindowsDirectoryA(tampon, sizeof tampon);
+    if (n == 0 || n >= sizeof tampon)
+        return {};
+    std::string dossier(tampon, n);
+    if (dossier.back() == '\\')
+        dossier.pop_back();
+    return versUtf8(dossier);
+}
+
+std::string versUtf8(std::string_view octets) { return depuisLarge(versLarge(octets, CP_ACP), CP_UTF8); }
+
+std::string depuisUtf8(std::string_view utf8) { return depuisLarge(versLarge(utf8, CP_UTF8), CP_ACP); }
+
+bool effacerDossier(std::string_view chemin)
+{
+    // Liste d'un seul élément terminée par deux zéros (celui ajouté ici et celui de c_str()).
+    std::string source = depuisUtf8(chemin);
+    source.push_back('\0');
+    SHFILEOPSTRUCTA operation{};
+    operation.hwnd = nullptr;
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = source.c_str();
+    operation.pTo = nullptr;
+    operation.fFlags = FOF_NOCONFIRMATION;
+    return ::SHFileOperationA(&operation) == 0;
+}
+
+bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
+{
+    return ::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace plateforme

@@ -1,0 +1,157 @@
+// Shell du système sous Windows : ShellExecuteExA, consoles serveurs retrouvées par leur processus.
+#include "EtatConsoles.h"
+#include "Plateforme.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <optional>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace plateforme {
+
+namespace {
+
+std::intptr_t resultatDErreur(DWORD erreur)
+{
+    switch (erreur) {
+    case ERROR_FILE_NOT_FOUND: return SE_ERR_FNF;
+    case ERROR_PATH_NOT_FOUND: return SE_ERR_PNF;
+    case ERROR_ACCESS_DENIED: return SE_ERR_ACCESSDENIED;
+    case ERROR_BAD_FORMAT: return ERROR_BAD_FORMAT;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return SE_ERR_OOM;
+    case ERROR_SHARING_VIOLATION: return SE_ERR_SHARE;
+    case ERROR_NO_ASSOCIATION: return SE_ERR_NOASSOC;
+    case ERROR_DLL_NOT_FOUND: return SE_ERR_DLLNOTFOUND;
+    default: return 0;
+    }
+}
+
+// Instant de création d'un processus encore actif (contre la réutilisation des numéros).
+std::optional<std::string> marqueDuProcessus(DWORD pid)
+{
+    const HANDLE processus = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!processus)
+        return std::nullopt;
+    std::optional<std::string> marque;
+    FILETIME creation{}, fin{}, noyau{}, utilisateur{};
+    DWORD code = 0;
+    if (::GetExitCodeProcess(processus, &code) && code == STILL_ACTIVE &&
+        ::GetProcessTimes(processus, &creation, &fin, &noyau, &utilisateur)) {
+        const ULARGE_INTEGER instant{{creation.dwLowDateTime, creation.dwHighDateTime}};
+        marque = std::to_string(instant.QuadPart);
+    }
+    ::CloseHandle(processus);
+    return marque;
+}
+
+using FenetresConsoles = std::vector<std::pair<HWND, DWORD>>;
+
+BOOL CALLBACK noterConsole(HWND fenetre, LPARAM parametre)
+{
+    char classe[64];
+    if (::GetClassNameA(fenetre, classe, sizeof classe) > 0 && std::string_view(classe) == "ConsoleWindowClass") {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(fenetre, &pid);
+        reinterpret_cast<FenetresConsoles*>(parametre)->emplace_back(fenetre, pid);
+    }
+    return TRUE;
+}
+
+class ShellWindows final : public Shell {
+public:
+    explicit ShellWindows(fs::path fichierEtat) : m_etat(std::move(fichierEtat)) {}
+
+    std::intptr_t executer(const std::string& fichier, const std::string& parametres, ModeAffichage mode,
+                           std::int64_t* processus) override
+    {
+        if (processus)
+            *processus = 0;
+        const std::string fichierAnsi = depuisUtf8(fichier);
+        const std::string parametresAnsi = depuisUtf8(parametres);
+        SHELLEXECUTEINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.hwnd = nullptr;
+        info.lpVerb = nullptr;
+        info.lpFile = fichierAnsi.c_str();
+        info.lpParameters = parametresAnsi.empty() ? nullptr : parametresAnsi.c_str();
+        info.lpDirectory = nullptr;
+        info.nShow = static_cast<int>(mode);
+        const BOOL lance = ::ShellExecuteExA(&info);
+        std::intptr_t resultat = reinterpret_cast<std::intptr_t>(info.hInstApp);
+        if (info.hProcess) {
+            if (lance && processus)
+                *processus = ::GetProcessId(info.hProcess);
+            ::CloseHandle(info.hProcess);
+        }
+        if (!lance && resultat > 32)
+            resultat = resultatDErreur(::GetLastError());
+        return resultat;
+    }
+
+    void retenirConsoleServeur(std::int64_t processus) override
+    {
+        if (processus <= 0 || processus > MAXDWORD || static_cast<DWORD>(processus) == ::GetCurrentProcessId())
+            return;
+        const std::optional<std::string> marque = marqueDuProcessus(static_cast<DWORD>(processus));
+        if (!marque)
+            return;
+        std::vector<ConsoleRetenue> consoles = m_etat.lire();
+        std::erase_if(consoles, [&](const ConsoleRetenue& c) { return c.processus == processus; });
+        consoles.push_back({processus, *marque});
+        m_etat.ecrire(consoles);
+    }
+
+    bool consoleServeurOuverte() override { return fenetreOuverte().has_value(); }
+
+    bool fermerConsoleServeur() override
+    {
+        const std::optional<std::pair<HWND, std::int64_t>> trouvee = fenetreOuverte();
+        if (!trouvee)
+            return false;
+        ::ShowWindow(trouvee->first, SW_SHOWNORMAL);
+        ::SendMessageA(trouvee->first, WM_SYSCOMMAND, SC_CLOSE, 0);
+        std::vector<ConsoleRetenue> consoles = m_etat.lire();
+        std::erase_if(consoles, [&](const ConsoleRetenue& c) { return c.processus == trouvee->second; });
+        m_etat.ecrire(consoles);
+        return true;
+    }
+
+private:
+    // Première fenêtre console d'un processus retenu encore actif ; les processus
+    // terminés (ou dont le numéro a été réutilisé) sont retirés du fichier d'état.
+    std::optional<std::pair<HWND, std::int64_t>> fenetreOuverte()
+    {
+        const std::vector<ConsoleRetenue> retenues = m_etat.lire();
+        if (retenues.empty())
+            return std::nullopt;
+        std::vector<ConsoleRetenue> actives;
+        for (const ConsoleRetenue& console : retenues) {
+            const std::optional<std::string> marque =
+                console.processus <= MAXDWORD ? marqueDuProcessus(static_cast<DWORD>(console.processus)) : std::nullopt;
+            if (marque && *marque == console.marque)
+                actives.push_back(console);
+        }
+        if (actives.size() != retenues.size())
+            m_etat.ecrire(actives);
+        FenetresConsoles fenetres;
+        ::EnumWindows(noterConsole, reinterpret_cast<LPARAM>(&fenetres));
+        for (const ConsoleRetenue& console : actives)
+            for (const auto& [fenetre, pid] : fenetres)
+                if (pid == console.processus)
+                    return std::make_pair(fenetre, console.processus);
+        return std::nullopt;
+    }
+
+    EtatConsoles m_etat;
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> creerShellSysteme(const fs::path& fichierEtat) { return std::make_unique<ShellWindows>(fichierEtat); }
+
+}  // namespace plateforme

@@ -1,0 +1,531 @@
+// Couche système POSIX : chemins, motifs, attributs, page de code, lancement détaché, consoles serveurs.
+#include "plateforme/Plateforme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace plateforme;
+
+namespace {
+
+void ecrire(const QString& chemin, const QByteArray& contenu, int droits = 0644)
+{
+    QFile fichier(chemin);
+    QVERIFY(fichier.open(QIODevice::WriteOnly));
+    fichier.write(contenu);
+    fichier.close();
+    QCOMPARE(::chmod(QFile::encodeName(chemin).constData(), static_cast<mode_t>(droits)), 0);
+}
+
+QByteArray lire(const QString& chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+struct Etat {
+    pid_t groupe = 0, session = 0, parent = 0;
+    bool zombie = false;
+};
+
+// Lecture de /proc/<pid>/stat ; faux si le processus n'existe plus.
+bool etatDe(pid_t pid, Etat& etat)
+{
+    std::ifstream flux("/proc/" + std::to_string(pid) + "/stat");
+    std::string texte;
+    if (!std::getline(flux, texte))
+        return false;
+    std::istringstream champs(texte.substr(texte.rfind(')') + 1));
+    std::string lettre;
+    champs >> lettre >> etat.parent >> etat.groupe >> etat.session;
+    etat.zombie = lettre == "Z" || lettre == "X";
+    return true;
+}
+
+bool vivant(pid_t pid)
+{
+    Etat etat;
+    return etatDe(pid, etat) && !etat.zombie;
+}
+
+// Processus non terminés du groupe.
+int membresVivants(pid_t groupe)
+{
+    int n = 0;
+    for (const QString& nom : QDir("/proc").entryList(QDir::Dirs)) {
+        bool nombre = false;
+        const pid_t pid = nom.toInt(&nombre);
+        Etat etat;
+        if (nombre && etatDe(pid, etat) && etat.groupe == groupe && !etat.zombie)
+            ++n;
+    }
+    return n;
+}
+
+std::string s(const QString& texte) { return texte.toStdString(); }
+
+}  // namespace
+
+class TestPlateforme : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void resoudre_data();
+    void resoudre();
+    void correspondMotif_data();
+    void correspondMotif();
+    void listerEtAttributs();
+    void changerAttributs();
+    void effacerDossier();
+    void versUtf8_data();
+    void versUtf8();
+    void cheminEtLecteurDuProgramme();
+
+    void executerScriptDetache();
+    void executerEchecs_data();
+    void executerEchecs();
+    void executerNomNuDansPath();
+    void documentsEtAdressesParXdgOpen();
+
+    void fermerConsoleServeurNeTueQueLeGroupeRetenu();
+    void consoleRetenueVivanteSansSonChef();
+    void retenirRefuseLesGroupesEtrangers();
+    void entreeObsoleteJamaisSignalee();
+
+private:
+    pid_t lancerEtrangerDansSaSession();
+    std::unique_ptr<QTemporaryDir> m_dossier;
+    QString m_path;
+    QList<pid_t> m_groupes;     // groupes lancés, tués au nettoyage
+    QList<pid_t> m_etrangers;   // enfants directs du test
+};
+
+void TestPlateforme::init()
+{
+    m_dossier = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dossier->isValid());
+    m_path = qEnvironmentVariable("PATH");
+}
+
+void TestPlateforme::cleanup()
+{
+    qputenv("PATH", m_path.toLocal8Bit());
+    for (const pid_t groupe : m_groupes)
+        ::kill(-groupe, SIGKILL);
+    for (const pid_t pid : m_etrangers) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    m_groupes.clear();
+    m_etrangers.clear();
+    // Rendre l'écriture pour que le dossier temporaire puisse être supprimé.
+    QDir racine(m_dossier->path());
+    for (const QString& nom : racine.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        ::chmod(QFile::encodeName(racine.filePath(nom)).constData(), 0755);
+    m_dossier.reset();
+}
+
+pid_t TestPlateforme::lancerEtrangerDansSaSession()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    m_etrangers.append(pid);
+    return pid;
+}
+
+void TestPlateforme::resoudre_data()
+{
+    QTest::addColumn<QString>("demande");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("exact") << "Download/Sous/fichier.TXT" << "Download/Sous/fichier.TXT";
+    QTest::newRow("barres inverses et casse") << "DOWNLOAD\\sous\\FICHIER.txt" << "Download/Sous/fichier.TXT";
+    QTest::newRow("fin absente gardée") << "download\\Absent\\x.INI" << "Download/Absent/x.INI";
+    QTest::newRow("barre finale") << "download\\" << "Download/";
+    QTest::newRow("séparateurs doublés") << "download\\\\sous" << "Download/Sous";
+    QTest::newRow("casse exacte préférée") << "dup" << "dup";
+    QTest::newRow("casse exacte préférée 2") << "Dup" << "Dup";
+    QTest::newRow("accents") << "ÉTÉ\\x" << "été/x";
+}
+
+void TestPlateforme::resoudre()
+{
+    QFETCH(QString, demande);
+    QFETCH(QString, attendu);
+    QDir racine(m_dossier->path());
+    QVERIFY(racine.mkpath("Download/Sous"));
+    QVERIFY(racine.mkpath("dup"));
+    QVERIFY(racine.mkpath("Dup"));
+    QVERIFY(racine.mkpath("été"));
+    ecrire(racine.filePath("Download/Sous/fichier.TXT"), "x");
+    QCOMPARE(QString::fromStdString(plateforme::resoudre(s(racine.path() + "\\" + demande)).string()),
+             racine.path() + "/" + attendu);
+}
+
+void TestPlateforme::correspondMotif_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("motif");
+    QTest::addColumn<bool>("correspond");
+    QTest::newRow("extension") << "AFaire.maj" << "*.maj" << true;
+    QTest::newRow("extension, casse") << "AFAIRE.MAJ" << "*.maj" << true;
+    QTest::newRow("autre extension") << "AFaire.majx" << "*.maj" << false;
+    QTest::newRow("extension seule") << ".maj" << "*.maj" << true;
+    QTest::newRow("préfixe") << "sess_abc123" << "sess_*" << true;
+    QTest::newRow("préfixe, casse") << "SESS_abc" << "sess_*" << true;
+    QTest::newRow("préfixe seul") << "sess_" << "sess_*" << true;
+    QTest::newRow("préfixe absent") << "xsess_a" << "sess_*" << false;
+    QTest::newRow("*.* avec point") << "a.b.c" << "*.*" << true;
+    QTest::newRow("*.* sans point (Windows)") << "LISEZMOI" << "*.*" << true;
+    QTest::newRow("nom.* sans extension") << "config" << "config.*" << true;
+    QTest::newRow("nom.* autre nom") << "configs" << "config.*" << false;
+    QTest::newRow("? un caractère") << "a" << "?" << true;
+    QTest::newRow("? pas deux") << "ab" << "?" << false;
+    QTest::newRow("? pas zéro") << "" << "?" << false;
+    QTest::newRow("? caractère accentué") << "é" << "?" << true;
+    QTest::newRow("accent, casse") << "ÉTÉ.TXT" << "été.*" << true;
+    QTest::newRow("retour sur étoile") << "abcabd" << "*abd" << true;
+    QTest::newRow("étoiles multiples") << "a-b-c" << "*-*-*" << true;
+    QTest::newRow("vide et étoile") << "" << "*" << true;
+}
+
+void TestPlateforme::correspondMotif()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, motif);
+    QFETCH(bool, correspond);
+    QCOMPARE(plateforme::correspondMotif(s(nom), s(motif)), correspond);
+}
+
+void TestPlateforme::listerEtAttributs()
+{
+    QDir racine(m_dossier->path());
+    ecrire(racine.filePath("a.maj"), "a");
+    ecrire(racine.filePath("B.MAJ"), "b");
+    ecrire(racine.filePath("c.txt"), "c");
+    ecrire(racine.filePath(".cache.maj"), "d");
+    ecrire(racine.filePath("lecture.maj"), "e", 0444);
+    QVERIFY(racine.mkdir("sous"));
+    QVERIFY(racine.mkdir(".cachee"));
+
+    std::map<std::string, std::uint32_t> vus;
+    for (const EntreeDossier& entree : lister(s(racine.path()), "*.MAJ"))
+        vus[entree.nom] = entree.attributs;
+    const std::map<std::string, std::uint32_t> attendus{{"a.maj", AttributArchive},
+                                                         {"B.MAJ", AttributArchive},
+                                                         {".cache.maj", AttributArchive | AttributCache},
+                                                         {"lecture.maj", AttributArchive | AttributLectureSeule}};
+    QCOMPARE(vus, attendus);
+
+    std::map<std::string, std::uint32_t> tous;
+    for (const EntreeDossier& entree : lister(s(racine.path() + "\\"), "*.*"))
+        tous[entree.nom] = entree.attributs;
+    QCOMPARE(tous.size(), std::size_t(7));  // ni « . » ni « .. »
+    QCOMPARE(tous["sous"], AttributDossier);
+    QCOMPARE(tous[".cachee"], AttributDossier | AttributCache);
+
+    QCOMPARE(attributs(s(racine.path() + "\\SOUS")), AttributDossier);
+    QCOMPARE(attributs(s(racine.path() + "\\.cachee\\")), AttributDossier | AttributCache);
+    QCOMPARE(attributs(s(racine.path() + "\\LECTURE.MAJ")), AttributArchive | AttributLectureSeule);
+    QCOMPARE(attributs(s(racine.path() + "\\absent.maj")), AttributsInvalides);
+    QVERIFY(lister(s(racine.path() + "\\absent"), "*.*").empty());
+}
+
+void TestPlateforme::changerAttributs()
+{
+    const QString fichier = m_dossier->filePath("Fichier.ini");
+    ecrire(fichier, "x", 0664);
+    const std::string chemin = s(m_dossier->path() + "\\fichier.INI");
+
+    QVERIFY(plateforme::changerAttributs(chemin, AttributArchive | AttributLectureSeule | AttributCache));
+    QCOMPARE(attributs(chemin), AttributArchive | AttributLectureSeule);  // caché ignoré sous POSIX
+    QCOMPARE(QFileInfo(fichier).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+
+    QVERIFY(plateforme::changerAttributs(chemin, AttributArchive));
+    QCOMPARE(attributs(chemin), AttributArchive);
+    QVERIFY(QFileInfo(fichier).permissions() & QFile::WriteOwner);
+
+    QVERIFY(plateforme::changerAttributs(s(m_dossier->path()), AttributDossier));
+    QVERIFY(!plateforme::changerAttributs(s(m_dossier->filePath("absent")), AttributArchive));
+}
+
+void TestPlateforme::effacerDossier()
+{
+    QDir racine(m_dossier->path());
+    QVERIFY(racine.mkpath("Temp/a/b/c"));
+    QVERIFY(racine.mkpath("Temp/.cache"));
+    ecrire(racine.filePath("Temp/a/b/c/profond.txt"), "x");
+    ecrire(racine.filePath("Temp/lecture.txt"), "x", 0444);
+
+    QVERIFY(plateforme::effacerDossier(s(racine.path() + "\\TEMP")));
+    QVERIFY(!racine.exists("Temp"));
+    QVERIFY(!plateforme::effacerDossier(s(racine.path() + "\\TEMP")));
+
+    ecrire(racine.filePath("fichier"), "x");
+    QVERIFY(!plateforme::effacerDossier(s(racine.filePath("fichier"))));
+    QVERIFY(racine.exists("fichier"));
+}
+
+void TestPlateforme::versUtf8_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("ASCII") << QByteArray("PortServeur=8082") << "PortServeur=8082";
+    QTest::newRow("UTF-8 gardé") << QByteArray("Démarrer €") << "Démarrer €";
+    QTest::newRow("CP1252 é") << QByteArray("D\xE9marrer") << "Démarrer";
+    QTest::newRow("CP1252 euro") << QByteArray("10 \x80") << "10 €";
+    QTest::newRow("CP1252 œ et guillemets") << QByteArray("\x9C\x93x\x94") << "œ“x”";
+    QTest::newRow("UTF-8 tronqué") << QByteArray("caf\xC3") << "cafÃ";
+    QTest::newRow("forme trop longue") << QByteArray("\xC0\xAF") << "À¯";
+    QTest::newRow("vide") << QByteArray() << "";
+}
+
+void TestPlateforme::versUtf8()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, texte);
+    const std::string utf8 = plateforme::versUtf8(std::string_view(octets.constData(), octets.size()));
+    QCOMPARE(QString::fromStdString(utf8), texte);
+    QCOMPARE(depuisUtf8(utf8), utf8);
+}
+
+void TestPlateforme::cheminEtLecteurDuProgramme()
+{
+    const std::filesystem::path exe = cheminExecutable();
+    QCOMPARE(QString::fromStdString(exe.string()), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+
+    const std::string lecteur = lecteurDuProgramme();
+    QVERIFY(exe.string().starts_with(lecteur));
+    struct stat etatExe {}, etatLecteur {}, etatParent {};
+    QCOMPARE(::stat(exe.c_str(), &etatExe), 0);
+    QCOMPARE(::stat(lecteur.c_str(), &etatLecteur), 0);
+    QCOMPARE(etatLecteur.st_dev, etatExe.st_dev);
+    if (lecteur != "/") {
+        QCOMPARE(::stat(std::filesystem::path(lecteur).parent_path().c_str(), &etatParent), 0);
+        QVERIFY(etatParent.st_dev != etatExe.st_dev);
+    }
+    QCOMPARE(lecteurSysteme(), std::string("/"));
+    QCOMPARE(dossierWindows(), std::string());
+}
+
+void TestPlateforme::executerScriptDetache()
+{
+    QDir racine(m_dossier->path());
+    QVERIFY(racine.mkdir("Serveur"));
+    // Le script note son numéro, son groupe, sa session, son parent, son dossier et ses arguments.
+    ecrire(racine.filePath("Serveur/demarrer.bat"),
+           "#!/bin/sh\n"
+           "set -- \"$@\"\n"
+           "{ echo $$; cut -d' ' -f4-6 /proc/$$/stat; pwd -P; printf '[%s]' \"$@\"; echo; readlink /proc/$$/fd/0; } > sortie.tmp\n"
+           "mv sortie.tmp sortie.txt\n"
+           "exec sleep 30\n",
+           0755);
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(racine.filePath("etat").toStdString());
+    // Notre entrée standard est un tube le temps du lancement : le script ne doit pas l'hériter.
+    int tube[2];
+    QCOMPARE(::pipe(tube), 0);
+    const int entree = ::dup(STDIN_FILENO);
+    ::dup2(tube[0], STDIN_FILENO);
+    std::int64_t processus = -1;
+    const std::intptr_t resultat = systeme->executer(s(racine.path() + "\\serveur\\DEMARRER.bat"),
+                                                     "un \"deux trois\"  \"\" quatre", ModeAffichage::Cache, &processus);
+    ::dup2(entree, STDIN_FILENO);
+    for (const int fd : {entree, tube[0], tube[1]})
+        ::close(fd);
+    QVERIFY(resultat > 32);
+    QVERIFY(processus > 0);
+    m_groupes.append(static_cast<pid_t>(processus));
+
+    const QString sortie = racine.filePath("Serveur/sortie.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sortie), 5000);
+    const QStringList lignes = QString::fromUtf8(lire(sortie)).split('\n');
+    QVERIFY(lignes.size() >= 5);
+    QCOMPARE(lignes[0].toLongLong(), processus);  // le script lui-même, sans shell intermédiaire
+    const QStringList ids = lignes[1].split(' ');
+    QCOMPARE(ids.value(1).toLongLong(), processus);  // chef de son groupe
+    QCOMPARE(ids.value(2).toLongLong(), processus);  // et de sa session
+    QVERIFY(ids.value(0).toLongLong() != ::getpid());  // détaché : pas notre enfant
+    QCOMPARE(lignes[2], QFileInfo(racine.filePath("Serveur")).canonicalFilePath());
+    QCOMPARE(lignes[3], QStringLiteral("[un][deux trois][][quatre]"));
+    QCOMPARE(lignes[4], QStringLiteral("/dev/null"));
+}
+
+void TestPlateforme::executerEchecs_data()
+{
+    QTest::addColumn<QByteArray>("contenu");
+    QTest::addColumn<int>("droits");
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<int>("attendu");
+    QTest::newRow("fichier absent") << QByteArray() << 0 << "absent.bat" << 2;
+    QTest::newRow("dossier absent") << QByteArray() << 0 << "absent\\x.bat" << 2;
+    QTest::newRow("script sans droit d'exécution") << QByteArray("#!/bin/sh\nexit 0\n") << 0644 << "s.bat" << 5;
+    QTest::newRow(".bat sans #! ni droit") << QByteArray("echo\n") << 0644 << "s.BAT" << 5;
+    QTest::newRow("interpréteur introuvable") << QByteArray("#!/inexistant/interprete\n") << 0755 << "s.bat" << 2;
+    QTest::newRow("format inconnu") << QByteArray("\x01\x02\x03\x04") << 0755 << "s.bin" << 11;
+}
+
+void TestPlateforme::executerEchecs()
+{
+    QFETCH(QByteArray, contenu);
+    QFETCH(int, droits);
+    QFETCH(QString, nom);
+    QFETCH(int, attendu);
+    if (droits != 0)
+        ecrire(m_dossier->filePath(nom), contenu, droits);
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(m_dossier->filePath("etat").toStdString());
+    std::int64_t processus = -1;
+    QCOMPARE(systeme->executer(s(m_dossier->path() + "\\" + nom), "", ModeAffichage::Defaut, &processus),
+             std::intptr_t(attendu));
+    QCOMPARE(processus, std::int64_t(0));
+}
+
+void TestPlateforme::executerNomNuDansPath()
+{
+    QDir racine(m_dossier->path());
+    QVERIFY(racine.mkdir("bin"));
+    ecrire(racine.filePath("bin/monprog"), "#!/bin/sh\necho \"$1\" > \"$0.sortie\"\n", 0755);
+    ecrire(racine.filePath("bin/nonexec"), "#!/bin/sh\n", 0644);
+    qputenv("PATH", QFile::encodeName(racine.filePath("bin")) + ":/usr/bin:/bin");
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(racine.filePath("etat").toStdString());
+
+    QVERIFY(systeme->executer("monprog", "http://127.0.0.1:8082/", ModeAffichage::Defaut) > 32);
+    QTRY_COMPARE_WITH_TIMEOUT(lire(racine.filePath("bin/monprog.sortie")), QByteArray("http://127.0.0.1:8082/\n"), 5000);
+    QCOMPARE(systeme->executer("iexplore.exe", "x", ModeAffichage::Defaut), std::intptr_t(2));
+    QCOMPARE(systeme->executer("nonexec", "", ModeAffichage::Defaut), std::intptr_t(2));
+}
+
+void TestPlateforme::documentsEtAdressesParXdgOpen()
+{
+    QDir racine(m_dossier->path());
+    QVERIFY(racine.mkdir("bin"));
+    ecrire(racine.filePath("lanceur.pdf"), "%PDF-1.4\n");
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(racine.filePath("etat").toStdString());
+
+    // Sans gestionnaire du bureau : pas d'association.
+    qputenv("PATH", QFile::encodeName(racine.filePath("bin")));
+    QCOMPARE(systeme->executer(s(racine.path() + "\\LANCEUR.PDF"), "", ModeAffichage::Defaut), std::intptr_t(31));
+    QCOMPARE(systeme->executer("http://127.0.0.1:8082/", "", ModeAffichage::Defaut), std::intptr_t(31));
+
+    // Un xdg-open factice note ce qu'il reçoit.
+    ecrire(racine.filePath("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + QFile::encodeName(racine.filePath("ouverts")) + "\"\n",
+           0755);
+    std::int64_t processus = 0;
+    QVERIFY(systeme->executer(s(racine.path() + "\\LANCEUR.PDF"), "", ModeAffichage::Defaut, &processus) > 32);
+    QVERIFY(processus > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(lire(racine.filePath("ouverts")).contains('\n'), 5000);
+    QVERIFY(systeme->executer("http://127.0.0.1:8082/ondrel/index.php", "", ModeAffichage::Defaut) > 32);
+    const QByteArray attendu = QFile::encodeName(racine.filePath("lanceur.pdf")) + "\nhttp://127.0.0.1:8082/ondrel/index.php\n";
+    QTRY_COMPARE_WITH_TIMEOUT(lire(racine.filePath("ouverts")), attendu, 5000);
+}
+
+void TestPlateforme::fermerConsoleServeurNeTueQueLeGroupeRetenu()
+{
+    QDir racine(m_dossier->path());
+    ecrire(racine.filePath("serveur.bat"), "#!/bin/sh\nsleep 30 &\necho $! > enfant.tmp\nmv enfant.tmp enfant\nsleep 31\n", 0755);
+    const std::string etat = s(racine.filePath("consoles.etat"));
+    const pid_t etranger = lancerEtrangerDansSaSession();
+
+    const std::unique_ptr<Shell> premier = creerShellSysteme(etat);
+    QVERIFY(!premier->consoleServeurOuverte());
+    QVERIFY(!premier->fermerConsoleServeur());
+    std::int64_t processus = 0;
+    QVERIFY(premier->executer(s(racine.filePath("serveur.bat")), "", ModeAffichage::Minimise, &processus) > 32);
+    const pid_t groupe = static_cast<pid_t>(processus);
+    m_groupes.append(groupe);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(racine.filePath("enfant")), 5000);
+    const pid_t enfant = static_cast<pid_t>(lire(racine.filePath("enfant")).trimmed().toInt());
+    QVERIFY(vivant(enfant));
+
+    premier->retenirConsoleServeur(processus);
+    QVERIFY(premier->consoleServeurOuverte());
+
+    // Un lancement suivant (autre objet, même fichier d'état) retrouve la console.
+    const std::unique_ptr<Shell> second = creerShellSysteme(etat);
+    QVERIFY(second->consoleServeurOuverte());
+    QVERIFY(second->fermerConsoleServeur());
+    QTRY_COMPARE_WITH_TIMEOUT(membresVivants(groupe), 0, 2000);
+    QVERIFY(!vivant(enfant));
+
+    QVERIFY(vivant(etranger));
+    QCOMPARE(::waitpid(etranger, nullptr, WNOHANG), 0);
+    QVERIFY(!second->consoleServeurOuverte());
+    QVERIFY(!premier->fermerConsoleServeur());
+    QVERIFY(!QFile::exists(racine.filePath("consoles.etat.tmp")));
+}
+
+void TestPlateforme::consoleRetenueVivanteSansSonChef()
+{
+    QDir racine(m_dossier->path());
+    // Le script lance un serveur en arrière-plan puis se termine, comme un script de démarrage.
+    ecrire(racine.filePath("serveur.bat"), "#!/bin/sh\nsleep 30 &\necho $! > enfant.tmp\nmv enfant.tmp enfant\n", 0755);
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(s(racine.filePath("etat")));
+    std::int64_t processus = 0;
+    QVERIFY(systeme->executer(s(racine.filePath("serveur.bat")), "", ModeAffichage::Minimise, &processus) > 32);
+    const pid_t groupe = static_cast<pid_t>(processus);
+    m_groupes.append(groupe);
+    systeme->retenirConsoleServeur(processus);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(racine.filePath("enfant")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!vivant(groupe), 2000);
+    const pid_t enfant = static_cast<pid_t>(lire(racine.filePath("enfant")).trimmed().toInt());
+    QVERIFY(vivant(enfant));
+
+    QVERIFY(systeme->consoleServeurOuverte());
+    QVERIFY(systeme->fermerConsoleServeur());
+    QTRY_VERIFY_WITH_TIMEOUT(!vivant(enfant), 2000);
+    QVERIFY(!systeme->consoleServeurOuverte());
+}
+
+void TestPlateforme::retenirRefuseLesGroupesEtrangers()
+{
+    const QString etat = m_dossier->filePath("etat");
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(s(etat));
+    const pid_t etranger = lancerEtrangerDansSaSession();
+    QTRY_VERIFY_WITH_TIMEOUT(vivant(etranger), 2000);
+    // Notre propre groupe, un processus qui n'est pas chef de groupe, init, rien.
+    for (const std::int64_t processus : {std::int64_t(::getpgrp()), std::int64_t(::getpid()), std::int64_t(1),
+                                         std::int64_t(0), std::int64_t(-1), std::int64_t(0x100000000LL) + etranger})
+        systeme->retenirConsoleServeur(processus);
+    QVERIFY(!QFile::exists(etat));
+    QVERIFY(!systeme->consoleServeurOuverte());
+    QVERIFY(!systeme->fermerConsoleServeur());
+    QVERIFY(vivant(etranger));
+}
+
+void TestPlateforme::entreeObsoleteJamaisSignalee()
+{
+    // Un numéro retenu autrefois et réutilisé depuis par un autre programme : jamais signalé.
+    const pid_t etranger = lancerEtrangerDansSaSession();
+    QTRY_VERIFY_WITH_TIMEOUT(vivant(etranger), 2000);
+    std::ifstream amorcage("/proc/sys/kernel/random/boot_id");
+    std::string identifiant;
+    std::getline(amorcage, identifiant);
+    const QString etat = m_dossier->filePath("etat");
+    ecrire(etat, QByteArray::number(etranger) + " 1@" + QByteArray::fromStdString(identifiant) + "\n" +
+                     QByteArray::number(etranger) + " 999999999999@autre-amorcage\n" + "ligne illisible\n");
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(s(etat));
+    QVERIFY(!systeme->consoleServeurOuverte());
+    QVERIFY(!systeme->fermerConsoleServeur());
+    QVERIFY(vivant(etranger));
+    QVERIFY(!QFile::exists(etat));  // entrées mortes retirées
+}
+
+QTEST_GUILESS_MAIN(TestPlateforme)
+#include "TestPlateforme.moc"
