@@ -1,0 +1,117 @@
+// Banc d'essai du fichier de profil : coût d'une lecture complète de config.ini,
+// des écritures, et comportement sur de gros fichiers (doit rester linéaire).
+#include "noyau/Profil.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+struct Cle {
+    const char* section;
+    const char* nom;
+};
+
+// Les 38 clés lues au démarrage, dans leur ordre.
+const Cle clesLues[] = {
+    {"CHECK", "ReduitTableauDeBordAuLancementOndrel"}, {"CHECK", "ActiverLeModeManuel"},
+    {"CHECK", "ExecuterIECommeNavigateur"}, {"CHECK", "AfficherFenetreServeurDansBarreDeTaches"},
+    {"CHECK", "FermerAutoFenetreServeurWeb"}, {"CHECK", "Utiliser_http_127_0_0_1"},
+    {"CHECK", "LancementServeurTomcatEnRetard"}, {"CHECK", "RechercheMAJAuto_2"},
+    {"EDIT", "EntreEtape1et2"}, {"EDIT", "EntreEtape2et3"}, {"EDIT", "LancementduServeurEnRetard"},
+    {"EDIT", "Configurer"}, {"EDIT", "LancerLeServeur"}, {"EDIT", "lancer"},
+    {"EDIT", "PresenceServeurTomcat"}, {"EDIT", "CheminAccesAuFichierConfig"},
+    {"EDIT", "CheminAccesAuFichierConfigTomcat"}, {"EDIT", "PortServeurApache"},
+    {"EDIT", "PortServeurTomcat"}, {"EDIT", "NomFichierPortTomcat"},
+    {"EDIT", "NomFichierConfigurationPortDeTomcat"}, {"MAJ", "URLDeTelechargement1"},
+    {"MAJ", "URLDeTelechargement2"}, {"MAJ", "FichierEnLigne"}, {"MAJ", "NomLogiciel"},
+    {"MAJ", "CheminLocal"}, {"MAJ", "NomDuFichierLog"}, {"VERSION", "Version"},
+    {"SESSION", "Dossier"}, {"SESSION", "EffacementSessionsAuDemarrageApache"},
+    {"CHECK", "MettreAEchelle"}, {"CHECK", "SUPPRIMERDOSSIER"}, {"DOSSIER", "SUPPRIMER"},
+    {"FICHIER", "SUPPRIMER"}, {"VERSION", "VersionInstallee"}, {"EDIT", "NomDuFichierDeSauvegarde"},
+    {"EDIT", "CheminDesFichiersASauvegarder"}, {"MAJ", "MiseAjourURL"},
+};
+
+template <typename F>
+double microsecondes(int tours, F&& f)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    for (int i = 0; i < tours; ++i)
+        f();
+    return double(chrono.nsecsElapsed()) / 1000.0 / tours;
+}
+
+// Fichier de `n` sections de 10 clés ; la clé cherchée est dans la dernière.
+QByteArray grosFichier(int sections)
+{
+    QByteArray contenu;
+    for (int s = 0; s < sections; ++s) {
+        contenu += "[Section" + QByteArray::number(s) + "]\r\n";
+        for (int k = 0; k < 10; ++k)
+            contenu += "Cle" + QByteArray::number(k) + "=valeur numero " + QByteArray::number(k) + "\r\n";
+    }
+    return contenu;
+}
+
+bool poser(const QString& chemin, const QByteArray& octets)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size();
+}
+
+}  // namespace
+
+int main()
+{
+    QTemporaryDir dossier;
+    QFile source(QStringLiteral(CONFIG_TYPE));
+    const QString config = dossier.filePath(QStringLiteral("config.ini"));
+    if (!dossier.isValid() || !source.open(QIODevice::ReadOnly) || !poser(config, source.readAll()))
+        return 1;
+    noyau::Profil profil(config);
+
+    const double lecture = microsecondes(200, [&] {
+        for (const Cle& cle : clesLues)
+            profil.lire(QString::fromLatin1(cle.section), QString::fromLatin1(cle.nom), QStringLiteral("E"));
+    });
+    std::printf("config.ini (%lld octets) : lecture des 38 clés %.0f µs\n", qlonglong(source.size()), lecture);
+
+    const double inchangee = microsecondes(200, [&] {
+        profil.ecrire(QStringLiteral("EDIT"), QStringLiteral("PortServeurApache"), QStringLiteral("8082"));
+    });
+    std::printf("écriture d'une valeur inchangée : %.0f µs\n", inchangee);
+
+    int port = 9000;
+    const double changee = microsecondes(50, [&] {
+        profil.ecrire(QStringLiteral("EDIT"), QStringLiteral("PortServeurApache"), QString::number(port++));
+    });
+    std::printf("écriture d'une valeur changée (écriture atomique) : %.0f µs\n", changee);
+
+    const QString gros = dossier.filePath(QStringLiteral("gros.ini"));
+    noyau::Profil profilGros(gros);
+    for (const int sections : {1000, 2000, 4000, 8000}) {
+        const QByteArray contenu = grosFichier(sections);
+        if (!poser(gros, contenu))
+            return 1;
+        const QString derniere = QStringLiteral("Section%1").arg(sections - 1);
+        const double l = microsecondes(10, [&] { profilGros.lire(derniere, QStringLiteral("Cle9"), QString()); });
+        const double e = microsecondes(10, [&] {
+            profilGros.ecrire(derniere, QStringLiteral("Cle9"), QStringLiteral("x%1").arg(port++));
+        });
+        std::printf("%lld octets : lecture de la dernière clé %.0f µs, écriture %.0f µs\n",
+                    qlonglong(contenu.size()), l, e);
+    }
+
+    // Une ligne de 10 Mo sans « = » ni « ] ».
+    const QByteArray longue = "[" + QByteArray(10 * 1024 * 1024, 'x');
+    if (!poser(gros, longue + "\r\n[S]\r\nk=1\r\n"))
+        return 1;
+    const double l = microsecondes(5, [&] { profilGros.lire(QStringLiteral("S"), QStringLiteral("k"), QString()); });
+    std::printf("ligne de 10 Mo : lecture %.0f µs\n", l);
+    return 0;
+}
