@@ -1,0 +1,48 @@
+// Téléchargement bloquant d'une adresse http ou https dans un fichier local, avec progression.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace noyau {
+
+class TelechargementHttp {
+public:
+    // Réglages de temps. Le téléchargement ne peut être annulé : les deux limites l'empêchent
+    // de durer sans fin.
+    struct Delais {
+        int connexionMs = 20000;   // établissement de la connexion
+        int blocageSecondes = 60;  // moins d'un octet par seconde pendant ce temps : échec
+        int intervalleProgressionMs = 50;  // au plus un appel de progression par intervalle
+    };
+
+    // Octets reçus jusqu'ici pour le fichier, taille annoncée par le serveur (-1 si inconnue).
+    // Appelée sur le fil appelant ; elle peut pomper l'interface.
+    using Progression = std::function<void(qint64 recus, qint64 total)>;
+
+    TelechargementHttp();  // délais par défaut du processus
+    explicit TelechargementHttp(const Delais& delais);
+
+    // Délais des téléchargements construits sans délais explicites.
+    static Delais delaisParDefaut();
+    static void definirDelaisParDefaut(const Delais& delais);
+
+    // Télécharge `adresse` (http ou https seulement, 5 redirections au plus) dans `cheminLocal`,
+    // chemin joint à la manière de Windows. `tailleAttendue` est vérifiée quand c'est un entier
+    // décimal (sinon ignorée) ; `sha256Attendu`, empreinte hexadécimale, quand il n'est pas vide.
+    // Le fichier n'est remplacé qu'une fois reçu en entier et vérifié : après un échec, l'ancien
+    // fichier reste intact, aucun fichier temporaire ne reste et raison() dit pourquoi.
+    // Une exception levée par `progression` arrête le téléchargement puis est relancée.
+    bool telecharger(const QString& adresse, const QString& cheminLocal, const QString& tailleAttendue,
+                     const QString& sha256Attendu, const Progression& progression);
+
+    // Raison du dernier échec, en français ; vide après une réussite.
+    QString raison() const;
+
+private:
+    Delais m_delais;
+    QString m_raison;
+};
+
+}  // namespace noyau

@@ -1,0 +1,176 @@
+#include "ServeurHttpTest.h"
+
+#include <httplib.h>
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Reponse = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+constexpr size_t TailleMorceau = 64 * 1024;
+
+}  // namespace
+
+struct ServeurHttpTest::Prive {
+    httplib::Server serveur;
+    std::thread fil;
+    int port = 0;
+
+    mutable std::mutex verrou;
+    std::condition_variable reveil;  // libère les transferts figés à l'arrêt
+    bool arret = false;
+    std::map<std::string, Reponse> reponses;
+    QStringList requetes;
+
+    void regler(const QString& chemin, Reponse reponse)
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        reponses[chemin.toStdString()] = std::move(reponse);
+    }
+
+    void repondre(const httplib::Request& requete, httplib::Response& reponse)
+    {
+        Reponse choisie;
+        {
+            const std::lock_guard<std::mutex> garde(verrou);
+            requetes.append(QString::fromStdString(requete.path));
+            const auto trouvee = reponses.find(requete.path);
+            if (trouvee != reponses.end())
+                choisie = trouvee->second;
+        }
+        if (choisie)
+            choisie(requete, reponse);
+        else
+            reponse.status = 404;
+    }
+
+    // Attend l'arrêt du serveur (borné, pour ne jamais bloquer un test sans fin).
+    void attendreArret()
+    {
+        std::unique_lock<std::mutex> garde(verrou);
+        reveil.wait_for(garde, std::chrono::seconds(60), [this] { return arret; });
+    }
+};
+
+ServeurHttpTest::ServeurHttpTest() : d(std::make_unique<Prive>())
+{
+    d->serveur.set_keep_alive_timeout(1);
+    d->serveur.Get(".*", [this](const httplib::Request& requete, httplib::Response& reponse) {
+        d->repondre(requete, reponse);
+    });
+    d->port = d->serveur.bind_to_any_port("127.0.0.1");
+    if (d->port <= 0)
+        qFatal("ServeurHttpTest : aucun port libre sur 127.0.0.1");
+    d->fil = std::thread([this] { d->serveur.listen_after_bind(); });
+    // cpp-httplib n'offre pas d'attente du démarrage : on surveille is_running().
+    while (!d->serveur.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ServeurHttpTest::~ServeurHttpTest()
+{
+    {
+        const std::lock_guard<std::mutex> garde(d->verrou);
+        d->arret = true;
+    }
+    d->reveil.notify_all();
+    d->serveur.stop();
+    d->fil.join();
+}
+
+int ServeurHttpTest::port() const { return d->port; }
+
+QString ServeurHttpTest::adresse(const QString& chemin) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(d->port).arg(chemin);
+}
+
+void ServeurHttpTest::servir(const QString& chemin, const QByteArray& contenu)
+{
+    d->regler(chemin, [octets = contenu.toStdString()](const httplib::Request&, httplib::Response& reponse) {
+        reponse.set_content(octets, "application/octet-stream");
+    });
+}
+
+void ServeurHttpTest::servirParMorceaux(const QString& chemin, const QByteArray& contenu)
+{
+    d->regler(chemin, [octets = contenu.toStdString()](const httplib::Request&, httplib::Response& reponse) {
+        reponse.set_chunked_content_provider(
+            "application/octet-stream", [octets](size_t position, httplib::DataSink& sortie) {
+                if (position >= octets.size()) {
+                    sortie.done();
+                    return true;
+                }
+                return sortie.write(octets.data() + position, std::min(TailleMorceau, octets.size() - position));
+            });
+    });
+}
+
+void ServeurHttpTest::repondreStatut(const QString& chemin, int statut)
+{
+    d->regler(chemin, [statut](const httplib::Request&, httplib::Response& reponse) {
+        reponse.status = statut;
+        reponse.set_content("<html><body>Erreur " + std::to_string(statut) + "</body></html>", "text/html");
+    });
+}
+
+void ServeurHttpTest::couperApres(const QString& chemin, const QByteArray& contenu, qint64 octets)
+{
+    d->regler(chemin, [octets = contenu.toStdString(), envoyes = size_t(octets)](const httplib::Request&,
+                                                                                  httplib::Response& reponse) {
+        reponse.set_content_provider(
+            octets.size(), "application/octet-stream",
+            [octets, envoyes](size_t position, size_t, httplib::DataSink& sortie) {
+                if (position >= envoyes)
+                    return false;  // coupe la connexion
+                return sortie.write(octets.data() + position, envoyes - position);
+            });
+    });
+}
+
+void ServeurHttpTest::figerApres(const QString& chemin, const QByteArray& contenu, qint64 octets)
+{
+    Prive* prive = d.get();
+    d->regler(chemin, [prive, octets = contenu.toStdString(), envoyes = size_t(octets)](const httplib::Request&,
+                                                                                         httplib::Response& reponse) {
+        reponse.set_content_provider(
+            octets.size(), "application/octet-stream",
+            [prive, octets, envoyes](size_t position, size_t, httplib::DataSink& sortie) {
+                if (position < envoyes)
+                    return sortie.write(octets.data() + position, envoyes - position);
+                prive->attendreArret();
+                return false;
+            });
+    });
+}
+
+void ServeurHttpTest::rediriger(const QString& chemin, const QString& cible)
+{
+    d->regler(chemin, [cible = cible.toStdString()](const httplib::Request&, httplib::Response& reponse) {
+        reponse.set_redirect(cible);
+        // Comme un vrai serveur, la redirection porte une petite page, qui ne doit pas finir dans le fichier.
+        reponse.set_content("<html><body>Déplacé vers " + cible + "</body></html>", "text/html");
+    });
+}
+
+QStringList ServeurHttpTest::requetes() const
+{
+    const std::lock_guard<std::mutex> garde(d->verrou);
+    return d->requetes;
+}
+
+void ServeurHttpTest::oublierRequetes()
+{
+    const std::lock_guard<std::mutex> garde(d->verrou);
+    d->requetes.clear();
+}

@@ -1,0 +1,44 @@
+// Serveur HTTP de test sur 127.0.0.1 (port libre) : fichiers servis et pannes à la demande.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Démarre à la construction, s'arrête à la destruction. Les réponses se règlent par chemin
+// (« /maj/FICHIERS.INI ») et peuvent changer pendant que le serveur tourne ; un chemin
+// non réglé répond 404.
+class ServeurHttpTest {
+public:
+    ServeurHttpTest();
+    ~ServeurHttpTest();
+    ServeurHttpTest(const ServeurHttpTest&) = delete;
+    ServeurHttpTest& operator=(const ServeurHttpTest&) = delete;
+
+    int port() const;
+    // « http://127.0.0.1:port » suivi de `chemin`.
+    QString adresse(const QString& chemin = QString()) const;
+
+    // 200 avec ces octets et leur longueur.
+    void servir(const QString& chemin, const QByteArray& contenu);
+    // 200 en transfert par morceaux, sans longueur annoncée.
+    void servirParMorceaux(const QString& chemin, const QByteArray& contenu);
+    // Ce statut (404, 500...) avec une petite page d'erreur.
+    void repondreStatut(const QString& chemin, int statut);
+    // Annonce la longueur de `contenu`, en envoie `octets` puis coupe la connexion.
+    void couperApres(const QString& chemin, const QByteArray& contenu, qint64 octets);
+    // Annonce la longueur de `contenu`, en envoie `octets` puis n'envoie plus rien
+    // jusqu'à l'arrêt du serveur.
+    void figerApres(const QString& chemin, const QByteArray& contenu, qint64 octets);
+    // Redirection (302) vers `cible`, adresse complète ou chemin du serveur.
+    void rediriger(const QString& chemin, const QString& cible);
+    // Chemins demandés depuis le démarrage ou le dernier oubli, dans l'ordre d'arrivée.
+    QStringList requetes() const;
+    void oublierRequetes();
+
+private:
+    struct Prive;
+    std::unique_ptr<Prive> d;
+};

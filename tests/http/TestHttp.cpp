@@ -1,0 +1,281 @@
+// Téléchargement HTTP contre un vrai serveur sur 127.0.0.1 : réussites, pannes du serveur et refus.
+#include "ServeurHttpTest.h"
+#include "noyau/Erreur.h"
+#include "noyau/TelechargementHttp.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using noyau::TelechargementHttp;
+
+namespace {
+
+const QByteArray AncienContenu = "ancienne version du fichier, à garder intacte";
+
+QByteArray lire(const QString& chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<illisible>");
+}
+
+void ecrire(const QString& chemin, const QByteArray& contenu)
+{
+    QFile fichier(chemin);
+    QVERIFY(fichier.open(QIODevice::WriteOnly));
+    QCOMPARE(fichier.write(contenu), contenu.size());
+}
+
+QString sha256(const QByteArray& octets)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex());
+}
+
+}  // namespace
+
+class TestHttp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void reussite_data();
+    void reussite();
+    void progressionEspacee_data();
+    void progressionEspacee();
+    void echec_data();
+    void echec();
+    void cheminJointALaWindows();
+    void dossierCibleAbsent();
+    void exceptionDeLaProgression();
+
+private:
+    QString cible() const { return m_dossier->filePath(QStringLiteral("cible.bin")); }
+    QStringList contenuDuDossier() const
+    {
+        return QDir(m_dossier->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    std::unique_ptr<ServeurHttpTest> m_serveur;
+    QTemporaryDir m_ailleurs;  // hors du dossier de téléchargement
+    std::unique_ptr<QTemporaryDir> m_dossier;
+    QByteArray m_contenu;
+    int m_portFerme = 0;
+};
+
+void TestHttp::initTestCase()
+{
+    // Les délais de production : un téléchargement qui ne peut être annulé doit finir.
+    QCOMPARE(TelechargementHttp::delaisParDefaut().connexionMs, 20000);
+    QCOMPARE(TelechargementHttp::delaisParDefaut().blocageSecondes, 60);
+    // Raccourcis ici pour que le test du serveur figé ne dure qu'une seconde ou deux ;
+    // chaque rappel de libcurl est transmis, pour éprouver la suite des octets reçus.
+    TelechargementHttp::definirDelaisParDefaut({2000, 1, 0});
+
+    {
+        const ServeurHttpTest ferme;
+        m_portFerme = ferme.port();
+    }
+    m_serveur = std::make_unique<ServeurHttpTest>();
+    QVERIFY(m_ailleurs.isValid());
+
+    // 1 Mo aléatoire : reçu en plusieurs blocs, donc plusieurs appels de progression.
+    m_contenu.resize(1024 * 1024);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(m_contenu.data()), m_contenu.size() / 4);
+
+    ServeurHttpTest& s = *m_serveur;
+    s.servir("/fichier.bin", m_contenu);
+    s.servir("/avec blanc é.bin", m_contenu);
+    s.servirParMorceaux("/morceaux.bin", m_contenu);
+    s.servir("/vide.bin", QByteArray());
+    s.repondreStatut("/erreur500", 500);
+    s.couperApres("/coupe.bin", m_contenu, m_contenu.size() / 2);
+    // Un seul octet puis plus rien : libcurl mesure le débit sur quelques secondes glissantes,
+    // davantage d'octets allongeraient le test d'autant.
+    s.figerApres("/fige.bin", m_contenu, 1);
+    s.rediriger("/boucle", "/boucle");
+    s.rediriger("/r1", s.adresse("/fichier.bin"));
+    for (int i = 2; i <= 6; ++i)
+        s.rediriger(QStringLiteral("/r%1").arg(i), QStringLiteral("/r%1").arg(i - 1));
+    s.rediriger("/vers-ftp", QStringLiteral("ftp://127.0.0.1:%1/fichier.bin").arg(s.port()));
+    const QString secret = m_ailleurs.filePath(QStringLiteral("secret.txt"));
+    ecrire(secret, "mot de passe");
+    s.rediriger("/vers-fichier", QUrl::fromLocalFile(secret).toString());
+}
+
+void TestHttp::init()
+{
+    m_dossier = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dossier->isValid());
+    ecrire(cible(), AncienContenu);
+    m_serveur->oublierRequetes();
+}
+
+void TestHttp::reussite_data()
+{
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QString>("taille");
+    QTest::addColumn<QString>("empreinte");
+    QTest::addColumn<QByteArray>("attendu");
+    QTest::addColumn<bool>("totalConnu");
+    QTest::addColumn<int>("requetes");
+
+    const QString taille = QString::number(m_contenu.size());
+    QTest::newRow("longueur annoncée") << "/fichier.bin" << "" << "" << m_contenu << true << 1;
+    QTest::newRow("par morceaux, sans longueur") << "/morceaux.bin" << "" << "" << m_contenu << false << 1;
+    QTest::newRow("taille et empreinte justes") << "/fichier.bin" << taille << sha256(m_contenu) << m_contenu << true << 1;
+    QTest::newRow("empreinte en majuscules, blancs autour")
+        << "/fichier.bin" << " " + taille + " " << " " + sha256(m_contenu).toUpper() + " " << m_contenu << true << 1;
+    QTest::newRow("taille juste par morceaux") << "/morceaux.bin" << taille << "" << m_contenu << false << 1;
+    QTest::newRow("taille « abc » : pas de contrôle") << "/fichier.bin" << "abc" << "" << m_contenu << true << 1;
+    QTest::newRow("taille « - » : pas de contrôle") << "/fichier.bin" << "-" << "" << m_contenu << true << 1;
+    QTest::newRow("fichier vide") << "/vide.bin" << "0" << sha256(QByteArray()) << QByteArray() << true << 1;
+    QTest::newRow("nom avec blanc et accent") << "/avec blanc é.bin" << taille << "" << m_contenu << true << 1;
+    QTest::newRow("cinq redirections") << "/r5" << taille << "" << m_contenu << true << 6;
+}
+
+void TestHttp::reussite()
+{
+    QFETCH(QString, chemin);
+    QFETCH(QString, taille);
+    QFETCH(QString, empreinte);
+    QFETCH(QByteArray, attendu);
+    QFETCH(bool, totalConnu);
+    QFETCH(int, requetes);
+
+    QList<QPair<qint64, qint64>> progression;
+    TelechargementHttp telechargement;
+    const bool ok = telechargement.telecharger(m_serveur->adresse(chemin), cible(), taille, empreinte,
+                                               [&](qint64 recus, qint64 total) { progression.append({recus, total}); });
+    QVERIFY2(ok, qPrintable(telechargement.raison()));
+    QVERIFY(telechargement.raison().isEmpty());
+    QVERIFY(lire(cible()) == attendu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+    QCOMPARE(m_serveur->requetes().size(), requetes);
+
+    // Octets reçus croissants, jamais au-delà du fichier, le dernier appel au total exact.
+    QVERIFY(!progression.isEmpty());
+    for (qsizetype i = 0; i < progression.size(); ++i) {
+        QVERIFY(progression[i].first <= attendu.size());
+        if (i > 0)
+            QVERIFY(progression[i].first >= progression[i - 1].first);
+        QVERIFY(progression[i].second == -1 || progression[i].second == attendu.size());
+    }
+    QCOMPARE(progression.last().first, attendu.size());
+    QCOMPARE(progression.last().second, totalConnu ? attendu.size() : -1);
+}
+
+void TestHttp::progressionEspacee_data()
+{
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<qint64>("taille");
+
+    QTest::newRow("fichier") << "/fichier.bin" << qint64(m_contenu.size());
+    QTest::newRow("fichier vide") << "/vide.bin" << qint64(0);
+}
+
+void TestHttp::progressionEspacee()
+{
+    // Appels espacés : rien entre le premier et le dernier, qui donne toujours l'état final.
+    QFETCH(QString, chemin);
+    QFETCH(qint64, taille);
+
+    QList<QPair<qint64, qint64>> progression;
+    TelechargementHttp telechargement({2000, 1, 3600 * 1000});
+    QVERIFY(telechargement.telecharger(m_serveur->adresse(chemin), cible(), "", "",
+                                       [&](qint64 recus, qint64 total) { progression.append({recus, total}); }));
+    QVERIFY(progression.size() >= 1 && progression.size() <= 2);
+    QCOMPARE(progression.last(), qMakePair(taille, taille));
+}
+
+void TestHttp::echec_data()
+{
+    QTest::addColumn<QString>("adresse");
+    QTest::addColumn<QString>("taille");
+    QTest::addColumn<QString>("empreinte");
+    QTest::addColumn<int>("requetes");
+
+    const ServeurHttpTest& s = *m_serveur;
+    const qsizetype n = m_contenu.size();
+    QTest::newRow("404") << s.adresse("/absent.bin") << "" << "" << 1;
+    QTest::newRow("500") << s.adresse("/erreur500") << "" << "" << 1;
+    QTest::newRow("connexion coupée en cours de fichier") << s.adresse("/coupe.bin") << "" << "" << 1;
+    QTest::newRow("serveur figé en cours de fichier") << s.adresse("/fige.bin") << "" << "" << 1;
+    QTest::newRow("boucle de redirections") << s.adresse("/boucle") << "" << "" << 6;
+    QTest::newRow("six redirections") << s.adresse("/r6") << "" << "" << 6;
+    QTest::newRow("redirection vers ftp") << s.adresse("/vers-ftp") << "" << "" << 1;
+    QTest::newRow("redirection vers un fichier local") << s.adresse("/vers-fichier") << "" << "" << 1;
+    QTest::newRow("adresse ftp") << QStringLiteral("ftp://127.0.0.1:%1/fichier.bin").arg(s.port()) << "" << "" << 0;
+    QTest::newRow("adresse de fichier local")
+        << QUrl::fromLocalFile(m_ailleurs.filePath("secret.txt")).toString() << "" << "" << 0;
+    QTest::newRow("port injoignable") << QStringLiteral("http://127.0.0.1:%1/fichier.bin").arg(m_portFerme) << "" << "" << 0;
+    QTest::newRow("fichier plus court que la taille") << s.adresse("/fichier.bin") << QString::number(n + 1) << "" << 1;
+    QTest::newRow("fichier plus long que la taille") << s.adresse("/fichier.bin") << QString::number(n - 1) << "" << 1;
+    QTest::newRow("taille différente, par morceaux") << s.adresse("/morceaux.bin") << QString::number(n + 1) << "" << 1;
+    QTest::newRow("taille zéro") << s.adresse("/fichier.bin") << "0" << "" << 1;
+    QTest::newRow("empreinte différente") << s.adresse("/fichier.bin") << "" << sha256("autre chose") << 1;
+    QTest::newRow("empreinte mal formée") << s.adresse("/fichier.bin") << "" << "xyz" << 0;
+}
+
+void TestHttp::echec()
+{
+    QFETCH(QString, adresse);
+    QFETCH(QString, taille);
+    QFETCH(QString, empreinte);
+    QFETCH(int, requetes);
+
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(adresse, cible(), taille, empreinte, [](qint64, qint64) {}));
+    QVERIFY(!telechargement.raison().isEmpty());
+    // L'ancien fichier du même nom reste tel quel, sans fichier temporaire à côté.
+    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+    QCOMPARE(m_serveur->requetes().size(), requetes);
+}
+
+void TestHttp::cheminJointALaWindows()
+{
+    // Composantes jointes par « \ » et casse différente : c'est le fichier existant qui est remplacé.
+    QVERIFY(QDir(m_dossier->path()).mkdir("Download"));
+    const QString existant = m_dossier->filePath("Download/maj.zip");
+    ecrire(existant, AncienContenu);
+    TelechargementHttp telechargement;
+    QVERIFY2(telechargement.telecharger(m_serveur->adresse("/fichier.bin"), m_dossier->path() + "\\DOWNLOAD\\MAJ.ZIP",
+                                        "", "", {}),
+             qPrintable(telechargement.raison()));
+    QVERIFY(lire(existant) == m_contenu);
+    QCOMPARE(QDir(m_dossier->filePath("Download")).entryList(QDir::Files | QDir::Hidden), QStringList{"maj.zip"});
+}
+
+void TestHttp::dossierCibleAbsent()
+{
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/fichier.bin"), m_dossier->filePath("absent/maj.zip"), "",
+                                        "", {}));
+    QVERIFY(!telechargement.raison().isEmpty());
+    QCOMPARE(m_serveur->requetes().size(), 0);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+void TestHttp::exceptionDeLaProgression()
+{
+    // Un gestionnaire lancé pendant le pompage de l'interface peut échouer : le téléchargement
+    // s'arrête proprement et l'erreur remonte à l'appelant.
+    TelechargementHttp telechargement;
+    QVERIFY_THROWS_EXCEPTION(noyau::Erreur,
+                             telechargement.telecharger(m_serveur->adresse("/fichier.bin"), cible(), "", "",
+                                                        [](qint64, qint64) { throw noyau::Erreur("arrêt"); }));
+    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+QTEST_GUILESS_MAIN(TestHttp)
+#include "TestHttp.moc"
