@@ -1,0 +1,213 @@
+// De bout en bout sur l'installation de démonstration : vrai Apache lancé par les scripts,
+// changement des ports, fermeture des seules consoles lancées par le tableau de bord.
+#include "Doublures.h"
+
+#include "interface/TForm_Menu.h"
+#include "noyau/Profil.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+// Les scripts passent par le vrai shell ; l'adresse du navigateur est seulement notée.
+class ShellRelais : public plateforme::Shell {
+public:
+    explicit ShellRelais(const std::filesystem::path& etat) : m_systeme(plateforme::creerShellSysteme(etat))
+    {
+        plateforme::installerShell(this);
+    }
+    ~ShellRelais() override { plateforme::installerShell(nullptr); }
+
+    std::intptr_t executer(const std::string& fichier, const std::string& parametres, plateforme::ModeAffichage mode,
+                           std::int64_t* processus) override
+    {
+        if (fichier.find("://") != std::string::npos) {
+            adresses.append(QString::fromStdString(fichier));
+            return 42;
+        }
+        return m_systeme->executer(fichier, parametres, mode, processus);
+    }
+    void retenirConsoleServeur(std::int64_t processus) override
+    {
+        groupes.append(processus);
+        m_systeme->retenirConsoleServeur(processus);
+    }
+    bool consoleServeurOuverte() override { return m_systeme->consoleServeurOuverte(); }
+    bool fermerConsoleServeur() override { return m_systeme->fermerConsoleServeur(); }
+
+    QStringList adresses;
+    QList<std::int64_t> groupes;
+
+private:
+    std::unique_ptr<plateforme::Shell> m_systeme;
+};
+
+quint16 portLibre()
+{
+    QTcpServer serveur;
+    serveur.listen(QHostAddress::LocalHost, 0);
+    return serveur.serverPort();
+}
+
+// Réponse HTTP complète d'une requête GET, vide si personne ne répond.
+QByteArray obtenir(quint16 port, const QByteArray& chemin = "/")
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(1000))
+        return {};
+    socket.write("GET " + chemin + " HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    QByteArray reponse;
+    while (socket.waitForReadyRead(3000))
+        reponse += socket.readAll();
+    return reponse;
+}
+
+// Attente bornée d'un état du système (serveurs qui démarrent ou s'arrêtent).
+bool attendreQue(const std::function<bool()>& condition, int millisecondes)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    while (chrono.elapsed() < millisecondes) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+// Processus encore vivants d'un groupe.
+int processusDuGroupe(pid_t groupe)
+{
+    int nombre = 0;
+    for (const QString& entree : QDir("/proc").entryList(QDir::Dirs)) {
+        bool estPid = false;
+        const pid_t pid = entree.toInt(&estPid);
+        if (!estPid)
+            continue;
+        QFile stat("/proc/" + entree + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray ligne = stat.readAll();
+        const QList<QByteArray> champs = ligne.mid(ligne.lastIndexOf(')') + 2).split(' ');
+        if (champs.size() > 2 && champs[0] != "Z" && champs[2].toInt() == groupe && pid > 0)
+            ++nombre;
+    }
+    return nombre;
+}
+
+QByteArray lire(const QString& chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool copierDossier(const QString& source, const QString& cible)
+{
+    QDir().mkpath(cible);
+    const QDir dossier(source);
+    for (const QFileInfo& info : dossier.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString destination = cible + QLatin1Char('/') + info.fileName();
+        if (info.isDir()) {
+            if (!copierDossier(info.filePath(), destination))
+                return false;
+        } else if (!QFile::copy(info.filePath(), destination)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+class TestDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void demarrerChangerLesPortsEtQuitter()
+    {
+        if (!QFile::exists("/usr/sbin/apache2") || !QFile::exists("/usr/lib/apache2/modules/libphp8.2.so"))
+            QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
+
+        QTemporaryDir temporaire;
+        QVERIFY(temporaire.isValid());
+        // Le serveur, qui ne tourne pas en root, doit pouvoir lire le dossier.
+        ::chmod(temporaire.path().toLocal8Bit().constData(), 0755);
+        const QString A = temporaire.path() + QStringLiteral("/application/");
+        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), A));
+        QFile::remove(A + "conf/httpd.conf");
+
+        noyau::definirDossierApplication(A);
+        HorlogeVirtuelle horloge;
+        DialoguesScriptes dialogues;
+        ShellRelais shell((A + "consoles.etat").toStdString());
+
+        // Un programme sans rapport, dans sa propre session : il doit survivre.
+        qint64 etranger = 0;
+        QVERIFY(QProcess::startDetached("setsid", {"sleep", "60"}, QString(), &etranger));
+        const auto finEtranger = qScopeGuard([etranger] { ::kill(static_cast<pid_t>(etranger), SIGKILL); });
+
+        const quint16 portWeb = portLibre();
+        const quint16 portImpression = portLibre();
+        QVERIFY(portWeb != portImpression);
+        {
+            TForm_Menu fenetre;
+            // Changement des ports en mode manuel.
+            fenetre.findChild<QCheckBox*>("CB_ActiverLeModeManuel")->click();
+            fenetre.findChild<QLineEdit*>("Edit_PortServeurApache")->setText(QString::number(portWeb));
+            fenetre.findChild<QLineEdit*>("Edit_PortServeurTomcat")->setText(QString::number(portImpression));
+            fenetre.findChild<QPushButton*>("Button_AppliquerChangementServeurApache")->click();
+            QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
+            const noyau::Profil ini(A + "config.ini");
+            QCOMPARE(ini.lire("EDIT", "PortServeurApache", ""), QString::number(portWeb));
+            QCOMPARE(ini.lire("EDIT", "PortServeurTomcat", ""), QString::number(portImpression));
+            QCOMPARE(lire(A + "htdocs/config/port_tomcat.php"),
+                     "<?php define(\"PORT_TOMCAT\"," + QByteArray::number(portImpression) + ");\r\n");
+            QVERIFY(lire(A + "tomcat/conf/server.xml").contains("18081"));
+
+            // Retour au mode automatique, puis « Démarrer ». La configuration est d'abord faite
+            // ici pour de bon : l'horloge virtuelle n'attend pas le script de la phase 1.
+            fenetre.findChild<QCheckBox*>("CB_ActiverLeModeManuel")->click();
+            QCOMPARE(QProcess::execute(A + "_apache_alone_setup.bat", {}), 0);
+            fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
+            QCOMPARE(shell.adresses, QStringList{QStringLiteral("http://127.0.0.1:%1/index.php").arg(portWeb)});
+            QVERIFY(attendreQue([&] { return obtenir(portWeb, "/index.php").contains("200 OK"); }, 15000));
+            QVERIFY(!obtenir(portWeb, "/index.php").contains("<?php"));
+
+            // Le serveur d'impression retardé.
+            fenetre.TimerLancementServeurTomcatEnRetardTimer();
+            QVERIFY(attendreQue([&] { return !obtenir(portImpression).isEmpty(); }, 15000));
+            QCOMPARE(shell.groupes.size(), 2);
+
+            fenetre.close();
+        }
+        QCOMPARE(horloge.attentes.count(3000), 1);
+        QVERIFY(attendreQue([&] { return obtenir(portWeb).isEmpty() && obtenir(portImpression).isEmpty(); }, 5000));
+        for (const std::int64_t groupe : shell.groupes)
+            QVERIFY(attendreQue([&] { return processusDuGroupe(static_cast<pid_t>(groupe)) == 0; }, 5000));
+        QCOMPARE(::kill(static_cast<pid_t>(etranger), 0), 0);
+        noyau::definirDossierApplication(QString());
+    }
+};
+
+QTEST_MAIN(TestDemo)
+#include "TestDemo.moc"
