@@ -1,0 +1,107 @@
+// Démarrage d'un processus jusqu'à sa première fenêtre affichée (plate-forme offscreen) :
+// le tableau de bord face à une fenêtre Qt nue de même taille.
+// Usage : bench_demarrage [répétitions]   (les deux mesures tournent dans des processus fils)
+#include "interface/TForm_Menu.h"
+#include "noyau/Profil.h"
+#include "noyau/Services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Aucune boîte ne doit bloquer la mesure.
+class DialoguesMuets : public noyau::Dialogues {
+public:
+    noyau::Reponse message(noyau::TypeBoite, noyau::Boutons boutons, const QString&) override
+    {
+        return boutons == noyau::Boutons::OuiNon ? noyau::Reponse::Non : noyau::Reponse::Ok;
+    }
+    QString choisirFichierAOuvrir(const noyau::DemandeFichier&) override { return {}; }
+    QString choisirFichierAEnregistrer(const noyau::DemandeFichier&) override { return {}; }
+};
+
+bool copier(const QString& source, const QString& cible)
+{
+    QDir().mkpath(cible);
+    for (const QFileInfo& info : QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString destination = cible + QLatin1Char('/') + info.fileName();
+        if (info.isDir() ? !copier(info.filePath(), destination) : !QFile::copy(info.filePath(), destination))
+            return false;
+    }
+    return true;
+}
+
+// Un processus fils : une fenêtre, puis fin dès qu'elle est affichée et ses étapes faites.
+int fils(int argc, char* argv[], bool tableau, const QString& dossier)
+{
+    QApplication application(argc, argv);
+    if (!tableau) {
+        QWidget fenetre;
+        fenetre.setWindowFlag(Qt::FramelessWindowHint);
+        fenetre.resize(645, 283);
+        fenetre.show();
+        QTimer::singleShot(0, &application, [] { std::_Exit(0); });
+        return QApplication::exec();
+    }
+    QApplication::setApplicationName(QStringLiteral("TABLEAU DE BORD de l'application Ondrel"));
+    noyau::definirDossierApplication(dossier);
+    DialoguesMuets dialogues;
+    noyau::installerDialogues(&dialogues);
+    TForm_Menu fenetre;
+    fenetre.show();
+    // Les étapes du premier affichage sont mises en file à l'affichage : on finit juste après elles,
+    // sans les étapes de fermeture (qui attendent la fermeture des consoles).
+    QTimer::singleShot(0, &application, [&] { QTimer::singleShot(0, &application, [] { std::_Exit(0); }); });
+    return QApplication::exec();
+}
+
+double medianeMs(const QString& programme, const QStringList& arguments, int repetitions)
+{
+    std::vector<double> durees;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer chrono;
+        chrono.start();
+        QProcess::execute(programme, arguments);
+        durees.push_back(chrono.nsecsElapsed() / 1e6);
+    }
+    std::sort(durees.begin(), durees.end());
+    return durees[durees.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2 && (qstrcmp(argv[1], "--nue") == 0 || qstrcmp(argv[1], "--tableau") == 0))
+        return fils(argc, argv, qstrcmp(argv[1], "--tableau") == 0, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication application(argc, argv);
+    const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    QTemporaryDir dossier;
+    if (!copier(QStringLiteral(ONDREL_EXEMPLES), dossier.path()))
+        return 1;
+    // Pas de recherche de mise à jour au démarrage : on mesure la fenêtre, pas le réseau.
+    noyau::Profil(dossier.path() + QStringLiteral("/config.ini"))
+        .ecrire(QStringLiteral("CHECK"), QStringLiteral("RechercheMAJAuto_2"), QStringLiteral("0"));
+
+    const QString moi = QCoreApplication::applicationFilePath();
+    const double nue = medianeMs(moi, {QStringLiteral("--nue"), dossier.path()}, repetitions);
+    const double tableau = medianeMs(moi, {QStringLiteral("--tableau"), dossier.path()}, repetitions);
+    std::printf("fenêtre Qt nue  : %8.1f ms (médiane de %d démarrages)\n", nue, repetitions);
+    std::printf("tableau de bord : %8.1f ms (médiane de %d démarrages)\n", tableau, repetitions);
+    std::printf("rapport         : %8.2f\n", tableau / nue);
+    return 0;
+}
