@@ -61,6 +61,10 @@ std::string dossierWindows();
 std::string versUtf8(std::string_view octets);
 std::string depuisUtf8(std::string_view utf8);
 
+// Garde dans le tas les tampons de quelques Mo alloués puis libérés en boucle (glibc les prend
+// sinon par mmap et rend la mémoire au système à chaque fois, ce qui coûte cher).
+void garderGrandesAllocations();
+
 // Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
 bool effacerDossier(std::string_view chemin);
 

@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <system_error>
 
@@ -180,6 +184,14 @@ bool effacerDossier(std::string_view chemin)
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 {
     return std::rename(temporaire.c_str(), cible.c_str()) == 0;
+}
+
+void garderGrandesAllocations()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+#endif
 }
 
 }  // namespace plateforme

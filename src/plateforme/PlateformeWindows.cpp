@@ -153,4 +153,9 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     return ::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+void garderGrandesAllocations()
+{
+    // Le tas de Windows garde déjà ces blocs.
+}
+
 }  // namespace plateforme

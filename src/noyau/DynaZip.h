@@ -1,0 +1,59 @@
+// Base des composants du moteur zip : événements d'état, commande Execute, dernier résultat.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace noyau {
+
+class TDynaZip {
+public:
+    // Résultats d'une commande (ErrorCode) ; 0 : réussie.
+    enum Resultat : int {
+        Reussie = 0,
+        CommandeNonPriseEnCharge = 1,
+        ParametreManquant = 2,
+        ArchiveIllisible = 3,   // absente, tronquée, pas une archive zip
+        EntreeRefusee = 4,      // chemin absolu, sortie du dossier, lien, chiffrement, méthode inconnue
+        DonneesCorrompues = 5,  // contrôle CRC ou données compressées invalides
+        LectureImpossible = 6,
+        EcritureImpossible = 7,
+        RienAFaire = 8,         // aucun fichier à ajouter
+        Annulee = 9,
+    };
+
+    // Événement d'état : texte de l'élément, pourcentage de 0 à 100, annulation demandée.
+    using TEvenementEtat = std::function<void(const QString& szItem, int Percent, bool& DoCancel)>;
+
+    virtual ~TDynaZip() = default;
+
+    // Code hors de 1..9 : faux tout de suite. Sinon la commande s'exécute ; vrai si ErrorCode vaut 0.
+    bool Execute(int code);
+
+    TEvenementEtat OnMajorCallback;  // avancement sur l'ensemble
+    TEvenementEtat OnMinorCallback;  // avancement dans l'élément en cours
+    int ErrorCode = Reussie;
+
+protected:
+    virtual int executer(int code) = 0;
+
+    // Lèvent l'événement quand le texte ou le pourcentage a changé ; vrai si l'annulation est demandée.
+    bool signalerMajeur(const QString& texte, int pourcentage);
+    bool signalerMineur(const QString& texte, int pourcentage);
+
+    // Pourcentage de `fait` sur `total`, 100 pour un total nul.
+    static int pourcentage(qint64 fait, qint64 total);
+
+private:
+    struct DernierEtat {
+        QString texte;
+        int pourcentage = -1;
+    };
+    static bool signaler(const TEvenementEtat& evenement, DernierEtat& dernier, const QString& texte, int pourcentage);
+
+    DernierEtat m_majeur;
+    DernierEtat m_mineur;
+};
+
+}  // namespace noyau

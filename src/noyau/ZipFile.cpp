@@ -1,0 +1,294 @@
+#include "ZipFile.h"
+
+#include "CheminUtf8.h"
+#include "plateforme/Plateforme.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace noyau {
+
+namespace {
+
+// Fichier ou dossier trouvé dans un élément de la liste.
+struct Trouve {
+    fs::path chemin;
+    std::string nom;  // nom d'entrée en UTF-8, séparateurs « / », « / » final pour un dossier
+    bool dossier;
+    qint64 taille;
+    time_t date;
+};
+
+struct Avancement {
+    int fichiers = 0;
+    qint64 octetsTotal = 0;
+    qint64 octetsFaits = 0;
+};
+
+// Éléments séparés par des blancs ; des guillemets gardent les blancs d'un élément.
+std::vector<std::string> elements(const std::string& liste)
+{
+    std::vector<std::string> resultat;
+    std::string courant;
+    bool entreGuillemets = false, commence = false;
+    for (const char c : liste) {
+        if (c == '"') {
+            entreGuillemets = !entreGuillemets;
+            commence = true;
+        } else if ((c == ' ' || c == '\t') && !entreGuillemets) {
+            if (commence)
+                resultat.push_back(courant);
+            courant.clear();
+            commence = false;
+        } else {
+            courant += c;
+            commence = true;
+        }
+    }
+    if (commence)
+        resultat.push_back(courant);
+    return resultat;
+}
+
+// Parcourt le dossier d'un élément ; faux si un dossier ne peut être lu.
+bool chercher(const fs::path& dossier, const std::string& motif, bool recursif, bool relatif,
+              const fs::path& archive, std::vector<Trouve>& trouves)
+{
+    const fs::path base = relatif ? dossier : dossier.root_path();
+    std::error_code erreur;
+    fs::recursive_directory_iterator it(dossier, erreur);
+    for (; !erreur && it != fs::recursive_directory_iterator(); it.increment(erreur)) {
+        if (!recursif)
+            it.disable_recursion_pending();
+        const fs::path& chemin = it->path();
+        std::error_code ignoree;
+        const bool estDossier = it->is_directory(ignoree);
+        // Liens brisés, tubes, sockets : rien à archiver.
+        if (!estDossier && !it->is_regular_file(ignoree))
+            continue;
+        if (!plateforme::correspondMotif(texteUtf8(chemin.filename()), motif))
+            continue;
+        // L'archive elle-même n'entre pas dans l'archive.
+        if (chemin.filename() == archive.filename() && fs::equivalent(chemin, archive, ignoree))
+            continue;
+        // Taille et date par std::filesystem : QFileInfo relirait le fuseau horaire à chaque fichier.
+        std::error_code erreurTaille, erreurDate;
+        const std::uintmax_t taille = estDossier ? 0 : it->file_size(erreurTaille);
+        const fs::file_time_type date = it->last_write_time(erreurDate);
+        if (erreurTaille || erreurDate)  // disparu depuis la lecture du dossier
+            continue;
+        trouves.push_back({chemin, texteUtf8(chemin.lexically_relative(base)) + (estDossier ? "/" : ""), estDossier,
+                           static_cast<qint64>(taille),
+                           std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(date))});
+    }
+    return !erreur;
+}
+
+int resultatLibzip(int code)
+{
+    switch (code) {
+    case ZIP_ER_CANCELLED:
+        return TDynaZip::Annulee;
+    case ZIP_ER_READ:
+    case ZIP_ER_OPEN:
+        return TDynaZip::LectureImpossible;
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_MULTIDISK:
+        return TDynaZip::ArchiveIllisible;
+    default:
+        return TDynaZip::EcritureImpossible;
+    }
+}
+
+}  // namespace
+
+// Fichier lu par libzip pendant l'écriture de l'archive ; signale l'avancement et porte l'annulation.
+class TZipFile::Source {
+public:
+    Source(TZipFile& moteur, Avancement& avancement, const Trouve& trouve, int numero)
+        : m_moteur(moteur), m_avancement(avancement), m_trouve(trouve), m_fichier(trouve.chemin),
+          m_nom(QString::fromStdString(trouve.nom)),
+          m_compteur(QStringLiteral("Zip %1 de %2").arg(numero).arg(avancement.fichiers))
+    {
+        zip_error_init(&m_erreur);
+    }
+    ~Source() { zip_error_fini(&m_erreur); }
+
+    static zip_int64_t rappel(void* etat, void* donnees, zip_uint64_t longueur, zip_source_cmd_t commande)
+    {
+        return static_cast<Source*>(etat)->traiter(donnees, longueur, commande);
+    }
+
+private:
+    zip_int64_t traiter(void* donnees, zip_uint64_t longueur, zip_source_cmd_t commande)
+    {
+        switch (commande) {
+        case ZIP_SOURCE_OPEN:
+            // libzip lit par blocs : le tampon de QFile ne ferait que doubler les appels système.
+            if (!m_fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                return echec(ZIP_ER_OPEN);
+            m_lus = 0;
+            return signaler() ? echec(ZIP_ER_CANCELLED) : 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 lus = m_fichier.read(static_cast<char*>(donnees), static_cast<qint64>(longueur));
+            if (lus < 0)
+                return echec(ZIP_ER_READ);
+            m_lus += lus;
+            m_avancement.octetsFaits += lus;
+            return signaler() ? echec(ZIP_ER_CANCELLED) : lus;
+        }
+        case ZIP_SOURCE_CLOSE:
+            m_fichier.close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t* etat = ZIP_SOURCE_GET_ARGS(zip_stat_t, donnees, longueur, &m_erreur);
+            if (!etat)
+                return -1;
+            zip_stat_init(etat);
+            etat->size = static_cast<zip_uint64_t>(m_trouve.taille);
+            etat->mtime = m_trouve.date;
+            etat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_erreur, donnees, longueur);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_READABLE;
+        default:
+            return echec(ZIP_ER_OPNOTSUPP);
+        }
+    }
+
+    zip_int64_t echec(int code)
+    {
+        zip_error_set(&m_erreur, code, code == ZIP_ER_CANCELLED || code == ZIP_ER_OPNOTSUPP ? 0 : errno);
+        return -1;
+    }
+
+    // Vrai si l'annulation est demandée.
+    bool signaler()
+    {
+        const bool majeur =
+            m_moteur.signalerMajeur(m_compteur, pourcentage(m_avancement.octetsFaits, m_avancement.octetsTotal));
+        return m_moteur.signalerMineur(m_nom, pourcentage(m_lus, m_trouve.taille)) || majeur;
+    }
+
+    TZipFile& m_moteur;
+    Avancement& m_avancement;
+    const Trouve& m_trouve;
+    QFile m_fichier;
+    const QString m_nom;
+    const QString m_compteur;
+    qint64 m_lus = 0;
+    zip_error_t m_erreur;
+};
+
+int TZipFile::executer(int code)
+{
+    return code == Ajouter ? ajouter() : CommandeNonPriseEnCharge;
+}
+
+int TZipFile::ajouter()
+{
+    if (!lpszZipFile.estDonne() || !lpszItemList.estDonne())
+        return ParametreManquant;
+    const fs::path archive = plateforme::resoudre(lpszZipFile.texte().toStdString());
+
+    std::vector<Trouve> trouves;
+    for (const std::string& element : elements(lpszItemList.texte().toStdString())) {
+        const fs::path chemin = plateforme::resoudre(element);
+        fs::path dossier = chemin.parent_path();
+        std::string motif = texteUtf8(chemin.filename());
+        std::error_code ignoree;
+        if (motif.empty() || fs::is_directory(chemin, ignoree)) {
+            // Un dossier nommé seul : tout son contenu.
+            dossier = motif.empty() ? chemin.parent_path() : chemin;
+            motif = "*.*";
+        }
+        if (!chercher(dossier, motif, Options.testFlag(RecurseFlag), wZipSubOptions.testFlag(ZSO_RELATIVEPATH),
+                      archive, trouves))
+            return LectureImpossible;
+    }
+    if (trouves.empty())
+        return RienAFaire;
+
+    Avancement avancement;
+    for (const Trouve& trouve : trouves) {
+        if (!trouve.dossier) {
+            ++avancement.fichiers;
+            avancement.octetsTotal += trouve.taille;
+        }
+    }
+
+    // libzip écrit dans un fichier temporaire voisin et ne le renomme sur l'archive qu'une fois
+    // complet : un échec laisse l'archive existante telle quelle.
+    int erreur = 0;
+    const int mode = ZIP_CREATE | (Options.testFlag(NouvelleArchiveFlag) ? ZIP_TRUNCATE : 0);
+    zip_t* za = zip_open(texteUtf8(archive).c_str(), mode, &erreur);
+    if (!za)
+        return erreur == ZIP_ER_OPEN || erreur == ZIP_ER_READ ? LectureImpossible : ArchiveIllisible;
+
+    const auto abandonner = [za](int resultat) {
+        zip_discard(za);
+        return resultat;
+    };
+    const zip_uint32_t niveau = static_cast<zip_uint32_t>(std::clamp(CompFactor, 0, 9));
+    const zip_int32_t methode = niveau == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    int numero = 0;
+    for (const Trouve& trouve : trouves) {
+        // Une entrée de même nom est effacée puis ajoutée de nouveau, et non remplacée sur place :
+        // libzip lui garderait son nom d'origine, sans le drapeau UTF-8.
+        const zip_int64_t ancienne = zip_name_locate(za, trouve.nom.c_str(), 0);
+        if (ancienne >= 0 && zip_delete(za, static_cast<zip_uint64_t>(ancienne)) < 0)
+            return abandonner(EcritureImpossible);
+        zip_int64_t index;
+        if (trouve.dossier) {
+            index = zip_dir_add(za, trouve.nom.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            Source* source = new Source(*this, avancement, trouve, ++numero);
+            zip_error_t erreurSource;
+            zip_error_init(&erreurSource);
+            zip_source_t* zs = zip_source_function_create(&Source::rappel, source, &erreurSource);
+            zip_error_fini(&erreurSource);
+            if (!zs) {
+                delete source;
+                return abandonner(EcritureImpossible);
+            }
+            index = zip_file_add(za, trouve.nom.c_str(), zs, ZIP_FL_ENC_UTF_8);
+            if (index < 0)
+                zip_source_free(zs);
+            else if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), methode, niveau) < 0)
+                return abandonner(EcritureImpossible);
+        }
+        if (index < 0 || zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), trouve.date, 0) < 0)
+            return abandonner(EcritureImpossible);
+    }
+
+    if (Options.testFlag(AddCommentFlag) && lpszComment.estDonne()) {
+        const QByteArray commentaire = lpszComment.texte().toUtf8();
+        if (commentaire.size() > 0xFFFF ||
+            zip_set_archive_comment(za, commentaire.constData(), static_cast<zip_uint16_t>(commentaire.size())) < 0)
+            return abandonner(EcritureImpossible);
+    }
+
+    if (zip_close(za) < 0)
+        return abandonner(resultatLibzip(zip_error_code_zip(zip_get_error(za))));
+    signalerMajeur(QStringLiteral("Zip %1 de %1").arg(avancement.fichiers), 100);
+    return Reussie;
+}
+
+}  // namespace noyau
