@@ -1,0 +1,828 @@
+// Routines d'archive et fenêtre de progression, sauvegarde et restauration des données du tableau de bord :
+// archives réelles (Info-ZIP, Python), dossiers temporaires, dialogues scriptés.
+#include "Doublures.h"
+#include "FichiersTest.h"
+
+#include "interface/TFormDecompression.h"
+#include "interface/TForm_Menu.h"
+#include "interface/TGProgress.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Arbre = QMap<QString, QByteArray>;  // chemin relatif → contenu ; un dossier finit par « / »
+
+QByteArray lire(const QString& chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
+}
+
+Arbre arbre(const QString& dossier)
+{
+    Arbre resultat;
+    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relatif = QDir(dossier).relativeFilePath(it.filePath());
+        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+            resultat[relatif + "/"] = {};
+        else
+            resultat[relatif] = lire(it.filePath());
+    }
+    return resultat;
+}
+
+// Contenu peu compressible et reproductible.
+QByteArray octets(int taille, quint32 graine)
+{
+    QByteArray resultat(taille, Qt::Uninitialized);
+    for (char& c : resultat) {
+        graine = graine * 1664525u + 1013904223u;
+        c = static_cast<char>(graine >> 24);
+    }
+    return resultat;
+}
+
+int lancer(const QString& programme, const QStringList& arguments, const QString& dossier = {},
+           const QByteArray& entree = {}, QByteArray* sortie = nullptr)
+{
+    QProcess processus;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert("LC_ALL", "C.UTF-8");
+    processus.setProcessEnvironment(environnement);
+    processus.setWorkingDirectory(dossier);
+    processus.start(programme, arguments);
+    processus.write(entree);
+    processus.closeWriteChannel();
+    processus.waitForFinished(-1);
+    if (sortie)
+        *sortie = processus.readAllStandardOutput();
+    return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
+}
+
+// Archive faite par Python : entrées [nom, contenu, lien symbolique ?], la première méthode pour toutes.
+constexpr char scriptFabriquer[] = R"(
+import json, sys, zipfile
+methode = zipfile.ZIP_STORED if sys.argv[3] == 'stocke' else zipfile.ZIP_DEFLATED
+with zipfile.ZipFile(sys.argv[1], 'w', methode) as z:
+    for nom, contenu, lien in json.loads(sys.argv[2]):
+        i = zipfile.ZipInfo(nom)
+        i.create_system = 3
+        i.compress_type = methode
+        i.external_attr = (0o120777 if lien else 0o100644) << 16
+        z.writestr(i, contenu)
+)";
+
+struct EntreeFabriquee {
+    QString nom;
+    QString contenu;
+    bool lien = false;
+};
+
+void fabriquer(const QString& archive, const QList<EntreeFabriquee>& entrees, bool stocke = false)
+{
+    QJsonArray liste;
+    for (const EntreeFabriquee& e : entrees)
+        liste.append(QJsonArray{e.nom, e.contenu, e.lien});
+    QCOMPARE(lancer("python3", {"-c", scriptFabriquer, archive, QJsonDocument(liste).toJson(QJsonDocument::Compact),
+                                stocke ? "stocke" : "deflate"}),
+             0);
+}
+
+// Contrôle par le module zipfile de Python.
+constexpr char scriptControler[] = R"(
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(json.dumps({'mauvais': z.testzip(), 'noms': sorted(z.namelist()), 'commentaire': z.comment.decode('utf-8')}))
+)";
+
+QJsonObject controlePython(const QString& archive)
+{
+    QByteArray sortie;
+    if (lancer("python3", {"-c", scriptControler, archive}, {}, {}, &sortie) != 0)
+        return {};
+    return QJsonDocument::fromJson(sortie).object();
+}
+
+QStringList texte(const QJsonArray& tableau)
+{
+    QStringList liste;
+    for (const QJsonValue& v : tableau)
+        liste << v.toString();
+    return liste;
+}
+
+TFormDecompression* fenetreOuverte()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* fenetre = qobject_cast<TFormDecompression*>(w))
+            return fenetre;
+    return nullptr;
+}
+
+// Ce que montre la fenêtre de progression à un instant.
+struct Vue {
+    QString titre;
+    QString label1;
+    QString label4;
+    QString label2;
+    QRect geometrieLabel2;
+    int barre1 = -1;
+    int barre2 = -1;
+    bool visible = false;
+    bool sablier = false;
+};
+
+Vue vue(const TFormDecompression& f)
+{
+    const auto texteDe = [&](const char* nom) { return f.findChild<QLabel*>(nom)->text(); };
+    const QCursor* curseur = QApplication::overrideCursor();
+    return {f.windowTitle(),
+            texteDe("Label1"),
+            texteDe("Label4"),
+            texteDe("Label2"),
+            f.findChild<QLabel*>("Label2")->geometry(),
+            f.findChild<TGProgress*>("ProgressBar_FichierEnCours1")->value(),
+            f.findChild<TGProgress*>("ProgressBar_FichierEnCours2")->value(),
+            f.isVisible(),
+            curseur && curseur->shape() == Qt::WaitCursor};
+}
+
+// Horloge virtuelle qui note ce que montre la fenêtre à chaque pompage de l'interface.
+class HorlogeObservatrice : public HorlogeVirtuelle {
+public:
+    void pomper() override
+    {
+        HorlogeVirtuelle::pomper();
+        if (const TFormDecompression* f = fenetreOuverte())
+            vues.append(vue(*f));
+        if (aChaquePompage)
+            aChaquePompage();
+    }
+    QList<Vue> vues;
+    std::function<void()> aChaquePompage;
+};
+
+// Dialogues scriptés qui notent l'état de la fenêtre à l'ouverture d'un dialogue de fichier.
+class DialoguesObservateurs : public DialoguesScriptes {
+public:
+    QString choisirFichierAOuvrir(const noyau::DemandeFichier& demande) override
+    {
+        noter();
+        return DialoguesScriptes::choisirFichierAOuvrir(demande);
+    }
+    QString choisirFichierAEnregistrer(const noyau::DemandeFichier& demande) override
+    {
+        noter();
+        return DialoguesScriptes::choisirFichierAEnregistrer(demande);
+    }
+    QList<Vue> vuesAuDialogue;
+
+private:
+    void noter()
+    {
+        const TFormDecompression* f = fenetreOuverte();
+        QVERIFY2(f, "pas de fenêtre de progression pendant le dialogue");
+        vuesAuDialogue.append(vue(*f));
+    }
+};
+
+// Compte les fenêtres de progression montrées.
+class CompteurFenetres : public QObject {
+public:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (evenement->type() == QEvent::Show && qobject_cast<TFormDecompression*>(objet))
+            ++montrees;
+        return false;
+    }
+    int montrees = 0;
+};
+
+const QString TexteAvertissement = QStringLiteral(
+    "Attention! Vous ne devez utiliser cette fonctionnalité que dans des cas bien précis. Contactez le support technique "
+    "du logiciel avant de poursuivre cette opération de restauration. Voulez-vous poursuivre cette opération?");
+
+}  // namespace
+
+class TestArchives : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_application;
+    std::unique_ptr<QTemporaryDir> m_ailleurs;  // archives et sources hors du dossier de l'application
+    std::unique_ptr<HorlogeObservatrice> m_horloge;
+    std::unique_ptr<DialoguesObservateurs> m_dialogues;
+    CompteurFenetres m_compteur;
+
+    QString application() const { return m_application->path() + "/"; }
+    QString donnees() const { return application() + "htdocs/mesdonnees/"; }
+    QString ailleurs(const QString& nom) const { return m_ailleurs->path() + "/" + nom; }
+
+    // Fichiers de données : racine, sous-dossiers, nom accentué, dossier vide, un fichier de 300 Ko.
+    void remplirDonnees()
+    {
+        ecrireOctets(donnees() + "etude.txt", "première étude\r\n");
+        ecrireOctets(donnees() + "sous/gros.bin", octets(300 * 1024, 7));
+        ecrireOctets(donnees() + "sous/profond/c.txt", QByteArray(5000, 'c'));
+        ecrireOctets(donnees() + "études/résumé.txt", "résumé");
+        QVERIFY(QDir().mkpath(donnees() + "vide"));
+    }
+
+    std::unique_ptr<TForm_Menu> tableauDeBord()
+    {
+        ecrireOctets(application() + "config.ini", "[EDIT]\r\nNomDuFichierDeSauvegarde=sauvegarde.zip\r\n"
+                                             "CheminDesFichiersASauvegarder=htdocs/mesdonnees/\r\n");
+        return std::make_unique<TForm_Menu>();
+    }
+
+    // Tout ce que la restauration pourrait toucher : le dossier htdocs, dossier de données compris.
+    Arbre htdocs() const { return arbre(application() + "htdocs"); }
+
+    static void cliquer(TForm_Menu& menu, const char* bouton)
+    {
+        QAbstractButton* b = menu.findChild<QAbstractButton*>(bouton);
+        QVERIFY(b);
+        b->click();
+    }
+
+    // Restauration depuis le tableau de bord : avertissement accepté, archive choisie.
+    void restaurer(const QString& archive)
+    {
+        const auto menu = tableauDeBord();
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        m_dialogues->choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Restaurer");
+        QCOMPARE(m_dialogues->boites.size(), 1);
+    }
+
+    // Contrôles d'Info-ZIP et de Python ; l'archive extraite par unzip redonne exactement les données.
+    void verifierSauvegarde(const QString& archive, const QString& commentaire)
+    {
+        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
+        const QJsonObject controle = controlePython(archive);
+        QVERIFY(controle.value("mauvais").isNull());
+        QVERIFY(controle.contains("noms"));
+        QCOMPARE(texte(controle.value("noms").toArray()),
+                 QStringList({"etude.txt", "sous/", "sous/gros.bin", "sous/profond/", "sous/profond/c.txt", "vide/",
+                              "études/", "études/résumé.txt"}));
+        QCOMPARE(controle.value("commentaire").toString(), commentaire);
+        const QString extrait = ailleurs("extrait-" + QFileInfo(archive).completeBaseName());
+        QCOMPARE(lancer("unzip", {"-q", archive, "-d", extrait}), 0);
+        QCOMPARE(arbre(extrait), arbre(donnees()));
+    }
+
+private slots:
+    void initTestCase() { qApp->installEventFilter(&m_compteur); }
+
+    void init()
+    {
+        m_application = std::make_unique<QTemporaryDir>();
+        m_ailleurs = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_application->isValid() && m_ailleurs->isValid());
+        noyau::definirDossierApplication(m_application->path());
+        m_horloge = std::make_unique<HorlogeObservatrice>();
+        m_dialogues = std::make_unique<DialoguesObservateurs>();
+        m_compteur.montrees = 0;
+    }
+
+    void cleanup()
+    {
+        // Chaque routine libère sa fenêtre et rend le curseur, quelle que soit son issue.
+        QVERIFY(!fenetreOuverte());
+        QVERIFY(!QApplication::overrideCursor());
+        m_dialogues.reset();
+        m_horloge.reset();
+        noyau::definirDossierApplication(QString());
+        m_ailleurs.reset();
+        m_application.reset();
+    }
+
+    // --- Fenêtre de progression ----------------------------------------------
+
+    void disposition_data()
+    {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QRect>("attendu");
+        QTest::newRow("Label1") << "Label1" << QRect(22, 17, 680, 16);
+        QTest::newRow("ProgressBar_FichierEnCours1") << "ProgressBar_FichierEnCours1" << QRect(22, 41, 680, 16);
+        QTest::newRow("Label4") << "Label4" << QRect(22, 65, 680, 16);
+        QTest::newRow("ProgressBar_FichierEnCours2") << "ProgressBar_FichierEnCours2" << QRect(22, 86, 680, 16);
+    }
+
+    void disposition()
+    {
+        QFETCH(QString, nom);
+        QFETCH(QRect, attendu);
+        TFormDecompression fenetre;
+        QWidget* controle = fenetre.findChild<QWidget*>(nom);
+        QVERIFY(controle);
+        QCOMPARE(controle->geometry(), attendu);
+    }
+
+    void fenetreALaCreation()
+    {
+        TFormDecompression fenetre;
+        QCOMPARE(fenetre.windowTitle(), QString("Décompression en cours, patientez..."));
+        QCOMPARE(fenetre.size(), QSize(732, 131));
+        QCOMPARE(fenetre.minimumSize(), fenetre.maximumSize());
+        const Qt::WindowFlags drapeaux = fenetre.windowFlags();
+        QCOMPARE(fenetre.windowType(), Qt::Tool);
+        QVERIFY(drapeaux & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(drapeaux & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+        QCOMPARE(fenetre.palette().color(QPalette::Window), QColor(254, 242, 228));
+        for (const char* nom : {"ProgressBar_FichierEnCours1", "ProgressBar_FichierEnCours2"}) {
+            const TGProgress* barre = fenetre.findChild<TGProgress*>(nom);
+            QCOMPARE(barre->StartColor(), QColor(254, 242, 228));
+            QCOMPARE(barre->EndColor(), QColor(243, 149, 1));
+            QCOMPARE(barre->BackColor(), QColor(Qt::white));
+            QCOMPARE(barre->value(), 0);
+        }
+        const Vue v = vue(fenetre);
+        QCOMPARE(v.label1, QString());
+        QCOMPARE(v.label4, QString());
+        QCOMPARE(v.label2, QString("Temps écoulé : -"));
+        // Étiquette ajustée à son texte, bord droit aligné sur celui des barres.
+        QCOMPARE(v.geometrieLabel2.top(), 104);
+        QCOMPARE(v.geometrieLabel2.right(), 701);
+        const QLabel* label1 = fenetre.findChild<QLabel*>("Label1");
+        QVERIFY(label1->font().bold());
+        QCOMPARE(label1->font().pixelSize(), 11);
+        QCOMPARE(label1->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(fenetre.findChild<QLabel*>("Label2")->font().bold());
+        QVERIFY(fenetre.findChild<QLabel*>("Label2")->alignment() & Qt::AlignRight);
+        // Composants du moteur.
+        QVERIFY(fenetre.UnzipFile1.Options == (noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag));
+        QVERIFY(fenetre.ZipFile1.Options == noyau::TZipFile::RecurseFlag);
+        QVERIFY(fenetre.ZipFile1.wZipSubOptions == noyau::TZipFile::ZSO_RELATIVEPATH);
+        QCOMPARE(fenetre.ZipFile1.CompFactor, 5);
+    }
+
+    void barreRameneeDansSesBornes_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("attendu");
+        QTest::newRow("dessous") << -5 << 0;
+        QTest::newRow("dedans") << 42 << 42;
+        QTest::newRow("dessus") << 250 << 100;
+    }
+
+    void barreRameneeDansSesBornes()
+    {
+        QFETCH(int, position);
+        QFETCH(int, attendu);
+        TGProgress barre;
+        barre.setValue(50);
+        barre.setValue(position);
+        QCOMPARE(barre.value(), attendu);
+    }
+
+    // Chaque événement d'état écrit sa ligne et pousse sa barre ; les événements d'ensemble donnent aussi le temps.
+    void evenementsDEtat_data()
+    {
+        QTest::addColumn<QString>("evenement");
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<int>("pourcentage");
+        QTest::addColumn<QString>("label1");
+        QTest::addColumn<QString>("label4");
+        QTest::addColumn<int>("barre1");
+        QTest::addColumn<int>("barre2");
+        QTest::addColumn<bool>("temps");
+        QTest::newRow("extraction, ensemble") << "UnzipMajor" << "Item 3 of 10" << 30 << "" << "Fichier n° 3 de 10..." << 0 << 30 << true;
+        QTest::newRow("extraction, fichier") << "UnzipMinor" << "Extracting: sous/a.txt" << 45
+                                             << "Extraction du fichier : sous/a.txt" << "" << 45 << 0 << false;
+        QTest::newRow("compression, ensemble") << "ZipMajor" << "Zip 7 de 9" << 100 << "" << "Fichier n° 7 de 9..." << 0 << 100 << true;
+        QTest::newRow("compression, fichier") << "ZipMinor" << "sous/a.txt" << 250 << "Compression du fichier : sous/a.txt"
+                                              << "" << 100 << 0 << false;
+        QTest::newRow("pourcentage négatif") << "ZipMinor" << "a.txt" << -3 << "Compression du fichier : a.txt" << "" << 0 << 0 << false;
+    }
+
+    void evenementsDEtat()
+    {
+        QFETCH(QString, evenement);
+        QFETCH(QString, texte);
+        QFETCH(int, pourcentage);
+        TFormDecompression fenetre;
+        bool annuler = false;
+        if (evenement == "UnzipMajor")
+            fenetre.UnzipFile1MajorCallback(texte, pourcentage, annuler);
+        else if (evenement == "UnzipMinor")
+            fenetre.UnzipFile1MinorCallback(texte, pourcentage, annuler);
+        else if (evenement == "ZipMajor")
+            fenetre.ZipFile1MajorCallback(texte, pourcentage, annuler);
+        else
+            fenetre.ZipFile1MinorCallback(texte, pourcentage, annuler);
+        const Vue v = vue(fenetre);
+        QTEST(v.label1, "label1");
+        QTEST(v.label4, "label4");
+        QTEST(v.barre1, "barre1");
+        QTEST(v.barre2, "barre2");
+        QFETCH(bool, temps);
+        QCOMPARE(v.label2 != "Temps écoulé : -", temps);
+        QVERIFY(!annuler);
+        QCOMPARE(m_horloge->pompages, 1);
+    }
+
+    // L'interface est pompée au premier événement, puis au plus toutes les 40 ms, et à la fin de la commande.
+    void pompageEspace()
+    {
+        TFormDecompression fenetre;
+        bool annuler = false;
+        QElapsedTimer chrono;
+        chrono.start();
+        for (int i = 0; i < 2000; ++i)
+            fenetre.UnzipFile1MinorCallback(QString("Extracting: f%1").arg(i), i % 101, annuler);
+        const qint64 duree = chrono.elapsed();
+        QVERIFY(m_horloge->pompages >= 1);
+        QVERIFY2(m_horloge->pompages <= 1 + duree / 40, qPrintable(QString::number(m_horloge->pompages)));
+        const int avant = m_horloge->pompages;
+        fenetre.UnzipFile1MajorCallback("Item 9 of 9", 100, annuler);
+        QCOMPARE(m_horloge->pompages, avant + 1);
+        QCOMPARE(vue(fenetre).label1, QString("Extraction du fichier : f1999"));
+    }
+
+    // Dégradé sur toute la largeur de la barre, fond blanc au-delà de la position.
+    void degrade()
+    {
+        const auto proche = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+        };
+        const QColor creme(254, 242, 228), orange(243, 149, 1);
+        TGProgress barre;
+        barre.resize(200, 16);
+        barre.setStartColor(creme);
+        barre.setEndColor(orange);
+        barre.setValue(50);
+        QImage image = barre.grab().toImage();
+        QVERIFY2(proche(image.pixelColor(0, 8), creme), qPrintable(image.pixelColor(0, 8).name()));
+        const QColor milieu((254 + 243) / 2, (242 + 149) / 2, (228 + 1) / 2);
+        QVERIFY2(proche(image.pixelColor(99, 8), milieu), qPrintable(image.pixelColor(99, 8).name()));
+        QCOMPARE(image.pixelColor(101, 8), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(199, 8), QColor(Qt::white));
+        barre.setValue(100);
+        image = barre.grab().toImage();
+        QVERIFY2(proche(image.pixelColor(199, 15), orange), qPrintable(image.pixelColor(199, 15).name()));
+        barre.setValue(0);
+        QCOMPARE(barre.grab().toImage().pixelColor(0, 0), QColor(Qt::white));
+    }
+
+    // La fenêtre au milieu d'une compression ; ONDREL_CAPTURES=dossier y enregistre l'image.
+    void apercu()
+    {
+        TFormDecompression fenetre;
+        fenetre.setWindowTitle("Compresser...");
+        bool annuler = false;
+        fenetre.ZipFile1MinorCallback("études/dossier patient 12.pdf", 45, annuler);
+        fenetre.ZipFile1MajorCallback("Zip 3 de 10", 30, annuler);
+        const QImage image = fenetre.grab().toImage();
+        QCOMPARE(image.size(), QSize(732, 131));
+        QCOMPARE(image.pixelColor(3, 3), QColor(254, 242, 228));
+        QCOMPARE(image.pixelColor(22 + 680 / 2, 49), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(22 + 680 / 2, 94), QColor(Qt::white));
+        QVERIFY(image.pixelColor(22 + 680 / 4, 94) != QColor(Qt::white));
+        QVERIFY(image.pixelColor(22 + 680 / 4, 49) != QColor(Qt::white));
+        const QString dossier = qEnvironmentVariable("ONDREL_CAPTURES");
+        if (!dossier.isEmpty())
+            QVERIFY(image.save(dossier + "/TFormDecompression.png"));
+    }
+
+    // --- Sauvegarde -----------------------------------------------------------
+
+    void sauvegardeDepuisLeTableauDeBord()
+    {
+        remplirDonnees();
+        const auto menu = tableauDeBord();
+        const QString archive = ailleurs("sauvegarde.zip");
+        m_dialogues->choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Sauvegarder");
+
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_dialogues->dialogues.size(), 1);
+        const DialoguesScriptes::Dialogue& d = m_dialogues->dialogues.first();
+        QVERIFY(d.enregistrement);
+        QCOMPARE(d.demande.titre, QString("Compresser..."));
+        QCOMPARE(d.demande.dossierInitial, QDir::currentPath());
+        QCOMPARE(d.demande.nomFichier, QString("sauvegarde.zip"));
+        QCOMPARE(d.demande.filtre, QString("*.zip"));
+        QCOMPARE(d.demande.extensionParDefaut, QString("zip"));
+        QVERIFY(d.demande.confirmerEcrasement);
+        // La fenêtre est déjà là, à son titre, pendant le dialogue ; le sablier vient après.
+        QCOMPARE(m_dialogues->vuesAuDialogue.size(), 1);
+        QCOMPARE(m_dialogues->vuesAuDialogue.first().titre, QString("Compresser..."));
+        QVERIFY(m_dialogues->vuesAuDialogue.first().visible);
+        QVERIFY(!m_dialogues->vuesAuDialogue.first().sablier);
+
+        verifierSauvegarde(archive, QString());
+
+        // Ce que la fenêtre a montré pendant la commande.
+        const QList<Vue>& vues = m_horloge->vues;
+        QVERIFY(vues.size() >= 3);  // avant le dialogue, au premier événement, à la fin
+        QVERIFY(!vues.first().sablier);
+        const QStringList lignes = {"", "Compression du fichier : etude.txt", "Compression du fichier : sous/gros.bin",
+                                    "Compression du fichier : sous/profond/c.txt",
+                                    "Compression du fichier : études/résumé.txt"};
+        for (const Vue& v : vues.mid(1)) {
+            QCOMPARE(v.titre, QString("Compresser..."));
+            QVERIFY(v.sablier);
+            QVERIFY2(lignes.contains(v.label1), qPrintable(v.label1));
+        }
+        const Vue& derniere = vues.last();
+        QCOMPARE(derniere.label4, QString("Fichier n° 4 de 4..."));
+        QCOMPARE(derniere.barre2, 100);
+        QVERIFY2(QRegularExpression("^Temps écoulé : \\d{1,2}:00:\\d\\d").match(derniere.label2).hasMatch(),
+                 qPrintable(derniere.label2));
+        QVERIFY(!derniere.label2.contains("UTC"));
+        QCOMPARE(derniere.geometrieLabel2.right(), 701);
+    }
+
+    void commentaireDArchive_data()
+    {
+        QTest::addColumn<QString>("commentaire");
+        QTest::newRow("aucun") << QString();
+        QTest::newRow("donné") << QString("Sauvegarde d'études");
+    }
+
+    void commentaireDArchive()
+    {
+        QFETCH(QString, commentaire);
+        remplirDonnees();
+        const QString archive = ailleurs("commentee.zip");
+        m_dialogues->choisirFichier(archive);
+        QVERIFY(CompresserDossier("commentee.zip", "htdocs/mesdonnees/", commentaire));
+        verifierSauvegarde(archive, commentaire);
+    }
+
+    void sauvegardeAnnulee()
+    {
+        remplirDonnees();
+        const auto menu = tableauDeBord();
+        m_dialogues->choisirFichier(QString());
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_dialogues->dialogues.size(), 1);
+        QVERIFY(QDir(m_ailleurs->path()).isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/sauvegarde.zip"));
+        QCOMPARE(arbre(application()).keys().filter(".zip"), QStringList());
+
+        m_dialogues->choisirFichier(QString());
+        QVERIFY(!CompresserDossier("x.zip", "htdocs/mesdonnees/", "commentaire"));
+    }
+
+    // Une sauvegarde sur une archive existante la remplace : rien de ce qui a été supprimé depuis ne revient.
+    void sauvegardeRemplaceLArchive()
+    {
+        remplirDonnees();
+        const auto menu = tableauDeBord();
+        const QString archive = ailleurs("sauvegarde.zip");
+        m_dialogues->choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
+
+        QVERIFY(QFile::remove(donnees() + "etude.txt"));
+        ecrireOctets(donnees() + "nouvelle.txt", "nouvelle");
+        m_dialogues->choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Sauvegarder");
+
+        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
+        const QStringList noms = texte(controlePython(archive).value("noms").toArray());
+        QVERIFY(!noms.contains("etude.txt"));
+        QVERIFY(noms.contains("nouvelle.txt"));
+        QVERIFY(noms.contains("sous/gros.bin"));
+        QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sauvegarde.zip"});
+    }
+
+    // Une sauvegarde qui échoue laisse l'archive existante telle quelle.
+    void sauvegardeEchoueeGardeLArchive()
+    {
+        const QString archive = ailleurs("ancienne.zip");
+        fabriquer(archive, {{"ancien.txt", "ancien"}});
+        const QByteArray avant = lire(archive);
+        m_dialogues->choisirFichier(archive);
+        QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString()));
+        QCOMPARE(lire(archive), avant);
+        QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ancienne.zip"});
+    }
+
+    // --- Restauration ----------------------------------------------------------
+
+    void restaurationInfoZip_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("commentaire");
+        QTest::newRow("deflate") << QStringList{"-5"} << QByteArray();
+        QTest::newRow("stocke") << QStringList{"-0"} << QByteArray();
+        QTest::newRow("commentaire") << QStringList{"-9"} << QByteArray("Sauvegarde faite par zip\n");
+        QTest::newRow("zip64") << QStringList{"-fz"} << QByteArray();
+    }
+
+    void restaurationInfoZip()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, commentaire);
+        const QString source = ailleurs("source/");
+        ecrireOctets(source + "etude.txt", "étude restaurée\r\n");
+        ecrireOctets(source + "sous/gros.bin", octets(200 * 1024, 3));
+        ecrireOctets(source + "sous/profond/c.txt", QByteArray(3000, 'z'));
+        ecrireOctets(source + "études/résumé.txt", "résumé");
+        const QString archive = ailleurs("infozip.zip");
+        QCOMPARE(lancer("zip", QStringList{"-r", "-q"} + options + QStringList{archive, "."}, source), 0);
+        if (!commentaire.isEmpty())
+            QCOMPARE(lancer("zip", {"-z", "-q", archive}, {}, commentaire), 0);
+        // Dans le dossier de données : un fichier que l'archive remplace, un autre qu'elle ne tient pas.
+        ecrireOctets(donnees() + "etude.txt", "ancienne version");
+        ecrireOctets(donnees() + "garde/perso.txt", "à garder");
+
+        restaurer(archive);
+
+        const DialoguesScriptes::Boite& boite = m_dialogues->boites.first();
+        QCOMPARE(boite.type, noyau::TypeBoite::Avertissement);
+        QCOMPARE(boite.boutons, noyau::Boutons::OuiNon);
+        QCOMPARE(boite.texte, TexteAvertissement);
+        QCOMPARE(m_dialogues->dialogues.size(), 1);
+        const noyau::DemandeFichier& d = m_dialogues->dialogues.first().demande;
+        QVERIFY(!m_dialogues->dialogues.first().enregistrement);
+        QCOMPARE(d.titre, QString("Décompression..."));
+        QCOMPARE(d.dossierInitial, QDir::currentPath());
+        QCOMPARE(d.nomFichier, QString());  // le nom de sauvegarde ne sert pas en mode 1
+        QCOMPARE(d.filtre, QString("*.zip"));
+        QCOMPARE(d.extensionParDefaut, QString("zip"));
+        QCOMPARE(m_dialogues->vuesAuDialogue.first().titre, QString("Décompression..."));
+
+        Arbre attendu = arbre(source);
+        attendu["garde/"] = {};
+        attendu["garde/perso.txt"] = "à garder";
+        QCOMPARE(arbre(donnees()), attendu);
+
+        const Vue& derniere = m_horloge->vues.last();
+        QCOMPARE(derniere.label4, QString("Fichier n° 4 de 4..."));
+        QCOMPARE(derniere.barre2, 100);
+        const QStringList lignes = {"", "Extraction du fichier : etude.txt", "Extraction du fichier : sous/gros.bin",
+                                    "Extraction du fichier : sous/profond/c.txt",
+                                    "Extraction du fichier : études/résumé.txt"};
+        for (const Vue& v : m_horloge->vues)
+            QVERIFY2(lignes.contains(v.label1), qPrintable(v.label1));
+        QVERIFY(derniere.label2.startsWith("Temps écoulé : "));
+    }
+
+    // Une archive qui voudrait écrire hors du dossier de données est refusée entière.
+    void restaurationDangereuse_data()
+    {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<bool>("lien");
+        QTest::newRow("remonte") << "../sentinelle.txt" << false;
+        QTest::newRow("remonte par un sous-dossier") << "sous/../../sentinelle.txt" << false;
+        QTest::newRow("remonte à la Windows") << "..\\sentinelle.txt" << false;
+        QTest::newRow("absolu") << "<absolu>" << false;
+        QTest::newRow("lien symbolique") << "lien" << true;
+    }
+
+    void restaurationDangereuse()
+    {
+        QFETCH(QString, nom);
+        QFETCH(bool, lien);
+        const QString sentinelle = application() + "htdocs/sentinelle.txt";
+        ecrireOctets(sentinelle, "SENTINELLE");
+        ecrireOctets(donnees() + "etude.txt", "ancienne version");
+        const Arbre avant = htdocs();
+        if (nom == "<absolu>")
+            nom = sentinelle;
+        const QString archive = ailleurs("mechante.zip");
+        fabriquer(archive, {{"etude.txt", "écrasée"}, {"bon.txt", "bon"}, {nom, lien ? "../sentinelle.txt" : "MECHANT", lien}});
+
+        restaurer(archive);
+        QCOMPARE(htdocs(), avant);
+
+        m_dialogues->choisirFichier(archive);
+        QVERIFY(!DecompresserArchive(QString(), "htdocs/mesdonnees/", 1));
+        QCOMPARE(htdocs(), avant);
+        QCOMPARE(lire(sentinelle), QByteArray("SENTINELLE"));
+    }
+
+    // Archive abîmée ou qui n'en est pas une : échec, et le fichier du même nom reste intact.
+    void restaurationArchiveAbimee_data()
+    {
+        QTest::addColumn<QString>("abime");
+        QTest::newRow("tronquée") << "tronquee";
+        QTest::newRow("données corrompues") << "corrompue";
+        QTest::newRow("pas une archive") << "texte";
+        QTest::newRow("vide") << "vide";
+    }
+
+    void restaurationArchiveAbimee()
+    {
+        QFETCH(QString, abime);
+        ecrireOctets(donnees() + "etude.txt", "ancienne version");
+        const Arbre avant = htdocs();
+        const QString archive = ailleurs("abimee.zip");
+        const QByteArray contenu = QByteArray("NOUVEAU CONTENU ").repeated(400);
+        fabriquer(archive, {{"etude.txt", QString::fromLatin1(contenu)}}, abime == "corrompue");
+        QByteArray octetsArchive = lire(archive);
+        if (abime == "tronquee") {
+            octetsArchive.truncate(octetsArchive.size() / 2);
+        } else if (abime == "corrompue") {
+            const qsizetype milieu = octetsArchive.indexOf(contenu) + contenu.size() / 2;
+            QVERIFY(milieu > contenu.size() / 2);
+            octetsArchive[milieu] = 'X';
+        } else if (abime == "texte") {
+            octetsArchive = "Ceci n'est pas une archive zip.\r\n";
+        } else {
+            octetsArchive.clear();
+        }
+        ecrireOctets(archive, octetsArchive);
+
+        m_dialogues->choisirFichier(archive);
+        QVERIFY(!DecompresserArchive(QString(), "htdocs/mesdonnees/", 1));
+        QCOMPARE(htdocs(), avant);  // ni fichier remplacé, ni reste de fichier temporaire
+
+        restaurer(archive);
+        QCOMPARE(htdocs(), avant);
+    }
+
+    void restaurationRefusee()
+    {
+        ecrireOctets(donnees() + "etude.txt", "ancienne version");
+        const Arbre avant = htdocs();
+        const auto menu = tableauDeBord();
+        m_dialogues->repondre(noyau::Reponse::Non);
+        cliquer(*menu, "RpnButton_Restaurer");
+        QCOMPARE(m_dialogues->textes(), QStringList{TexteAvertissement});
+        QVERIFY(m_dialogues->dialogues.isEmpty());
+        QCOMPARE(m_compteur.montrees, 0);
+        QVERIFY(m_horloge->vues.isEmpty());
+        QCOMPARE(htdocs(), avant);
+    }
+
+    void restaurationAnnulee()
+    {
+        ecrireOctets(donnees() + "etude.txt", "ancienne version");
+        const Arbre avant = htdocs();
+        m_dialogues->choisirFichier(QString());
+        QVERIFY(!DecompresserArchive(ailleurs("ignoree.zip"), "htdocs/mesdonnees/", 1));
+        QCOMPARE(m_dialogues->dialogues.first().demande.nomFichier, QString());
+        QCOMPARE(m_compteur.montrees, 1);
+        QCOMPARE(htdocs(), avant);
+    }
+
+    // Hors du mode 1 (installation des mises à jour) : chemins complets, aucun dialogue.
+    void extractionCheminsComplets()
+    {
+        const QString archive = ailleurs("maj.zip");
+        fabriquer(archive, {{"conf/httpd.conf", "Listen 8082\n"}, {"lisezmoi.txt", "texte"}});
+        const QString destination = ailleurs("installation/");
+        QVERIFY(DecompresserArchive(archive, destination, 0));
+        QVERIFY(m_dialogues->dialogues.isEmpty());
+        QCOMPARE(arbre(destination), (Arbre{{"conf/", {}}, {"conf/httpd.conf", "Listen 8082\n"}, {"lisezmoi.txt", "texte"}}));
+        QCOMPARE(m_compteur.montrees, 1);
+        QCOMPARE(m_horloge->vues.first().titre, QString("Décompression..."));
+        QVERIFY(!DecompresserArchive(ailleurs("absente.zip"), destination, 0));
+    }
+
+    // Pendant qu'une commande pompe l'interface, une seconde commande d'archive ne démarre pas.
+    void commandeImbriquee()
+    {
+        remplirDonnees();
+        const QString archive = ailleurs("sauvegarde.zip");
+        const QString autre = ailleurs("autre.zip");
+        fabriquer(autre, {{"autre.txt", "autre"}});
+        m_dialogues->choisirFichier(archive);
+        QList<bool> resultats;
+        m_horloge->aChaquePompage = [&] {
+            // Pendant la commande elle-même (sablier affiché), pas avant le dialogue.
+            if (resultats.isEmpty() && QApplication::overrideCursor()) {
+                resultats << CompresserDossier("x.zip", "htdocs/mesdonnees/", QString())
+                          << DecompresserArchive(autre, ailleurs("autre/"), 0);
+            }
+        };
+        QVERIFY(CompresserDossier("sauvegarde.zip", "htdocs/mesdonnees/", QString()));
+        m_horloge->aChaquePompage = nullptr;
+        QCOMPARE(resultats, (QList<bool>{false, false}));
+        QVERIFY(!QFileInfo::exists(ailleurs("autre/")));
+        QCOMPARE(m_dialogues->dialogues.size(), 1);
+        QCOMPARE(m_compteur.montrees, 1);
+        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
+    }
+};
+
+QTEST_MAIN(TestArchives)
+#include "TestArchives.moc"
