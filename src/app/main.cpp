@@ -19,12 +19,17 @@ int main(int argc, char* argv[])
     interface::DialoguesQt dialogues;
     noyau::installerDialogues(&dialogues);
 
-    TForm_Menu Form_Menu;
-    // Centrée à l'écran au premier affichage.
-    if (const QScreen* ecran = QApplication::primaryScreen())
-        Form_Menu.move(ecran->availableGeometry().center() - Form_Menu.rect().center());
-    Form_Menu.show();
-    const int code = QApplication::exec();
+    int code = 0;
+    {
+        // La fenêtre est détruite avant le service de dialogues : la sauvegarde de
+        // l'historique à sa destruction peut encore signaler un échec.
+        TForm_Menu Form_Menu;
+        // Centrée à l'écran au premier affichage.
+        if (const QScreen* ecran = QApplication::primaryScreen())
+            Form_Menu.move(ecran->availableGeometry().center() - Form_Menu.rect().center());
+        Form_Menu.show();
+        code = QApplication::exec();
+    }
     noyau::installerDialogues(nullptr);
     return code;
 }

@@ -1,5 +1,6 @@
 #include "Polices.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -10,21 +11,31 @@ namespace interface {
 
 namespace {
 
-// « Arial 12 gras » → police Arial, 12 pixels, grasse.
+// « Arial 12 gras », « MS Sans Serif 11 » → famille, taille en pixels, graisse.
 QFont policeDepuis(const QString& description, const QFont& base)
 {
-    const QStringList morceaux = description.split(u' ', Qt::SkipEmptyParts);
+    QStringList morceaux = description.split(u' ', Qt::SkipEmptyParts);
     QFont police(base);
-    if (morceaux.size() >= 2) {
-        police.setFamily(morceaux.at(0));
-        police.setPixelSize(morceaux.at(1).toInt());
-        police.setBold(morceaux.size() >= 3 && morceaux.at(2) == QLatin1String("gras"));
+    const bool gras = !morceaux.isEmpty() && morceaux.constLast() == QLatin1String("gras");
+    if (gras)
+        morceaux.removeLast();
+    bool nombre = false;
+    const int pixels = morceaux.isEmpty() ? 0 : morceaux.constLast().toInt(&nombre);
+    if (nombre && morceaux.size() >= 2) {
+        morceaux.removeLast();
+        police.setFamily(morceaux.join(u' '));
+        police.setPixelSize(pixels);
+        police.setBold(gras);
     }
     return police;
 }
 
 void appliquer(QWidget* controle)
 {
+    // Un cadre n'est qu'un dessin : déclaré après les contrôles qu'il entoure, il les couvrirait
+    // et prendrait leurs clics.
+    if (controle->metaObject() == &QFrame::staticMetaObject)
+        controle->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QVariant police = controle->property("Police");
     if (police.isValid())
         controle->setFont(policeDepuis(police.toString(), controle->font()));

@@ -1,0 +1,16 @@
+// Décodage d'une image JPEG en QImage par l'API libjpeg de libjpeg-turbo.
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace noyau {
+
+// Vrai si les octets commencent par la signature d'un fichier JPEG.
+bool estJpeg(QByteArrayView octets);
+
+// Image décodée (RVB 24 bits) ; image nulle si les données ne forment pas un JPEG lisible.
+// Les avertissements de la bibliothèque (données corrompues en fin d'image...) ne font pas échouer.
+QImage decoderImageJpeg(QByteArrayView octets);
+
+}  // namespace noyau
