@@ -75,7 +75,22 @@ fi
 cp -f "$executable" "$demo/lanceur"
 
 # Serveur de mise à jour de la démonstration : http://127.0.0.1:8099/maj (MAJ/URLDeTelechargement1
-# de config.ini). C'est ici qu'il sera démarré, en arrière-plan, avant le tableau de bord.
+# de config.ini), un vrai serveur web en arrière-plan, arrêté quand le tableau de bord se termine.
+python3 -m http.server --bind 127.0.0.1 8099 --directory "$depot/examples/serveur-maj/racine" \
+    >"$demo/logs/serveur-maj.log" 2>&1 &
+serveur_maj=$!
+trap 'kill "$serveur_maj" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
+# La recherche du démarrage ne doit pas précéder le serveur : on attend qu'il réponde (5 s au plus).
+attente=0
+until curl -s -f -o /dev/null http://127.0.0.1:8099/maj/URLMAJ.INI; do
+    if ! kill -0 "$serveur_maj" 2>/dev/null || [ "$attente" -ge 50 ]; then
+        echo "Serveur de mise à jour non démarré (port 8099 occupé ?), voir $demo/logs/serveur-maj.log." >&2
+        break
+    fi
+    sleep 0.1
+    attente=$((attente + 1))
+done
 
 cd "$demo"
-exec ./lanceur
+./lanceur

@@ -1,0 +1,58 @@
+#include "ModeleHistorique.h"
+
+#include <QStringList>
+
+namespace {
+
+const QStringList Titres{QStringLiteral("Fichier"),      QStringLiteral("Version"), QStringLiteral("Taille (octets)"),
+                         QStringLiteral("Téléchargé le"), QStringLiteral("Heure"),   QStringLiteral("Status"),
+                         QStringLiteral("Localisation"),  QStringLiteral("Resultat")};
+
+}  // namespace
+
+ModeleHistorique::ModeleHistorique(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ModeleHistorique::ajouterEnTete(const noyau::HistoriqueTelechargements::Ligne& ligne)
+{
+    beginInsertRows(QModelIndex(), 0, 0);
+    m_historique.ajouterEnTete(ligne);
+    endInsertRows();
+}
+
+void ModeleHistorique::vider()
+{
+    beginResetModel();
+    m_historique.vider();
+    endResetModel();
+}
+
+bool ModeleHistorique::LoadListviewStrings(const QString& chemin)
+{
+    beginResetModel();
+    const bool lu = m_historique.LoadListviewStrings(chemin);
+    endResetModel();
+    return lu;
+}
+
+int ModeleHistorique::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_historique.nombre());
+}
+
+int ModeleHistorique::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(Titres.size()); }
+
+QVariant ModeleHistorique::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    // Une ligne lue d'un fichier peut avoir moins de huit champs.
+    const noyau::HistoriqueTelechargements::Ligne& ligne = m_historique.lignes().at(index.row());
+    return index.column() < ligne.size() ? ligne.at(index.column()) : QString();
+}
+
+QVariant ModeleHistorique::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Titres.size())
+        return Titres.at(section);
+    return {};
+}

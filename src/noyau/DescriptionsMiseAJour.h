@@ -1,0 +1,53 @@
+// Lecture des fichiers publiés par les serveurs de mise à jour : URLMAJ.INI, fichier de
+// description et liste des fichiers FICHIERS.INI, avec leurs valeurs par défaut.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace noyau {
+
+// [SERVEUR] Lien de URLMAJ.INI : adresse de base du serveur de fichiers (vide par défaut).
+QString lireLienServeur(const QString& cheminUrlMaj);
+
+// Noms des trois fichiers que désigne le fichier de description (vides par défaut).
+struct DescriptionMaj {
+    QString logiciel;  // [LOGICIEL] Nom
+    QString fichiers;  // [FICHIERS] Nom
+    QString dossiers;  // [DOSSIERS] Nom
+};
+DescriptionMaj lireDescriptionMaj(const QString& chemin);
+
+// Une section de la liste des fichiers, valeurs coupées à 255 caractères sauf le nom,
+// gardé entier pour qu'un nom trop long soit refusé plutôt que changé.
+struct SectionFichiers {
+    QString nom;
+    bool offerte = false;  // VersionMini (vide par défaut) ne dépasse pas la clé de version
+    // Lues seulement pour une section offerte.
+    QString denomination;  // vide par défaut
+    QString destination;   // vide par défaut
+    QString version;       // vide par défaut
+    QString taille;        // vide par défaut : aucune taille
+    QString obligatoire;   // « 1 » par défaut
+    QString sha256;        // vide par défaut : pas d'empreinte à vérifier
+};
+
+// Au-delà, la liste est refusée entière : chaque clé lue relit le fichier, le coût croît
+// avec le produit du nombre de sections et de la taille du fichier.
+inline constexpr qint64 TailleMaxListeFichiers = 256 * 1024;
+inline constexpr int SectionsMaxListeFichiers = 1000;
+
+struct ListeFichiers {
+    QList<SectionFichiers> sections;  // dans l'ordre du fichier, doublons compris
+    QString refus;                    // raison du refus de la liste entière ; vide si elle est lue
+};
+// Sections de la liste (une section en double se lit comme la première de son nom) ; une liste
+// absente n'a pas de section.
+ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersion);
+
+// Taille d'une section : entier décimal sans signe qui tient sur 32 bits signés, sinon rien.
+std::optional<int> lireTaille(const QString& texte);
+
+}  // namespace noyau
