@@ -1,12 +1,10 @@
 #include "SupprimerFichiers.h"
 
-#include "Fichiers.h"
+#include "OperationsDeFichiers.h"
 #include "Profil.h"
 #include "Services.h"
 
 #include "plateforme/Plateforme.h"
-
-#include <QFile>
 
 namespace noyau {
 
@@ -18,8 +16,7 @@ void SupprimerFichiers(const QString& dossier, const QString& motif)
         if (entree.attributs & plateforme::AttributDossier)
             continue;
         const QString chemin = dossierCourt + QLatin1Char('\\') + QString::fromStdString(entree.nom);
-        const bool supprime = !(entree.attributs & plateforme::AttributLectureSeule) && QFile::remove(resoudre(chemin));
-        if (!supprime)
+        if (!supprimerFichier(chemin))
             dialogues().message(TypeBoite::Simple, Boutons::Ok, QStringLiteral("Impossible de supprimer le fichier : ") + chemin);
     }
 }

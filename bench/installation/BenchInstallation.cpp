@@ -1,0 +1,244 @@
+// Banc d'essai de l'installation d'une mise à jour : une archive zip de 10 000 fichiers et 200
+// fichiers seuls, installés par InstallerFichiers (fenêtre du compte rendu réelle, extraction par
+// DecompresserArchive) et, sur le même contenu, par « unzip -q -o » puis un « cp » des 200 fichiers.
+// Les attentes fixes de l'installation (10 ms par entrée, 2 s à la fin) sont comptées, pas dormies.
+// Usage : bench_installation [dossier de travail] [nombre de passes]
+#include "interface/TFormDecompression.h"
+#include "interface/TFormMiseAJour.h"
+#include "noyau/InstallerFichiers.h"
+#include "noyau/Services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int FichiersArchive = 10000;
+constexpr int FichiersSeuls = 200;
+
+// Horloge qui compte les attentes sans dormir et mesure le temps passé à pomper l'interface.
+class HorlogeComptee : public noyau::Horloge {
+public:
+    void dormir(int millisecondes) override { attentes += millisecondes; }
+    void pomper() override
+    {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        pompage += t.nsecsElapsed();
+        ++pompages;
+    }
+    qint64 attentes = 0;
+    qint64 pompage = 0;  // ns
+    int pompages = 0;
+};
+
+class DialoguesMuets : public noyau::Dialogues {
+public:
+    noyau::Reponse message(noyau::TypeBoite, noyau::Boutons, const QString& texte) override
+    {
+        std::fprintf(stderr, "boîte : %s\n", qPrintable(texte));
+        return noyau::Reponse::Ok;
+    }
+    QString choisirFichierAOuvrir(const noyau::DemandeFichier&) override { return {}; }
+    QString choisirFichierAEnregistrer(const noyau::DemandeFichier&) override { return {}; }
+};
+
+// Fenêtre du compte rendu dont on mesure chaque mise à jour.
+class RapportMesure : public noyau::RapportInstallation {
+public:
+    explicit RapportMesure(TFormMiseAJour& fenetre) : m_fenetre(fenetre) {}
+    void afficher() override { mesurer([&] { m_fenetre.afficher(); }); }
+    void masquer() override { mesurer([&] { m_fenetre.masquer(); }); }
+    void repeindre() override { mesurer([&] { m_fenetre.repeindre(); }); }
+    void definirTitre(const QString& t) override { mesurer([&] { m_fenetre.definirTitre(t); }); }
+    QString titre() const override { return m_fenetre.titre(); }
+    void definirDetail(const QString& t) override { mesurer([&] { m_fenetre.definirDetail(t); }); }
+    QString detail() const override { return m_fenetre.detail(); }
+    void ajouterLigne(const QString& l) override { mesurer([&] { m_fenetre.ajouterLigne(l); }); }
+    QStringList lignes() const override { return m_fenetre.lignes(); }
+    qint64 duree = 0;  // ns
+
+private:
+    template <typename F>
+    void mesurer(F f)
+    {
+        QElapsedTimer t;
+        t.start();
+        f();
+        duree += t.nsecsElapsed();
+    }
+    TFormMiseAJour& m_fenetre;
+};
+
+// Texte pseudo-aléatoire fait de mots : se compresse comme des pages ordinaires.
+QByteArray texte(unsigned& etat, int taille)
+{
+    static const char* const mots[] = {"<?php", "echo", "$valeur", "function", "return", "patient", "dossier", "if", "else",
+                                       "array(", ");", "{", "}", "\n", "mesure", "2024", "include", "'htdocs'", "=>", "null"};
+    QByteArray resultat;
+    resultat.reserve(taille + 16);
+    while (resultat.size() < taille) {
+        etat = etat * 1664525u + 1013904223u;
+        resultat += mots[(etat >> 8) % (sizeof(mots) / sizeof(*mots))];
+        resultat += ' ';
+    }
+    resultat.resize(taille);
+    return resultat;
+}
+
+void ecrire(const QString& chemin, const QByteArray& octets)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size())
+        qFatal("écriture impossible : %s", qPrintable(chemin));
+}
+
+bool lancer(const QString& programme, const QStringList& arguments, const QString& dossier)
+{
+    QProcess p;
+    p.setWorkingDirectory(dossier);
+    p.start(programme, arguments);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double mediane(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    QTemporaryDir temporaire(arguments.size() > 1 ? arguments.at(1) + QStringLiteral("/bench-installation-XXXXXX")
+                                                  : QDir::tempPath() + QStringLiteral("/bench-installation-XXXXXX"));
+    const int passes = arguments.size() > 2 ? arguments.at(2).toInt() : 5;
+    const QString travail = temporaire.path() + u'/';
+
+    // Contenu : l'archive (100 dossiers de 100 fichiers de 200 à 8 000 octets) et les fichiers seuls.
+    unsigned etat = 12345;
+    const QString source = travail + QStringLiteral("source/");
+    for (int i = 0; i < FichiersArchive; ++i) {
+        const QString dossier = source + QStringLiteral("lib/d%1/").arg(i / 100, 3, 10, QLatin1Char('0'));
+        if (i % 100 == 0)
+            QDir().mkpath(dossier);
+        ecrire(dossier + QStringLiteral("f%1.php").arg(i), texte(etat, 200 + int(etat % 7800)));
+    }
+    if (!lancer(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), travail + QStringLiteral("lib.zip"), QStringLiteral("lib")},
+                source))
+        qFatal("zip a échoué");
+    const QString seuls = travail + QStringLiteral("seuls/");
+    QDir().mkpath(seuls);
+    QByteArray liste = "[AFaire.maj]\r\nVersion=9.99\r\n[lib.zip]\r\nDestination=htdocs\r\nnouveaunom=lib.zip\r\n";
+    QStringList nomsSeuls;
+    for (int i = 0; i < FichiersSeuls; ++i) {
+        const QString nom = QStringLiteral("page%1.php").arg(i);
+        nomsSeuls << nom;
+        ecrire(seuls + nom, texte(etat, 1000 + int(etat % 50000)));
+        liste += QStringLiteral("[%1]\r\nDestination=htdocs\r\nnouveaunom=%1\r\n").arg(nom).toLatin1();
+    }
+    std::printf("archive : %d fichiers, %lld octets ; %d fichiers seuls\n", FichiersArchive,
+                QFileInfo(travail + QStringLiteral("lib.zip")).size(), FichiersSeuls);
+
+    HorlogeComptee horloge;
+    noyau::installerHorloge(&horloge);
+    DialoguesMuets dialogues;
+    noyau::installerDialogues(&dialogues);
+
+    std::vector<double> nous, reference, fenetre, extraction, reste;
+    qint64 attentes = 0;
+    for (int passe = 0; passe < passes; ++passe) {
+        // Installation : dossier de téléchargement préparé hors mesure.
+        const QString A = travail + QStringLiteral("app%1/").arg(passe);
+        QDir().mkpath(A + QStringLiteral("htdocs"));
+        QDir().mkpath(A + QStringLiteral("DOWNLOAD"));
+        QFile::copy(travail + QStringLiteral("lib.zip"), A + QStringLiteral("DOWNLOAD/lib.zip"));
+        for (const QString& nom : std::as_const(nomsSeuls))
+            QFile::copy(seuls + nom, A + QStringLiteral("DOWNLOAD/") + nom);
+        ecrire(A + QStringLiteral("DOWNLOAD/FICHIERS.INI"), liste);
+        noyau::definirDossierApplication(A);
+        horloge.attentes = 0;
+        horloge.pompage = 0;
+        horloge.pompages = 0;
+
+        QElapsedTimer t;
+        t.start();
+        qint64 dureeExtraction = 0;
+        qint64 pompageExtraction = 0;
+        bool reussie = false;
+        qint64 dureeFenetre = 0;
+        {
+            TFormMiseAJour vue(nullptr);
+            RapportMesure rapport(vue);
+            reussie = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport,
+                                               [&](const QString& archive, const QString& destination) {
+                                                   QElapsedTimer e;
+                                                   e.start();
+                                                   const qint64 pompageAvant = horloge.pompage;
+                                                   const bool ok = DecompresserArchive(archive, destination, 0);
+                                                   dureeExtraction += e.nsecsElapsed();
+                                                   pompageExtraction += horloge.pompage - pompageAvant;
+                                                   return ok;
+                                               });
+            dureeFenetre = rapport.duree;
+        }
+        nous.push_back(t.nsecsElapsed() / 1e9);
+        if (!reussie)
+            qFatal("installation en échec");
+        // Fenêtre du compte rendu : ses mises à jour et les pompages hors de l'extraction.
+        fenetre.push_back((dureeFenetre + horloge.pompage - pompageExtraction) / 1e9);
+        extraction.push_back(dureeExtraction / 1e9);
+        reste.push_back(nous.back() - fenetre.back() - extraction.back());
+        attentes = horloge.attentes;
+
+        // Référence : unzip puis cp des mêmes fichiers, processus compris.
+        const QString B = travail + QStringLiteral("ref%1/").arg(passe);
+        QDir().mkpath(B + QStringLiteral("htdocs"));
+        QStringList copie;
+        for (const QString& nom : std::as_const(nomsSeuls))
+            copie << seuls + nom;
+        copie << B + QStringLiteral("htdocs/");
+        t.restart();
+        if (!lancer(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), travail + QStringLiteral("lib.zip"),
+                                              QStringLiteral("-d"), B + QStringLiteral("htdocs")},
+                    B) ||
+            !lancer(QStringLiteral("cp"), copie, B))
+            qFatal("unzip ou cp a échoué");
+        reference.push_back(t.nsecsElapsed() / 1e9);
+
+        std::printf("passe %d : installation %.3f s (extraction %.3f s, compte rendu %.3f s, copies et listes %.3f s), "
+                    "unzip + cp %.3f s\n",
+                    passe + 1, nous.back(), extraction.back(), fenetre.back(), reste.back(), reference.back());
+        QDir(A).removeRecursively();
+        QDir(B).removeRecursively();
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("médianes : installation %.3f s, unzip + cp %.3f s, rapport %.2f ; extraction %.3f s, compte rendu %.3f s, "
+                "copies et listes %.3f s\n",
+                mediane(nous), mediane(reference), mediane(nous) / mediane(reference), mediane(extraction), mediane(fenetre),
+                mediane(reste));
+    std::printf("attentes fixes comptées, non dormies : %lld ms par installation ; mémoire maximale : %ld Ko\n",
+                static_cast<long long>(attentes), usage.ru_maxrss);
+    noyau::installerHorloge(nullptr);
+    noyau::installerDialogues(nullptr);
+    return 0;
+}

@@ -1,0 +1,29 @@
+#include "CheminDansDossier.h"
+
+#include <QRegularExpression>
+
+namespace noyau {
+
+bool resteDansLeDossier(const QString& relatif, bool dossierLuiMeme)
+{
+    if (relatif.contains(u':'))
+        return false;
+    static const QRegularExpression separateurs(QStringLiteral("[\\\\/]"));
+    int profondeur = 0;
+    for (const QString& composante : relatif.split(separateurs, Qt::SkipEmptyParts)) {
+        if (composante == QLatin1String("."))
+            continue;
+        if (composante == QLatin1String("..")) {
+            if (--profondeur < 0)
+                return false;
+            continue;
+        }
+        // « .. » suivi de blancs ou de points redevient « .. » sous Windows.
+        if (composante.endsWith(u'.') || composante.endsWith(u' '))
+            return false;
+        ++profondeur;
+    }
+    return profondeur > 0 || dossierLuiMeme;
+}
+
+}  // namespace noyau

@@ -1,0 +1,182 @@
+#include "InstallerFichiers.h"
+
+#include "CheminDansDossier.h"
+#include "EnregistrerRapport.h"
+#include "Erreur.h"
+#include "Fichiers.h"
+#include "HeureLongue.h"
+#include "NomDeFichierSimple.h"
+#include "OperationsDeFichiers.h"
+#include "Profil.h"
+#include "Services.h"
+#include "SupprimerFichiers.h"
+
+#include <QFile>
+
+namespace noyau {
+
+namespace {
+
+const QString Tirets(82, u'-');
+
+void remplacerPremiere(QString& texte, const QString& cherche, const QString& remplacement)
+{
+    const qsizetype position = texte.indexOf(cherche, 0, Qt::CaseInsensitive);
+    if (position >= 0)
+        texte.replace(position, cherche.size(), remplacement);
+}
+
+class Installation {
+public:
+    Installation(RapportInstallation& rapport, const Extracteur& extraire, const QString& A, const QString& dossier)
+        : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier)
+    {
+    }
+
+    // Faux quand l'entrée a échoué : l'installation s'arrête.
+    bool installer(const Profil& liste, const QString& nom, int n, int total)
+    {
+        const QString destination = texteCourt(liste.lire(nom, QStringLiteral("Destination"), QString()));
+        const QString nouveauNom = texteCourt(liste.lire(nom, QStringLiteral("nouveaunom"), QString()));
+        // Le serveur ne choisit pas d'écrire hors du dossier de l'application.
+        if (!estNomDeFichierSimple(nom) || !resteDansLeDossier(destination, true))
+            return refuser(nom, m_A + destination + QLatin1Char('\\') + nom);
+
+        const QString dossierDestination = m_A + destination;
+        if (!dossierExiste(dossierDestination) && !creerDossier(dossierDestination)) {
+            const QString texte = QStringLiteral("Impossible de créer le dossier \"") + dossierDestination + QStringLiteral("\".");
+            ajouter(texte);
+            throw Erreur(texte);
+        }
+
+        const QString telecharge = m_dossier + nom;
+        const QString compteur = QString::number(n) + QLatin1Char('/') + QString::number(total);
+        m_rapport.afficher();
+        m_rapport.definirTitre(QStringLiteral("Application d'une mise à jour : ") + compteur);
+        if (!fichierExiste(telecharge)) {
+            m_rapport.definirDetail(QStringLiteral("La mise à jour   ") + nom + QStringLiteral("   n'est pas nécessaire."));
+            ajouter(m_rapport.detail() + QStringLiteral(" ( ") + QString::number(n) + QStringLiteral(" / ") +
+                    QString::number(total) + QStringLiteral(" )"));
+            pomperRepeindreAttendre();
+            return true;
+        }
+        m_rapport.definirDetail(QStringLiteral("Copie en cours : ") + nom);
+        ajouter(m_rapport.detail() + QLatin1Char('(') + compteur + QLatin1Char(')'));
+        pomperRepeindreAttendre();
+
+        bool bonne = true;
+        if (!nouveauNom.isEmpty()) {
+            const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
+            if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
+                return refuser(nom, cible);
+            if (cible.contains(QLatin1String(".zip")))
+                bonne = decompresser(telecharge, dossierDestination);
+            else
+                bonne = copierFichier(telecharge, cible);
+        }
+        if (!bonne) {
+            // L'archive ou le fichier reste au dossier de téléchargement pour le prochain essai.
+            const QString texte = QStringLiteral("La mise à jour \"") + nom +
+                                  QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
+            ajouter(texte);
+            dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+            return false;
+        }
+        QFile::remove(resoudre(telecharge));
+        return true;
+    }
+
+private:
+    void ajouter(const QString& ligne) { m_rapport.ajouterLigne(ligne); }
+
+    void pomperRepeindreAttendre()
+    {
+        horloge().pomper();
+        m_rapport.repeindre();
+        horloge().dormir(10);
+    }
+
+    bool refuser(const QString& nom, const QString& chemin)
+    {
+        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : sa destination \"") +
+                              texteCourt(chemin) + QStringLiteral("\" sort du dossier de l'application!");
+        ajouter(texte);
+        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+        return false;
+    }
+
+    bool decompresser(const QString& telecharge, const QString& dossierDestination)
+    {
+        ajouter(Tirets);
+        ajouter(QStringLiteral(" "));
+        ajouter(QStringLiteral("Informations : décompression d'un dossier contenant un grand nombre de fichiers."));
+        ajouter(QStringLiteral("En fonction de la puissance de votre ordinateur, cette copie peut durer de quelques secondes à "
+                               "quelques minutes! (") +
+                heureLongue(QTime::currentTime()) + QLatin1Char(')'));
+        ajouter(QStringLiteral(" "));
+        ajouter(QStringLiteral("Veuillez patientez quelques instants..."));
+        const bool reussie = m_extraire(texteCourt(telecharge), texteCourt(dossierDestination));
+        if (reussie)
+            ajouter(QStringLiteral("La décompression est terminée, poursuite de la mise à jour en cours... (") +
+                    heureLongue(QTime::currentTime()) + QLatin1Char(')'));
+        else
+            ajouter(QStringLiteral(
+                "Une erreur s'est produite lors de la décompression. Veuillez contacter le support technique de l'application."));
+        ajouter(QStringLiteral(" "));
+        ajouter(Tirets);
+        return reussie;
+    }
+
+    RapportInstallation& m_rapport;
+    const Extracteur& m_extraire;
+    const QString m_A;
+    const QString m_dossier;
+};
+
+}  // namespace
+
+QString CheminDeDestination(const QString& dossierApplication, const QString& destination, const QString& nom,
+                            const QString& nouveauNom)
+{
+    QString chemin = dossierApplication + destination + QLatin1Char('\\') + nom;
+    if (!nouveauNom.isEmpty())
+        remplacerPremiere(chemin, nom, nouveauNom);
+    remplacerPremiere(chemin, QStringLiteral(".ph_"), QStringLiteral(".php"));
+    return chemin;
+}
+
+bool InstallerFichiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
+                       const Extracteur& extraire)
+{
+    const QString A = dossierApplication();
+    const QString D = texteCourt(dossierTelechargement);
+    const QString dossier = A + D + QLatin1Char('\\');
+    const QString cheminListe = dossier + texteCourt(nomListe);
+    bool resultat = true;
+    if (fichierExiste(cheminListe)) {
+        const Profil liste(cheminListe);
+        const QStringList sections = liste.sections();
+        rapport.ajouterLigne(QStringLiteral("-> Démarrage de la procédure de copie des mises à jour."));
+        rapport.ajouterLigne(QStringLiteral(" "));
+        Installation installation(rapport, extraire, A, dossier);
+        for (int i = 0; i < sections.size() && resultat; ++i)
+            resultat = installation.installer(liste, sections.at(i), i + 1, int(sections.size()));
+        if (resultat) {
+            SupprimerFichiers(A + QLatin1Char('\\') + D, QStringLiteral("*.ini"));
+            rapport.ajouterLigne(QStringLiteral(" "));
+            rapport.ajouterLigne(QStringLiteral("-> Effacement des fichiers de configuration des mises à jour."));
+        }
+    }
+    rapport.ajouterLigne(QStringLiteral(" "));
+    rapport.ajouterLigne(QStringLiteral("-> Fin du traitement des mises à jour"));
+    rapport.ajouterLigne(QStringLiteral(" "));
+    rapport.ajouterLigne(QStringLiteral("-> Enregistrement du fichier \"installation.log\" contenant le compte rendu de l'installation."));
+    rapport.definirDetail(QStringLiteral("-> Fin du traitement de l'installation..."));
+    EnregistrerRapport(rapport.lignes(), dossier + QStringLiteral("installation.log"));
+    horloge().pomper();
+    horloge().dormir(2000);
+    rapport.masquer();
+    return resultat;
+}
+
+}  // namespace noyau

@@ -1,0 +1,31 @@
+// Seconde étape de l'installation des mises à jour : les fichiers de la liste FICHIERS.INI copiés
+// ou décompressés à leur destination, rapportés dans installation.log.
+#pragma once
+
+#include "RapportInstallation.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace noyau {
+
+// Décompresse toute l'archive dans le dossier (chemins complets) ; vrai si elle a réussi.
+using Extracteur = std::function<bool(const QString& archive, const QString& destination)>;
+
+// Installe dans l'ordre les sections de la liste `nomListe` du dossier de téléchargement (relatif
+// au dossier de l'application), puis, si tout s'est bien passé, efface les « *.ini » de ce dossier.
+// Une copie ou une décompression en échec, ou une entrée dont le nom ou la destination sort du
+// dossier de l'application, arrête l'installation : faux, la liste et les fichiers restants sont
+// gardés pour un nouvel essai. Lève Erreur, sans écrire installation.log, si un dossier de
+// destination ne peut être créé (ou si installation.log ne peut être écrit).
+bool InstallerFichiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
+                       const Extracteur& extraire);
+
+// Chemin de destination d'une entrée : A, Destination, « \ », nom ; puis la première occurrence
+// du nom (sans tenir compte de la casse) remplacée par `nouveauNom` s'il n'est pas vide, puis la
+// première occurrence de « .ph_ » (sans tenir compte de la casse) remplacée par « .php ».
+QString CheminDeDestination(const QString& dossierApplication, const QString& destination, const QString& nom,
+                            const QString& nouveauNom);
+
+}  // namespace noyau

@@ -1,0 +1,18 @@
+#include "LecteurDuProgramme.h"
+
+#include "plateforme/Plateforme.h"
+
+namespace noyau {
+
+namespace {
+QString lecteurImpose;
+}
+
+QString lecteurDuProgramme()
+{
+    return lecteurImpose.isEmpty() ? QString::fromStdString(plateforme::lecteurDuProgramme()) : lecteurImpose;
+}
+
+void definirLecteurDuProgramme(const QString& lecteur) { lecteurImpose = lecteur; }
+
+}  // namespace noyau

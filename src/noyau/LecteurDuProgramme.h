@@ -1,0 +1,12 @@
+// Lecteur du programme (« E: », « \\serveur\partage » ; POSIX : point de montage), qu'un test
+// peut imposer.
+#pragma once
+
+#include <QString>
+
+namespace noyau {
+
+QString lecteurDuProgramme();
+void definirLecteurDuProgramme(const QString& lecteur);  // vide : celui de la plateforme
+
+}  // namespace noyau

@@ -1,0 +1,90 @@
+#include "OperationsDeFichiers.h"
+
+#include "Fichiers.h"
+
+#include "plateforme/Plateforme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+
+namespace noyau {
+
+namespace {
+
+constexpr qint64 TailleBloc = 1024 * 1024;
+
+bool enLectureSeule(const QString& chemin)
+{
+    const std::uint32_t a = plateforme::attributs(chemin.toStdString());
+    return a != plateforme::AttributsInvalides && (a & plateforme::AttributLectureSeule);
+}
+
+qsizetype dernierSeparateur(const QString& chemin)
+{
+    return qMax(chemin.lastIndexOf(u'\\'), chemin.lastIndexOf(u'/'));
+}
+
+}  // namespace
+
+bool supprimerFichier(const QString& chemin)
+{
+    return !enLectureSeule(chemin) && QFile::remove(resoudre(chemin));
+}
+
+bool creerDossier(const QString& chemin) { return QDir().mkdir(resoudre(chemin)); }
+
+bool renommerDossier(const QString& ancien, const QString& nouveau)
+{
+    QString cible = nouveau;
+    while (cible.size() > 1 && (cible.endsWith(u'\\') || cible.endsWith(u'/')))
+        cible.chop(1);
+    const QString reelAncien = resoudre(ancien);
+    // La résolution trouve aussi un nom pris sans tenir compte de la casse, comme Windows.
+    const QFileInfo prise(resoudre(cible));
+    if ((prise.exists() || prise.isSymLink()) && !(prise == QFileInfo(reelAncien)))
+        return false;
+    // Le nouveau nom est gardé tel qu'il est écrit, dans le dossier parent réel.
+    const qsizetype coupure = dernierSeparateur(cible);
+    const QString reelNouveau =
+        coupure < 0 ? cible : resoudre(cible.left(coupure)) + QDir::separator() + cible.mid(coupure + 1);
+    return QDir().rename(reelAncien, reelNouveau);
+}
+
+bool copierFichier(const QString& source, const QString& cible)
+{
+    const std::uint32_t a = plateforme::attributs(cible.toStdString());
+    if (a != plateforme::AttributsInvalides && (a & (plateforme::AttributLectureSeule | plateforme::AttributDossier)))
+        return false;
+    QFile entree(resoudre(source));
+    if (!entree.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo reelle(resoudre(cible));
+    // Copie écrite à côté, sans forcer l'écriture sur disque à chaque fichier (comme l'extraction).
+    QFile temporaire(reelle.absolutePath() + QStringLiteral("/.ondrel-%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                                                                    QLatin1Char('0')));
+    if (!temporaire.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const auto abandonner = [&] {
+        temporaire.remove();
+        return false;
+    };
+    while (!entree.atEnd()) {
+        const QByteArray bloc = entree.read(TailleBloc);
+        if (bloc.isEmpty() || temporaire.write(bloc) != bloc.size())
+            return abandonner();
+    }
+    // Un script remplacé reste exécutable : la cible garde ses permissions, une nouvelle prend celles de la source.
+    temporaire.setPermissions(reelle.exists() ? reelle.permissions() : entree.permissions());
+    temporaire.close();
+    if (temporaire.error() != QFileDevice::NoError)
+        return abandonner();
+    std::error_code erreur;
+    std::filesystem::rename(temporaire.filesystemFileName(), reelle.filesystemAbsoluteFilePath(), erreur);
+    return erreur ? abandonner() : true;
+}
+
+}  // namespace noyau

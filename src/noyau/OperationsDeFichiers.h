@@ -1,0 +1,23 @@
+// Opérations simples sur un fichier ou un dossier désigné par un chemin joint à la manière de
+// Windows, avec les règles de Windows : pas d'attribut changé avant, rien n'est réessayé.
+#pragma once
+
+#include <QString>
+
+namespace noyau {
+
+// Supprime un fichier ; un fichier en lecture seule n'est pas supprimé.
+bool supprimerFichier(const QString& chemin);
+
+// Crée un dossier d'un seul niveau : son parent doit exister.
+bool creerDossier(const QString& chemin);
+
+// Renomme ou déplace un dossier ; faux si le nouveau nom est déjà pris (sauf changement de casse
+// seule) ou si son dossier parent manque.
+bool renommerDossier(const QString& ancien, const QString& nouveau);
+
+// Copie un fichier en remplaçant la cible : la copie s'écrit à côté puis remplace la cible d'un
+// coup, qui garde ses permissions. Une cible en lecture seule ou qui est un dossier refuse la copie.
+bool copierFichier(const QString& source, const QString& cible);
+
+}  // namespace noyau

@@ -1,0 +1,21 @@
+// Première étape de l'installation des mises à jour : les opérations sur les dossiers et les
+// fichiers de la liste DOSSIERS.INI, rapportées dans dossiers.log.
+#pragma once
+
+#include "AttenteSuppression.h"
+#include "RapportInstallation.h"
+
+#include <QString>
+
+namespace noyau {
+
+// Exécute dans l'ordre les sections de la liste `nomListe` du dossier de téléchargement
+// (relatif au dossier de l'application) : « 0 » supprime un dossier, « 1 » le crée, « 2 »
+// supprime un fichier, « 3 » renomme un dossier. Une entrée dont le nom ou le chemin sort du
+// dossier de l'application, ou le vise lui-même, est refusée comme une entrée en échec.
+// Faux si une entrée bloquante a échoué ; vrai sinon, aussi sans liste ou sans section.
+// Lève Erreur si dossiers.log ne peut être écrit.
+bool TraiterDossiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
+                     AttenteSuppression& attente);
+
+}  // namespace noyau
