@@ -3,22 +3,39 @@
 #include "ui_TForm_Menu.h"
 
 #include "Garde.h"
+#include "Habillage.h"
+#include "MajOnLine.h"
 #include "Polices.h"
+#include "TFormDecompression.h"
+#include "TFormMiseAJour.h"
+#include "TForm_RechercheAutomatiqueMAJ.h"
+#include "TForm_suppression_dossier.h"
 #include "TTimer.h"
 
 #include "noyau/Attendre.h"
 #include "noyau/ChangementDePorts.h"
+#include "noyau/ComparaisonVersions.h"
+#include "noyau/DescriptionsMiseAJour.h"
 #include "noyau/Erreur.h"
+#include "noyau/FichierPresent.h"
 #include "noyau/Fichiers.h"
+#include "noyau/InfoVersion.h"
+#include "noyau/InstallerFichiers.h"
+#include "noyau/LecteurDuProgramme.h"
+#include "noyau/NomDeFichierSimple.h"
 #include "noyau/Services.h"
 #include "noyau/SupprimerFichiers.h"
+#include "noyau/TraiterDossiers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
 #include <QWindow>
+
+#include <memory>
 
 using noyau::Boutons;
 using noyau::TypeBoite;
@@ -84,7 +101,22 @@ TForm_Menu::TForm_Menu(QWidget* parent)
     relier(ui->Button_Lancer_Application, &QAbstractButton::clicked, &TForm_Menu::Button_Lancer_ApplicationClick);
     relier(ui->Button_AppliquerChangementServeurApache, &QAbstractButton::clicked,
            &TForm_Menu::Button_AppliquerChangementServeurApacheClick);
+    relier(ui->RpnButton_Sauvegarder, &QAbstractButton::clicked, &TForm_Menu::RpnButton_SauvegarderClick);
+    relier(ui->RpnButton_Restaurer, &QAbstractButton::clicked, &TForm_Menu::RpnButton_RestaurerClick);
     relier(TimerLancementServeurTomcatEnRetard, &TTimer::OnTimer, &TForm_Menu::TimerLancementServeurTomcatEnRetardTimer);
+    relier(ui->Button_VerificationMAJ, &QAbstractButton::clicked, &TForm_Menu::Button_VerificationMAJClick);
+    relier(ui->Button_InstallerMAJ, &QAbstractButton::clicked, &TForm_Menu::Button_InstallerMAJClick);
+    relier(Timer_MiseAJourDisponible, &TTimer::OnTimer, &TForm_Menu::Timer_MiseAJourDisponibleTimer);
+    relier(ui->Label_NumeroVersionDisponible, &TLabelTransparent::clicked, &TForm_Menu::Label_NumeroVersionDisponibleClick);
+    relier(ui->Image_MAJ_Disponible, &TImage::clicked, &TForm_Menu::Label_NumeroVersionDisponibleClick);
+    // Liens de documentation et d'assistance ; l'icône fait comme son lien.
+    relier(ui->Label_NoticeLanceur, &TLabelTransparent::clicked, &TForm_Menu::Label_NoticeLanceurClick);
+    relier(ui->Image_PDF2, &TImage::clicked, &TForm_Menu::Label_NoticeLanceurClick);
+    relier(ui->Label_NoticeLanceur, &TLabelTransparent::MouseEnter, &TForm_Menu::Label_NoticeLanceurMouseEnter);
+    relier(ui->Label_NoticeLanceur, &TLabelTransparent::MouseLeave, &TForm_Menu::Label_NoticeLanceurMouseLeave);
+    relier(ui->Label_Hotline_kestran, &TLabelTransparent::clicked, &TForm_Menu::Label_Hotline_kestranClick);
+    relier(ui->Label_Hotline_kestran, &TLabelTransparent::MouseEnter, &TForm_Menu::Label_Hotline_kestranMouseEnter);
+    relier(ui->Label_Hotline_kestran, &TLabelTransparent::MouseLeave, &TForm_Menu::Label_Hotline_kestranMouseLeave);
 
     // Une erreur échappée d'une étape de création les arrête ; la fenêtre s'ouvre quand même.
     interface::garder([this] { FormCreate(); });
@@ -105,16 +137,19 @@ QString TForm_Menu::FichierConfiguration() { return noyau::dossierApplication() 
 
 void TForm_Menu::FormCreate()
 {
+    MajOnLine = new TMajOnLine(this);
     ui->Panel_OptionsAvancees->setColor(QColor(237, 251, 254));
     ui->Button_Retour->setNormalColor(QColor(237, 251, 254));
-    ui->Button_Retour->setHighlightColor(QColor(167, 230, 247));
+    ui->Button_Retour->setHighlightedColor(QColor(167, 230, 247));
     FacteurEchelle = frameGeometry().width() / 645.0;
     ui->Panel_OptionsAvancees->move(0, 0);
     MettreAEchelle = 1;
     if (noyau::fichierExiste(FichierConfiguration()))
         ChargerConfiguration();
     ui->PageControl->setCurrentWidget(ui->Tab_Automatique);
-    ui->Label_Version->setText(QStringLiteral("Tableau de bord - version ") + QCoreApplication::applicationVersion());
+    noyau::InfoVersion infoVersion;
+    noyau::LireInfoVersion(infoVersion);
+    ui->Label_Version->setText(QStringLiteral("Tableau de bord - version ") + infoVersion.FileVersion);
     interface::ajusterTaille(ui->Label_Version);
     AppliquerOptionsServeur();
 }
@@ -145,15 +180,233 @@ void TForm_Menu::FormShow()
     SupprimerVersionTemporaire();
 }
 
-void TForm_Menu::ChangerFondComposants() {}
+void TForm_Menu::ChangerFondComposants() { interface::HabillerTableauDeBord(*this); }
 
-void TForm_Menu::InstallationEnAttente() {}
+void TForm_Menu::InstallationEnAttente()
+{
+    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
+                               QStringLiteral("L'installation de mises à jour supplémentaires a été détectée. Ces fichiers vont "
+                                              "maintenant être installés."));
+    // Une installation abandonnée sur une erreur saute aussi ce ménage et la suite du démarrage.
+    Button_InstallerMAJClick();
+    noyau::SupprimerFichiers(noyau::dossierApplication(), QStringLiteral("*.maj"));
+}
 
-void TForm_Menu::VerifierMAJAuDemarrage() {}
+bool TForm_Menu::VerifierMAJAuDemarrage()
+{
+    if (!ui->CB_VerificationAutomatique->isChecked())
+        return false;
+    // Fenêtre d'attente libérée à la fin, quelle que soit l'issue.
+    const std::unique_ptr<TForm_RechercheAutomatiqueMAJ> attente = std::make_unique<TForm_RechercheAutomatiqueMAJ>(this);
+    attente->show();
+    attente->repaint();
+    noyau::horloge().dormir(1500);
 
-void TForm_Menu::SupprimerVersionTemporaire() {}
+    const QString A = noyau::dossierApplication();
+    const auto chercher = [this](const QString& base, const QString& nom, const QString& local) {
+        return MajOnLine->TelechargerFichier(base, nom, local, QStringLiteral("-"), QStringLiteral("-"), 1);
+    };
+    const auto effacer = [](const QString& chemin) { QFile::remove(noyau::resoudre(chemin)); };
+    bool resultat = false;
+    if (chercher(TrouverServeurMAJ(), QStringLiteral("URLMAJ.INI"), A + QStringLiteral("URLMAJ.INI"))) {
+        resultat = true;
+        const QString lien = noyau::lireLienServeur(A + QStringLiteral("URLMAJ.INI"));
+        effacer(A + QStringLiteral("URLMAJ.INI"));
+        if (chercher(lien, Reglages.FichierEnLigne, A + QStringLiteral("VERSION.INI"))) {
+            const QString liste = noyau::lireDescriptionMaj(A + QStringLiteral("VERSION.INI")).fichiers;
+            effacer(A + QStringLiteral("VERSION.INI"));
+            // Le nom vient du serveur : la liste est gardée sous un nom fixe, pour qu'elle ne remplace
+            // pas un fichier de l'application (config.ini...) ; un nom qui n'est pas simple n'est pas suivi.
+            const QString copie = A + QStringLiteral("FICHIERS.INI");
+            if (noyau::estNomDeFichierSimple(liste) && chercher(lien, liste, copie)) {
+                const noyau::Profil ini(copie);
+                VersionMiseAJourDisponible =
+                    noyau::texteCourt(ini.lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QStringLiteral("0")));
+                NomMiseAJourDisponible = noyau::texteCourt(
+                    ini.lire(QStringLiteral("AFaireDebut.maj"), QStringLiteral("Denomination"), QStringLiteral("Aucune  information")));
+                effacer(copie);
+                Reglages.VersionInstallee = noyau::texteCourt(noyau::Profil(FichierConfiguration())
+                                                                  .lire(QStringLiteral("VERSION"), QStringLiteral("VersionInstallee"),
+                                                                        QStringLiteral("1.00")));
+                if (noyau::versionPlusGrande(VersionMiseAJourDisponible, Reglages.VersionInstallee)) {
+                    ui->Label_NumeroVersionDisponible->setText(NomMiseAJourDisponible + QStringLiteral(" disponible."));
+                    Timer_MiseAJourDisponible->setEnabled(true);
+                    ui->Label_NumeroVersionDisponible->setVisible(true);
+                    ui->Button_VerificationMAJ->setProperty("Tag", 1);
+                }
+            }
+        }
+    }
+    attente->hide();
+    return resultat;
+}
 
-void TForm_Menu::OuvrirEcranMiseAJour() {}
+void TForm_Menu::SupprimerVersionTemporaire()
+{
+    if (SUPPRIMERDOSSIER != 1)
+        return;
+    const QString lecteur = noyau::texteCourt(noyau::lecteurDuProgramme());
+    if (lecteur == QString::fromStdString(plateforme::lecteurSysteme()))
+        return;
+    // Un nom vide ou qui n'est pas simple viserait la clé entière, ou ailleurs : l'étape est sautée.
+    if (!noyau::estNomDeFichierSimple(Reglages.DossierSUPPRIMER) || !noyau::estNomDeFichierSimple(Reglages.FichierSUPPRIMER))
+        return;
+    const QString dossier = noyau::texteCourt(lecteur + QLatin1Char('\\') + Reglages.DossierSUPPRIMER);
+    const QString lanceur = noyau::texteCourt(lecteur + QLatin1Char('\\') + Reglages.FichierSUPPRIMER);
+    if (!noyau::dossierExiste(dossier))
+        return;
+    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
+                               QStringLiteral("Une version temporaire du logiciel a été détectée sur votre clé. Elle est inutile "
+                                              "et va être supprimée. Votre version principale ne sera pas effacée. Veuillez "
+                                              "cliquer sur [Ok] afin de procéder à sa suppression."));
+    if (noyau::fichierExiste(lanceur))
+        QFile::remove(noyau::resoudre(lanceur));
+    if (EffacerDossier(dossier)) {
+        noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
+                                   QStringLiteral("La suppression de la version temporaire est terminée ! Poursuite du "
+                                                  "chargement du tableau de bord."));
+        SUPPRIMERDOSSIER = 0;
+    } else {
+        noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
+                                   QStringLiteral("La suppression de la version temporaire ne s'est pas terminée normalement ! "
+                                                  "Le tableau de bord essaiera lors de son prochain lancement !"));
+        SUPPRIMERDOSSIER = 1;
+    }
+}
+
+bool TForm_Menu::EffacerDossier(const QString& chemin) { return plateforme::effacerDossier(chemin.toStdString()); }
+
+// ---------------------------------------------------------------------------
+// Installation des mises à jour téléchargées
+
+void TForm_Menu::Button_InstallerMAJClick()
+{
+    // Seules les consoles lancées par les scripts du tableau de bord sont cherchées.
+    if (plateforme::shell().consoleServeurOuverte()) {
+        const noyau::Reponse reponse = noyau::dialogues().message(
+            TypeBoite::Confirmation, Boutons::OuiNon,
+            QStringLiteral("Le serveur Web est en cours d'exécution! Afin de poursuivre l'installation des mises à jour, "
+                           "celui-ci doit-être arrêté. Voulez-vous poursuivre l'installation des mises à jour?"));
+        if (reponse != noyau::Reponse::Oui)
+            return;
+        FermerConsoleServeur();
+    }
+    if (!noyau::FichierPresent(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD")))
+        return;
+    // Lue avant les étapes : une installation réussie efface la liste.
+    const QString version = noyau::texteCourt(
+        noyau::Profil(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD\\FICHIERS.INI"))
+            .lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString()));
+
+    bool dossiersTraites = false;
+    {
+        TFormMiseAJour rapport(this);
+        TForm_suppression_dossier attente(this);
+        dossiersTraites = noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente);
+    }
+    if (!dossiersTraites) {
+        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
+                                   QStringLiteral("Une erreur est survenue lors de la tentative de modification de "
+                                                  "dossiers/suppression de fichiers. La mise à jour a échouée!"));
+        return;
+    }
+
+    auto rapport = std::make_unique<TFormMiseAJour>(this);
+    bool fichiersInstalles = false;
+    try {
+        fichiersInstalles = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
+                                                     [](const QString& archive, const QString& destination) {
+                                                         return DecompresserArchive(archive, destination, 0);
+                                                     });
+    } catch (...) {
+        // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.
+        rapport->setAttribute(Qt::WA_DeleteOnClose);
+        rapport.release();
+        throw;
+    }
+    rapport.reset();
+    if (!fichiersInstalles) {
+        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
+                                   QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. "
+                                                  "La mise à jour a échouée!"));
+        return;
+    }
+
+    // Sans version dans la liste, la version installée reste : « Non trouvée » bloquerait toute annonce.
+    if (version.isEmpty()) {
+        Reglages.VersionInstallee = noyau::texteCourt(noyau::Profil(FichierConfiguration())
+                                                          .lire(QStringLiteral("VERSION"), QStringLiteral("VersionInstallee"),
+                                                                QStringLiteral("1.00")));
+    } else {
+        noyau::Profil configuration(FichierConfiguration());
+        if (!configuration.ecrire(QStringLiteral("VERSION"), QStringLiteral("VersionInstallee"), version))
+            throw noyau::Erreur(QStringLiteral("Impossible d'écrire dans ") + FichierConfiguration());
+        Reglages.VersionInstallee = version;
+    }
+
+    if (version == QLatin1String("1.745") && Reglages.MiseAjourURL == QLatin1String("0")) {
+        noyau::dialogues().message(
+            TypeBoite::Avertissement, Boutons::Ok,
+            QStringLiteral("La version 1.745 de Ondrel est désormais installée. Le Tableau de Bord va se fermer "
+                           "automatiquement. Relancez celui-ci puis recherchez et installez la dernière mise à jour "
+                           "disponible de Ondrel (version 1.77)."));
+        noyau::horloge().pomper();
+        repaint();
+        // Fermeture par le chemin habituel, au retour dans la boucle des messages.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    ui->Label_Version->setText(QStringLiteral("v ") + Reglages.VersionInstallee);
+    interface::ajusterTaille(ui->Label_Version);
+}
+
+void TForm_Menu::OuvrirEcranMiseAJour()
+{
+    MajOnLine->setURLDeTelechargement(TrouverServeurMAJ());
+    MajOnLine->setFichierEnLigne(Reglages.FichierEnLigne);
+    MajOnLine->setNomLogiciel(Reglages.NomLogiciel);
+    MajOnLine->setCheminLocal(Reglages.CheminLocal);
+    MajOnLine->setNomDuFichierLog(Reglages.NomDuFichierLog);
+    MajOnLine->setVersionLogiciel(Reglages.Version);
+    MajOnLine->setNomFichierMotifPlein(QString());
+    MajOnLine->setNomFichierMotifPleinPetit(QString());
+    MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("Tag").toInt());
+    ui->Button_VerificationMAJ->setProperty("Tag", 0);
+}
+
+QString TForm_Menu::TrouverServeurMAJ()
+{
+    const QString local = noyau::dossierApplication() + QStringLiteral("URLMAJ.INI");
+    for (const QString& base : {Reglages.URLDeTelechargement1, Reglages.URLDeTelechargement2})
+        if (MajOnLine->TelechargerFichier(base, QStringLiteral("URLMAJ.INI"), local, QStringLiteral("-"), QStringLiteral("-"), 1))
+            return base;
+    return QStringLiteral("Pas de resultat");
+}
+
+void TForm_Menu::Button_VerificationMAJClick()
+{
+    if (ui->Button_VerificationMAJ->property("Tag").toInt() != 1)
+        ui->Button_VerificationMAJ->setProperty("Tag", 0);
+    OuvrirEcranMiseAJour();
+}
+
+void TForm_Menu::Timer_MiseAJourDisponibleTimer()
+{
+    ui->Image_MAJ_Disponible->setVisible(ui->Image_MAJ_Disponible->isHidden());
+}
+
+void TForm_Menu::Label_NumeroVersionDisponibleClick()
+{
+    const noyau::Reponse reponse = noyau::dialogues().message(
+        TypeBoite::Confirmation, Boutons::OuiNon,
+        QStringLiteral("Une nouvelle mise à jour pour votre logiciel est disponible. Il s'agit de ") + NomMiseAJourDisponible +
+            QStringLiteral(". Voulez-vous accéder à l'écran de mise à jour ?"));
+    if (reponse != noyau::Reponse::Oui)
+        return;
+    ui->Button_OptionsAvancees->click();
+    ui->PageControl->setCurrentWidget(ui->Tab_MAJ);
+    OuvrirEcranMiseAJour();
+}
 
 void TForm_Menu::closeEvent(QCloseEvent* evenement)
 {
@@ -558,6 +811,25 @@ void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
 }
 
 // ---------------------------------------------------------------------------
+// Sauvegarde et restauration des données utilisateurs
+
+void TForm_Menu::RpnButton_SauvegarderClick()
+{
+    CompresserDossier(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, QString());
+}
+
+void TForm_Menu::RpnButton_RestaurerClick()
+{
+    if (noyau::dialogues().message(TypeBoite::Avertissement, Boutons::OuiNon,
+                                   QStringLiteral("Attention! Vous ne devez utiliser cette fonctionnalité que dans des cas bien "
+                                                  "précis. Contactez le support technique du logiciel avant de poursuivre cette "
+                                                  "opération de restauration. Voulez-vous poursuivre cette opération?")) !=
+        noyau::Reponse::Oui)
+        return;
+    DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1);
+}
+
+// ---------------------------------------------------------------------------
 // Commandes de la fenêtre
 
 void TForm_Menu::Button_OptionsAvanceesClick()
@@ -613,3 +885,31 @@ void TForm_Menu::Label_AO_FemerAutomatiquementClick()
     ui->CB_FermerAutoFenetreServeurWeb->setChecked(!ui->CB_FermerAutoFenetreServeurWeb->isChecked());
     AppliquerOptionsServeur();
 }
+
+// ---------------------------------------------------------------------------
+// Liens de documentation et d'assistance
+
+void TForm_Menu::Label_NoticeLanceurClick()
+{
+    const QString chemin = noyau::dossierApplication() + QStringLiteral("lanceur.pdf");
+    if (plateforme::shell().executer(noyau::resoudre(chemin).toStdString(), std::string(), ModeAffichage::Defaut) <= 32)
+        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
+                                   QStringLiteral("Impossible de trouver le fichier : \"") + chemin + QStringLiteral("\"!"));
+}
+
+void TForm_Menu::Label_Hotline_kestranClick()
+{
+    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
+                               QStringLiteral("Vous allez être redirigé vers la page Internet \"Contactez-nous\"! Vous devez "
+                                              "disposer maintenant d'une connexion à Internet fonctionnelle!"));
+    // L'avis est donné avant : un échec de l'ouverture n'est pas signalé.
+    plateforme::shell().executer("https://" ONDREL_HOTE_ASSISTANCE "/app/contact.html", std::string(), ModeAffichage::Defaut);
+}
+
+void TForm_Menu::Label_NoticeLanceurMouseEnter() { interface::changerCouleurTexte(ui->Label_NoticeLanceur, QColor(255, 0, 0)); }
+
+void TForm_Menu::Label_NoticeLanceurMouseLeave() { interface::changerCouleurTexte(ui->Label_NoticeLanceur, QColor(0, 0, 0)); }
+
+void TForm_Menu::Label_Hotline_kestranMouseEnter() { interface::changerCouleurTexte(ui->Label_Hotline_kestran, QColor(255, 0, 0)); }
+
+void TForm_Menu::Label_Hotline_kestranMouseLeave() { interface::changerCouleurTexte(ui->Label_Hotline_kestran, QColor(0, 0, 0)); }

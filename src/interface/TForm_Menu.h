@@ -13,6 +13,7 @@ class TForm_Menu;
 }
 
 class QAbstractButton;
+class TMajOnLine;
 class TTimer;
 
 class TForm_Menu : public QWidget {
@@ -49,6 +50,8 @@ public:
     Ui::TForm_Menu* ui;
     TTimer* Timer_MiseAJourDisponible;
     TTimer* TimerLancementServeurTomcatEnRetard;
+    // Composant de mise à jour en ligne, créé avec la fenêtre.
+    TMajOnLine* MajOnLine = nullptr;
 
     // État du module.
     double FacteurEchelle = 1.0;
@@ -88,12 +91,26 @@ public:
     // Changement des ports des serveurs.
     void Button_AppliquerChangementServeurApacheClick();
 
-    // Habillage, mises à jour et ménage au démarrage (étapes encore vides).
+    // Sauvegarde et restauration des données utilisateurs.
+    void RpnButton_SauvegarderClick();
+    void RpnButton_RestaurerClick();
+
+    // Habillage, mises à jour et ménage au démarrage.
     void ChangerFondComposants();
     void InstallationEnAttente();
-    void VerifierMAJAuDemarrage();
+    bool VerifierMAJAuDemarrage();
     void SupprimerVersionTemporaire();
+    bool EffacerDossier(const QString& chemin);
     void OuvrirEcranMiseAJour();
+
+    // Installation des mises à jour téléchargées.
+    void Button_InstallerMAJClick();
+
+    // Mises à jour en ligne.
+    QString TrouverServeurMAJ();
+    void Button_VerificationMAJClick();
+    void Timer_MiseAJourDisponibleTimer();
+    void Label_NumeroVersionDisponibleClick();
 
     // Commandes de la fenêtre.
     void Button_OptionsAvanceesClick();
@@ -107,6 +124,14 @@ public:
     void Label_AO_ReduireClick();
     void Label_AO_AfficherLaFenetreClick();
     void Label_AO_FemerAutomatiquementClick();
+
+    // Liens de documentation et d'assistance.
+    void Label_NoticeLanceurClick();
+    void Label_Hotline_kestranClick();
+    void Label_NoticeLanceurMouseEnter();
+    void Label_NoticeLanceurMouseLeave();
+    void Label_Hotline_kestranMouseEnter();
+    void Label_Hotline_kestranMouseLeave();
 
     // Chemin du fichier de configuration.
     static QString FichierConfiguration();

@@ -1,6 +1,7 @@
 // De bout en bout sur l'installation de démonstration : vrai Apache lancé par les scripts,
 // changement des ports, fermeture des seules consoles lancées par le tableau de bord.
 #include "Doublures.h"
+#include "FichiersTest.h"
 
 #include "interface/TForm_Menu.h"
 #include "noyau/Profil.h"
@@ -114,28 +115,6 @@ int processusDuGroupe(pid_t groupe)
     return nombre;
 }
 
-QByteArray lire(const QString& chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool copierDossier(const QString& source, const QString& cible)
-{
-    QDir().mkpath(cible);
-    const QDir dossier(source);
-    for (const QFileInfo& info : dossier.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString destination = cible + QLatin1Char('/') + info.fileName();
-        if (info.isDir()) {
-            if (!copierDossier(info.filePath(), destination))
-                return false;
-        } else if (!QFile::copy(info.filePath(), destination)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 class TestDemo : public QObject {
@@ -179,9 +158,9 @@ private slots:
             const noyau::Profil ini(A + "config.ini");
             QCOMPARE(ini.lire("EDIT", "PortServeurApache", ""), QString::number(portWeb));
             QCOMPARE(ini.lire("EDIT", "PortServeurTomcat", ""), QString::number(portImpression));
-            QCOMPARE(lire(A + "htdocs/config/port_tomcat.php"),
+            QCOMPARE(lireOctets(A + "htdocs/config/port_tomcat.php"),
                      "<?php define(\"PORT_TOMCAT\"," + QByteArray::number(portImpression) + ");\r\n");
-            QVERIFY(lire(A + "tomcat/conf/server.xml").contains("18081"));
+            QVERIFY(lireOctets(A + "tomcat/conf/server.xml").contains("18081"));
 
             // Retour au mode automatique, puis « Démarrer ». La configuration est d'abord faite
             // ici pour de bon : l'horloge virtuelle n'attend pas le script de la phase 1.

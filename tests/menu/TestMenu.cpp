@@ -1,6 +1,9 @@
 // Fenêtre du tableau de bord : disposition, réglages, lancement, navigateur, mode manuel, fermeture.
 #include "Doublures.h"
+#include "FichiersTest.h"
 
+#include "interface/MajOnLine.h"
+#include "interface/TForm_Download.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TTimer.h"
 #include "noyau/Profil.h"
@@ -13,26 +16,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include <memory>
 
 namespace {
-
-QByteArray lireOctets(const QString& chemin)
-{
-    QFile f(chemin);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void ecrireOctets(const QString& chemin, const QByteArray& octets)
-{
-    QFile f(chemin);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(octets);
-}
 
 // Script exécutable factice (le shell factice ne l'exécute pas, mais il doit exister).
 void creerScript(const QString& dossier, const QString& nom)
@@ -472,10 +462,21 @@ private slots:
         fenetre.show();
         fenetre.Timer_MiseAJourDisponible->setEnabled(true);
         m_dialogues->repondre(noyau::Reponse::Oui);
+        m_dialogues->repondre(noyau::Reponse::Non);  // pas de dossier de téléchargement : ne pas le créer
+        // L'écran de mise à jour est modal : on le ferme dès qu'il paraît.
+        QTimer fermeture;
+        connect(&fermeture, &QTimer::timeout, [&] {
+            if (fenetre.MajOnLine->Form_Download() && fenetre.MajOnLine->Form_Download()->isVisible())
+                fenetre.MajOnLine->Form_Download()->close();
+        });
+        fermeture.start(0);
         controle<QPushButton>(fenetre, "Button_Automatique")->click();
-        QCOMPARE(m_dialogues->textes(),
-                 QStringList{"Une nouvelle mise à jour pour votre logiciel est disponible. Il s'agit de ONDREL v.2.29. Voulez-vous "
-                             "accéder à l'écran de mise à jour ?"});
+        fermeture.stop();
+        QVERIFY(fenetre.MajOnLine->FonctionAfficheFenetreAppelee());
+        QCOMPARE(m_dialogues->textes().first(),
+                 QStringLiteral("Une nouvelle mise à jour pour votre logiciel est disponible. Il s'agit de ONDREL v.2.29. Voulez-vous "
+                                "accéder à l'écran de mise à jour ?"));
+        m_dialogues->boites.clear();
         QVERIFY(m_shell->appels.isEmpty());
         QVERIFY(!fenetre.Timer_MiseAJourDisponible->Enabled());
         QVERIFY(controle(fenetre, "Image_MAJ_Disponible")->isVisible());

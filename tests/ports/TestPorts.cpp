@@ -1,5 +1,6 @@
 // Changement des ports : remplacements de nombres entiers et fichiers réels de l'application.
 #include "Doublures.h"
+#include "FichiersTest.h"
 
 #include "interface/TForm_Menu.h"
 #include "noyau/ChangementDePorts.h"
@@ -15,22 +16,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray lire(const QString& chemin)
-{
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void ecrire(const QString& chemin, const QByteArray& octets)
-{
-    QDir().mkpath(QFileInfo(chemin).absolutePath());
-    QFile f(chemin);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(octets);
-}
 
 const QByteArray Modele = "# Modele\nListen 8082\nListen 8082\nServerName LOCALHOST:8082\nDocumentRoot htdocs\n";
 const QByteArray ConfigTomcat = "<Server port=\"18081\">\r\n<Connector port=\"8081\" redirectPort=\"8443\"/>\r\n<!-- 8081 -->";
@@ -49,12 +34,12 @@ private:
 
     void installer(const QByteArray& portsConfig)
     {
-        ecrire(A() + "config.ini", "[CHECK]\r\nActiverLeModeManuel=1\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\n"
+        ecrireOctets(A() + "config.ini", "[CHECK]\r\nActiverLeModeManuel=1\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\n"
                                    "lancer=http://localhost:8082/ondrel/8082\r\nCheminAccesAuFichierConfig=htdocs\\config\\\r\n"
                                    "CheminAccesAuFichierConfigTomcat=tomcat/conf/\r\n" + portsConfig);
-        ecrire(A() + "conf/httpd.conf.tpl", Modele);
-        ecrire(A() + "htdocs/config/port_tomcat.php", "<?php define(\"PORT_TOMCAT\",8081);\r\n");
-        ecrire(A() + "tomcat/conf/server.xml", ConfigTomcat);
+        ecrireOctets(A() + "conf/httpd.conf.tpl", Modele);
+        ecrireOctets(A() + "htdocs/config/port_tomcat.php", "<?php define(\"PORT_TOMCAT\",8081);\r\n");
+        ecrireOctets(A() + "tomcat/conf/server.xml", ConfigTomcat);
         QDir().mkpath(A() + "sessions");
     }
 
@@ -153,10 +138,10 @@ private slots:
         TForm_Menu fenetre;
         appliquer(fenetre, "8090", "8091");
         QVERIFY(m_dialogues->boites.isEmpty());
-        QCOMPARE(lire(A() + "conf/httpd.conf.tpl"),
+        QCOMPARE(lireOctets(A() + "conf/httpd.conf.tpl"),
                  QByteArray("# Modele\r\nListen 8090\r\nListen 8082\r\nServerName localhost:8090\r\nDocumentRoot htdocs\r\n"));
-        QCOMPARE(lire(A() + "htdocs/config/port_tomcat.php"), QByteArray("<?php define(\"PORT_TOMCAT\",8091);\r\n"));
-        QCOMPARE(lire(A() + "tomcat/conf/server.xml"),
+        QCOMPARE(lireOctets(A() + "htdocs/config/port_tomcat.php"), QByteArray("<?php define(\"PORT_TOMCAT\",8091);\r\n"));
+        QCOMPARE(lireOctets(A() + "tomcat/conf/server.xml"),
                  QByteArray("<Server port=\"18081\">\r\n<Connector port=\"8091\" redirectPort=\"8443\"/>\r\n<!-- 8091 -->\r\n"));
         QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_Lancer")->text(), QStringLiteral("http://localhost:8090/ondrel/8082"));
         const noyau::Profil ini(A() + "config.ini");
@@ -165,24 +150,24 @@ private slots:
         QCOMPARE(ini.lire("EDIT", "lancer", ""), QStringLiteral("http://localhost:8090/ondrel/8082"));
 
         // Une seconde fois sans rien changer : plus rien ne bouge.
-        const QByteArray modele = lire(A() + "conf/httpd.conf.tpl");
-        const QByteArray tomcat = lire(A() + "tomcat/conf/server.xml");
-        const QByteArray config = lire(A() + "config.ini");
+        const QByteArray modele = lireOctets(A() + "conf/httpd.conf.tpl");
+        const QByteArray tomcat = lireOctets(A() + "tomcat/conf/server.xml");
+        const QByteArray config = lireOctets(A() + "config.ini");
         fenetre.findChild<QPushButton*>("Button_AppliquerChangementServeurApache")->click();
-        QCOMPARE(lire(A() + "conf/httpd.conf.tpl"), modele);
-        QCOMPARE(lire(A() + "tomcat/conf/server.xml"), tomcat);
-        QCOMPARE(lire(A() + "config.ini"), config);
+        QCOMPARE(lireOctets(A() + "conf/httpd.conf.tpl"), modele);
+        QCOMPARE(lireOctets(A() + "tomcat/conf/server.xml"), tomcat);
+        QCOMPARE(lireOctets(A() + "config.ini"), config);
     }
 
     void ancienPortTomcatParDefaut()
     {
         // Sans clé, la case montre 8081 mais le changement cherche 8080.
         installer("PortServeurApache=8082\r\n");
-        ecrire(A() + "tomcat/conf/server.xml", "a 8080 b 8081");
+        ecrireOctets(A() + "tomcat/conf/server.xml", "a 8080 b 8081");
         TForm_Menu fenetre;
         QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_PortServeurTomcat")->text(), QStringLiteral("8081"));
         appliquer(fenetre, "8082", "8095");
-        QCOMPARE(lire(A() + "tomcat/conf/server.xml"), QByteArray("a 8095 b 8081\r\n"));
+        QCOMPARE(lireOctets(A() + "tomcat/conf/server.xml"), QByteArray("a 8095 b 8081\r\n"));
     }
 
     void fichierIntrouvableNeChangeRien_data()
@@ -202,14 +187,14 @@ private slots:
         const QStringList fichiers{"config.ini", "conf/httpd.conf.tpl", "htdocs/config/port_tomcat.php", "tomcat/conf/server.xml"};
         QList<QByteArray> avant;
         for (const QString& f : fichiers)
-            avant << lire(A() + f);
+            avant << lireOctets(A() + f);
         TForm_Menu fenetre;
         appliquer(fenetre, "8090", "8091");
         QCOMPARE(m_dialogues->boites.size(), 1);
         QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Erreur);
         QVERIFY(m_dialogues->boites.first().texte.contains(absent.section('/', -1)));
         for (int i = 0; i < fichiers.size(); ++i)
-            QCOMPARE(lire(A() + fichiers[i]), avant[i]);
+            QCOMPARE(lireOctets(A() + fichiers[i]), avant[i]);
         QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_Lancer")->text(), QStringLiteral("http://localhost:8082/ondrel/8082"));
     }
 };
