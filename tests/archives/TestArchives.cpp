@@ -1,5 +1,6 @@
 // Routines d'archive et fenêtre de progression, sauvegarde et restauration des données du tableau de bord :
 // archives réelles (Info-ZIP, Python), dossiers temporaires, dialogues scriptés.
+#include "ArchivesTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
 
@@ -29,56 +30,11 @@
 
 namespace {
 
-using Arbre = QMap<QString, QByteArray>;  // chemin relatif → contenu ; un dossier finit par « / »
 
 QByteArray lire(const QString& chemin)
 {
     QFile fichier(chemin);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
-}
-
-Arbre arbre(const QString& dossier)
-{
-    Arbre resultat;
-    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString relatif = QDir(dossier).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
-            resultat[relatif + "/"] = {};
-        else
-            resultat[relatif] = lire(it.filePath());
-    }
-    return resultat;
-}
-
-// Contenu peu compressible et reproductible.
-QByteArray octets(int taille, quint32 graine)
-{
-    QByteArray resultat(taille, Qt::Uninitialized);
-    for (char& c : resultat) {
-        graine = graine * 1664525u + 1013904223u;
-        c = static_cast<char>(graine >> 24);
-    }
-    return resultat;
-}
-
-int lancer(const QString& programme, const QStringList& arguments, const QString& dossier = {},
-           const QByteArray& entree = {}, QByteArray* sortie = nullptr)
-{
-    QProcess processus;
-    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
-    environnement.insert("LC_ALL", "C.UTF-8");
-    processus.setProcessEnvironment(environnement);
-    processus.setWorkingDirectory(dossier);
-    processus.start(programme, arguments);
-    processus.write(entree);
-    processus.closeWriteChannel();
-    processus.waitForFinished(-1);
-    if (sortie)
-        *sortie = processus.readAllStandardOutput();
-    return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
 }
 
 // Archive faite par Python : entrées [nom, contenu, lien symbolique ?], la première méthode pour toutes.

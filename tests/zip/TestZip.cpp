@@ -1,4 +1,6 @@
 // Moteur zip : archives réelles faites par Info-ZIP, Python et le moteur lui-même, dossiers temporaires.
+#include "ArchivesTest.h"
+
 #include "noyau/LibelleProgression.h"
 #include "noyau/UnzipFile.h"
 #include "noyau/ZipFile.h"
@@ -22,8 +24,6 @@ using noyau::TZipFile;
 
 namespace {
 
-using Arbre = QMap<QString, QByteArray>;
-
 void ecrire(const QString& chemin, const QByteArray& contenu)
 {
     QDir().mkpath(QFileInfo(chemin).path());
@@ -36,52 +36,6 @@ QByteArray lire(const QString& chemin)
 {
     QFile fichier(chemin);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
-}
-
-// Fichiers (chemin relatif → contenu) et dossiers (chemin relatif terminé par « / »).
-Arbre arbre(const QString& dossier)
-{
-    Arbre resultat;
-    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString relatif = QDir(dossier).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir())
-            resultat[relatif + "/"] = {};
-        else
-            resultat[relatif] = lire(it.filePath());
-    }
-    return resultat;
-}
-
-// Contenu peu compressible, reproductible.
-QByteArray octets(int taille, quint32 graine)
-{
-    QByteArray resultat(taille, Qt::Uninitialized);
-    for (char& c : resultat) {
-        graine = graine * 1664525u + 1013904223u;
-        c = static_cast<char>(graine >> 24);
-    }
-    return resultat;
-}
-
-int lancer(const QString& programme, const QStringList& arguments, const QString& dossier = {},
-           const QByteArray& entree = {}, QByteArray* sortie = nullptr)
-{
-    QProcess processus;
-    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
-    environnement.insert("LANG", "C.UTF-8");
-    environnement.insert("LC_ALL", "C.UTF-8");
-    processus.setProcessEnvironment(environnement);
-    processus.setWorkingDirectory(dossier);
-    processus.start(programme, arguments);
-    processus.write(entree);
-    processus.closeWriteChannel();
-    processus.waitForFinished(-1);
-    if (sortie)
-        *sortie = processus.readAllStandardOutput();
-    return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
 }
 
 // Archive faite entrée par entrée par Python : nom en octets bruts, système d'origine,

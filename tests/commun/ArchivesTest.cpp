@@ -1,0 +1,50 @@
+#include "ArchivesTest.h"
+
+#include "FichiersTest.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+Arbre arbre(const QString& dossier)
+{
+    Arbre resultat;
+    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relatif = QDir(dossier).relativeFilePath(it.filePath());
+        if (it.fileInfo().isDir())
+            resultat[relatif + "/"] = {};
+        else
+            resultat[relatif] = lireOctets(it.filePath());
+    }
+    return resultat;
+}
+
+QByteArray octets(int taille, quint32 graine)
+{
+    QByteArray resultat(taille, Qt::Uninitialized);
+    for (char& c : resultat) {
+        graine = graine * 1664525u + 1013904223u;
+        c = static_cast<char>(graine >> 24);
+    }
+    return resultat;
+}
+
+int lancer(const QString& programme, const QStringList& arguments, const QString& dossier, const QByteArray& entree,
+           QByteArray* sortie)
+{
+    QProcess processus;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert("LANG", "C.UTF-8");
+    environnement.insert("LC_ALL", "C.UTF-8");
+    processus.setProcessEnvironment(environnement);
+    processus.setWorkingDirectory(dossier);
+    processus.start(programme, arguments);
+    processus.write(entree);
+    processus.closeWriteChannel();
+    processus.waitForFinished(-1);
+    if (sortie)
+        *sortie = processus.readAllStandardOutput();
+    return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
+}

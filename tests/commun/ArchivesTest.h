@@ -1,0 +1,18 @@
+// Aides des tests d'archives : arbre d'un dossier, contenu reproductible, programme externe.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Fichiers (chemin relatif → contenu) et dossiers (chemin relatif terminé par « / »).
+using Arbre = QMap<QString, QByteArray>;
+Arbre arbre(const QString& dossier);
+
+// Contenu peu compressible et reproductible.
+QByteArray octets(int taille, quint32 graine);
+
+// Lance un programme (zip, unzip, python3) en UTF-8 et attend sa fin ; son code de sortie, -1 s'il a planté.
+int lancer(const QString& programme, const QStringList& arguments, const QString& dossier = {}, const QByteArray& entree = {},
+           QByteArray* sortie = nullptr);
