@@ -9,6 +9,7 @@
 #include "interface/ModeleHistorique.h"
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Log.h"
+#include "noyau/Profil.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TForm_RechercheAutomatiqueMAJ.h"
 #include "interface/TGProgress.h"
@@ -1728,6 +1729,8 @@ private slots:
         QByteArray config = lireOuAbsent(QStringLiteral(ONDREL_EXEMPLES "/config.ini"));
         QVERIFY(config.contains("URLDeTelechargement1=http://127.0.0.1:8099/maj\r\n"));
         ecrireOctets(A() + QStringLiteral("config.ini"), config.replace("http://127.0.0.1:8099", ici.toUtf8()));
+        QDir().mkpath(A() + QStringLiteral("htdocs"));
+        QDir().mkpath(A() + QStringLiteral("sessions"));
 
         TForm_Menu fenetre;
         QVERIFY(fenetre.VerifierMAJAuDemarrage());
@@ -1746,6 +1749,21 @@ private slots:
             QCOMPARE(lireOuAbsent(telechargements() + QLatin1String(nom)), lireOuAbsent(racine.filePath(QStringLiteral("fichiers/")
                                                                                                     + QLatin1String(nom))));
         QVERIFY(!QFile::exists(telechargements() + QStringLiteral("Ondrel-2.29-complet.zip")));
+
+        // Démarrage suivant : le marqueur est là, les mises à jour s'installent.
+        m_dialogues->boites.clear();
+        TForm_Menu suivante;
+        suivante.FormShow();
+        QCOMPARE(m_dialogues->textes().first(),
+                 QStringLiteral("L'installation de mises à jour supplémentaires a été détectée. Ces fichiers vont maintenant être installés."));
+        QCOMPARE(lireOuAbsent(A() + QStringLiteral("htdocs/index.php")), lireOuAbsent(racine.filePath(QStringLiteral("fichiers/index.ph_"))));
+        QVERIFY(QFile::exists(A() + QStringLiteral("htdocs/nouveautes/notes-2.29.txt")));
+        QVERIFY(QFile::exists(A() + QStringLiteral("htdocs/nouveautes/aide/premiers-pas.txt")));
+        QVERIFY(QFile::exists(telechargements() + QStringLiteral("dossiers.log")));
+        QVERIFY(QFile::exists(telechargements() + QStringLiteral("installation.log")));
+        QVERIFY(!QFile::exists(telechargements() + QStringLiteral("FICHIERS.INI")));
+        QCOMPARE(noyau::Profil(A() + QStringLiteral("config.ini")).lire("VERSION", "VersionInstallee", ""), QStringLiteral("2.29"));
+        QCOMPARE(controle<QLabel>(&suivante, "Label_Version")->text(), QStringLiteral("v 2.29"));
     }
 
 private:
