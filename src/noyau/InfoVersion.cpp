@@ -3,7 +3,9 @@
 #include "Fichiers.h"
 #include "Profil.h"
 
-#include "RessourceVersion.h"
+#include "BlocVersion.h"
+
+#include "plateforme/Plateforme.h"
 
 #include <array>
 #include <optional>
@@ -141,7 +143,10 @@ InfoVersion AnalyserInfoVersion(QByteArrayView octets)
 bool LireInfoVersion(InfoVersion& info)
 {
     info = InfoVersion();
-    const std::span<const std::uint8_t> ressource = version::ressourceVersion();
+    // La ressource de Windows, ou ailleurs le même bloc incorporé au programme.
+    std::span<const std::uint8_t> ressource = plateforme::ressourceVersion();
+    if (ressource.empty())
+        ressource = version::BlocVersion;
     if (ressource.empty())
         return false;
     info = AnalyserInfoVersion(QByteArrayView(ressource.data(), static_cast<qsizetype>(ressource.size())));

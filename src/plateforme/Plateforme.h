@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,10 @@ std::string dossierWindows();
 // Texte de la page de code du système vers UTF-8, et retour.
 std::string versUtf8(std::string_view octets);
 std::string depuisUtf8(std::string_view utf8);
+
+// Octets de la ressource de version du programme (VERSIONINFO n° 1) ; vide là où le système
+// n'a pas de ressources ou si elle ne se charge pas.
+std::span<const std::uint8_t> ressourceVersion();
 
 // Garde dans le tas les tampons de quelques Mo alloués puis libérés en boucle (glibc les prend
 // sinon par mmap et rend la mémoire au système à chaque fois, ce qui coûte cher).

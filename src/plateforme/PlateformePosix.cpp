@@ -194,4 +194,10 @@ void garderGrandesAllocations()
 #endif
 }
 
+std::span<const std::uint8_t> ressourceVersion()
+{
+    // Pas de ressources ici : le bloc est incorporé au programme (voir LireInfoVersion).
+    return {};
+}
+
 }  // namespace plateforme

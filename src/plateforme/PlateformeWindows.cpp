@@ -158,4 +158,19 @@ void garderGrandesAllocations()
     // Le tas de Windows garde déjà ces blocs.
 }
 
+std::span<const std::uint8_t> ressourceVersion()
+{
+    // Une ressource chargée reste en mémoire tant que le module est chargé : rien à libérer.
+    HRSRC ressource = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));  // RT_VERSION
+    if (!ressource)
+        return {};
+    HGLOBAL chargee = LoadResource(nullptr, ressource);
+    if (!chargee)
+        return {};
+    const void* octets = LockResource(chargee);
+    if (!octets)
+        return {};
+    return {static_cast<const std::uint8_t*>(octets), SizeofResource(nullptr, ressource)};
+}
+
 }  // namespace plateforme

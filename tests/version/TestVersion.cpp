@@ -1,6 +1,6 @@
 // Fiche de version : la ressource du programme, sa lecture, les blocs incomplets ou abîmés.
 #include "BlocVersion.h"
-#include "RessourceVersion.h"
+#include "plateforme/Plateforme.h"
 
 #include "noyau/InfoVersion.h"
 
@@ -16,7 +16,9 @@ QByteArray versOctets(const version::Ecrivain& e)
 
 QByteArray ressourceDuProgramme()
 {
-    const auto r = version::ressourceVersion();
+    std::span<const std::uint8_t> r = plateforme::ressourceVersion();
+    if (r.empty())
+        r = version::BlocVersion;
     return QByteArray(reinterpret_cast<const char*>(r.data()), static_cast<qsizetype>(r.size()));
 }
 
