@@ -38,6 +38,9 @@ constexpr int ColonneStatus = 3;
 // Au-delà, la liste des entrées refusées est résumée.
 constexpr int RefusMontres = 10;
 
+// Plafond d'un fichier de description (URLMAJ.INI, description, listes), bien au-delà des listes lues.
+constexpr qint64 TailleMaximaleDescription = 4 * 1024 * 1024;
+
 QString dateCourte() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
 // Chemin relatif (joint à la manière de Windows) pris dans le dossier de l'application.
@@ -198,8 +201,11 @@ bool TMajOnLine::TelechargerFichier(const QString& base, const QString& nom, con
     const bool actif = rechercher->isEnabled();
     rechercher->setEnabled(false);
     const QString chemin = cheminComplet(cheminLocal);
+    // Les fichiers de description, sans taille annoncée, restent petits.
+    const qint64 maximum = taille == QLatin1String("-") ? TailleMaximaleDescription : -1;
     const bool reussi = m_ActionTelechargement.telecharger(base + QLatin1Char('/') + nom, chemin, taille, sha256,
-                                                           [this](qint64 recus, qint64) { ProgressionTelechargement(recus); });
+                                                           [this](qint64 recus, qint64) { ProgressionTelechargement(recus); },
+                                                           maximum);
     if (nom != m_FichierEnLigne && enregistrer == 1) {
         m_Form_Log->Historique->ajouterEnTete({nom, version, taille, dateCourte(), noyau::heureLongue(QTime::currentTime()), reussi ? Ok : Erreur,
                                                reussi ? chemin : QStringLiteral("Aucune"),

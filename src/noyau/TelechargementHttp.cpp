@@ -60,6 +60,7 @@ struct Transfert {
     QSaveFile fichier;  // fichier temporaire voisin, renommé sur la cible par commit()
     std::optional<QCryptographicHash> empreinte;
     std::optional<qint64> tailleAttendue;
+    qint64 tailleMaximale = -1;
     const TelechargementHttp::Progression* progression = nullptr;
     qint64 intervalleMs = 0;
     qint64 recus = 0;
@@ -101,6 +102,10 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
     const qint64 n = qint64(taille * nombre);
     if (t.tailleAttendue && t.recus + n > *t.tailleAttendue) {
         t.raison = QStringLiteral("fichier plus grand que la taille annoncée (%1 octets)").arg(*t.tailleAttendue);
+        return 0;
+    }
+    if (t.tailleMaximale >= 0 && t.recus + n > t.tailleMaximale) {
+        t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
     if (t.fichier.write(donnees, n) != n) {
@@ -179,7 +184,7 @@ QString TelechargementHttp::raison() const { return m_raison; }
 
 bool TelechargementHttp::telecharger(const QString& adresse, const QString& cheminLocal,
                                      const QString& tailleAttendue, const QString& sha256Attendu,
-                                     const Progression& progression)
+                                     const Progression& progression, qint64 tailleMaximale)
 {
     m_raison.clear();
     const auto echec = [this](const QString& raison) {
@@ -205,6 +210,7 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         return echec(QStringLiteral("impossible d'écrire le fichier %1 : %2").arg(cheminLocal, t.fichier.errorString()));
     t.curl = curl.get();
     t.tailleAttendue = lireTaille(tailleAttendue);
+    t.tailleMaximale = tailleMaximale;
     if (!sha256.isEmpty())
         t.empreinte.emplace(QCryptographicHash::Sha256);
     t.progression = &progression;

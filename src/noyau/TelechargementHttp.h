@@ -34,8 +34,10 @@ public:
     // Le fichier n'est remplacé qu'une fois reçu en entier et vérifié : après un échec, l'ancien
     // fichier reste intact, aucun fichier temporaire ne reste et raison() dit pourquoi.
     // Une exception levée par `progression` arrête le téléchargement puis est relancée.
+    // `tailleMaximale` (>= 0) borne un fichier dont la taille n'est pas annoncée par la liste :
+    // un serveur ne peut alors remplir le disque.
     bool telecharger(const QString& adresse, const QString& cheminLocal, const QString& tailleAttendue,
-                     const QString& sha256Attendu, const Progression& progression);
+                     const QString& sha256Attendu, const Progression& progression, qint64 tailleMaximale = -1);
 
     // Raison du dernier échec, en français ; vide après une réussite.
     QString raison() const;

@@ -55,6 +55,7 @@ private slots:
     void echec();
     void cheminJointALaWindows();
     void dossierCibleAbsent();
+    void tailleMaximale();
     void exceptionDeLaProgression();
 
 private:
@@ -253,6 +254,19 @@ void TestHttp::cheminJointALaWindows()
              qPrintable(telechargement.raison()));
     QVERIFY(lire(existant) == m_contenu);
     QCOMPARE(QDir(m_dossier->filePath("Download")).entryList(QDir::Files | QDir::Hidden), QStringList{"maj.zip"});
+}
+
+void TestHttp::tailleMaximale()
+{
+    // Sans taille annoncée, le plafond borne le fichier ; à la limite exacte, il passe.
+    const qint64 n = m_contenu.size();
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/fichier.bin"), cible(), "-", "", [](qint64, qint64) {}, n - 1));
+    QVERIFY(telechargement.raison().contains(QString::number(n - 1)));
+    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+    QVERIFY(telechargement.telecharger(m_serveur->adresse("/fichier.bin"), cible(), "-", "", [](qint64, qint64) {}, n));
+    QCOMPARE(lire(cible()), m_contenu);
 }
 
 void TestHttp::dossierCibleAbsent()
