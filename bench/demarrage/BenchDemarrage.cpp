@@ -1,6 +1,6 @@
 // Démarrage d'un processus jusqu'à sa première fenêtre affichée (plate-forme offscreen) :
-// le tableau de bord face à une fenêtre Qt nue de même taille.
-// Usage : bench_demarrage [répétitions]   (les deux mesures tournent dans des processus fils)
+// le tableau de bord face à une fenêtre Qt nue de même taille, et à la même avec une étiquette.
+// Usage : bench_demarrage [répétitions]   (chaque mesure tourne dans des processus fils)
 #include "interface/TForm_Menu.h"
 #include "noyau/Profil.h"
 #include "noyau/Services.h"
@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,14 +44,19 @@ bool copier(const QString& source, const QString& cible)
     return true;
 }
 
+enum class Fenetre { Nue, AvecTexte, Tableau };
+
 // Un processus fils : une fenêtre, puis fin dès qu'elle est affichée et ses étapes faites.
-int fils(int argc, char* argv[], bool tableau, const QString& dossier)
+int fils(int argc, char* argv[], Fenetre genre, const QString& dossier)
 {
     QApplication application(argc, argv);
-    if (!tableau) {
+    if (genre != Fenetre::Tableau) {
         QWidget fenetre;
         fenetre.setWindowFlag(Qt::FramelessWindowHint);
         fenetre.resize(645, 283);
+        // Une seule étiquette : le coût de la première police, que toute fenêtre avec du texte paie.
+        if (genre == Fenetre::AvecTexte)
+            (new QLabel(QStringLiteral("Démarrer"), &fenetre))->move(10, 10);
         fenetre.show();
         QTimer::singleShot(0, &application, [] { std::_Exit(0); });
         return QApplication::exec();
@@ -85,8 +91,12 @@ double medianeMs(const QString& programme, const QStringList& arguments, int rep
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 2 && (qstrcmp(argv[1], "--nue") == 0 || qstrcmp(argv[1], "--tableau") == 0))
-        return fils(argc, argv, qstrcmp(argv[1], "--tableau") == 0, QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && qstrcmp(argv[1], "--nue") == 0)
+        return fils(argc, argv, Fenetre::Nue, QString());
+    if (argc > 2 && qstrcmp(argv[1], "--texte") == 0)
+        return fils(argc, argv, Fenetre::AvecTexte, QString());
+    if (argc > 2 && qstrcmp(argv[1], "--tableau") == 0)
+        return fils(argc, argv, Fenetre::Tableau, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication application(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
@@ -99,9 +109,12 @@ int main(int argc, char* argv[])
 
     const QString moi = QCoreApplication::applicationFilePath();
     const double nue = medianeMs(moi, {QStringLiteral("--nue"), dossier.path()}, repetitions);
+    const double texte = medianeMs(moi, {QStringLiteral("--texte"), dossier.path()}, repetitions);
     const double tableau = medianeMs(moi, {QStringLiteral("--tableau"), dossier.path()}, repetitions);
-    std::printf("fenêtre Qt nue  : %8.1f ms (médiane de %d démarrages)\n", nue, repetitions);
-    std::printf("tableau de bord : %8.1f ms (médiane de %d démarrages)\n", tableau, repetitions);
-    std::printf("rapport         : %8.2f\n", tableau / nue);
+    std::printf("fenêtre Qt nue               : %8.1f ms (médiane de %d démarrages)\n", nue, repetitions);
+    std::printf("fenêtre Qt avec une étiquette : %8.1f ms\n", texte);
+    std::printf("tableau de bord              : %8.1f ms\n", tableau);
+    std::printf("rapport à la fenêtre nue      : %8.2f\n", tableau / nue);
+    std::printf("rapport à la fenêtre avec texte : %6.2f\n", tableau / texte);
     return 0;
 }

@@ -117,11 +117,18 @@ void chargerImages(Ui::TForm_Menu& ui)
         {reduire, ui.Image_Reduire}, {onglets, ui.Image_OptionsAvancees_ModeAuto}, {onglets, ui.Image_ModeManuel},
         {onglets, ui.Image_MAJ},     {onglets, ui.Image_AutresOptions},           {fond, ui.Image_FondKestran},
         {fond, ui.Image_FondKestran2}};
+    // Une image déjà décodée pour le chargement précédent du même fichier sert telle quelle.
+    QString dernierFichier;
+    QPixmap derniere;
     for (const auto& [fichier, image] : chargements) {
-        const QImage chargee = ChargerImage(dossier + fichier);
-        if (chargee.isNull())
-            return;
-        image->setPixmap(QPixmap::fromImage(chargee));
+        if (fichier != dernierFichier) {
+            const QImage chargee = ChargerImage(dossier + fichier);
+            if (chargee.isNull())
+                return;
+            dernierFichier = fichier;
+            derniere = QPixmap::fromImage(chargee);
+        }
+        image->setPixmap(derniere);
     }
 }
 
