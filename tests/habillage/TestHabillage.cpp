@@ -1,6 +1,7 @@
 // Aspect : dessin du bouton TRpnButton, image à événements, habillage du tableau de bord et des
 // fenêtres de mise à jour, mise à l'échelle, liens de documentation, images JPEG et BMP.
 #include "Doublures.h"
+#include "EnvironnementTest.h"
 #include "FichiersTest.h"
 
 #include "interface/Habillage.h"
@@ -129,26 +130,10 @@ const char* const ImagesDuTableauDeBord[] = {"Image_Reduire",       "Image_Optio
 
 }  // namespace
 
-class TestHabillage : public QObject {
+class TestHabillage : public QObject, private EnvironnementTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dossier;
-    std::unique_ptr<HorlogeVirtuelle> m_horloge;
-    std::unique_ptr<DialoguesScriptes> m_dialogues;
-    std::unique_ptr<ShellFactice> m_shell;
-
-    QString dossier() const { return m_dossier->path() + QLatin1Char('/'); }
-
-    template <typename T = QWidget>
-    static T* controle(QWidget& fenetre, const char* nom)
-    {
-        T* c = fenetre.findChild<T*>(QLatin1String(nom));
-        if (!c)
-            qFatal("Contrôle introuvable : %s", nom);
-        return c;
-    }
-
     // Dossier de l'application avec config.ini et les images de démonstration.
     void preparerApplication(const QByteArray& config = "[VERSION]\r\nVersionInstallee=2.28\r\n")
     {
@@ -183,27 +168,9 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_dossier = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dossier->isValid());
-        noyau::definirDossierApplication(m_dossier->path());
-        m_horloge = std::make_unique<HorlogeVirtuelle>();
-        m_dialogues = std::make_unique<DialoguesScriptes>();
-        m_shell = std::make_unique<ShellFactice>(m_horloge.get());
-        m_shell->echecSiAbsent(true);
-        plateforme::installerShell(m_shell.get());
-    }
+    void init() { preparerEnvironnement(); }
 
-    void cleanup()
-    {
-        plateforme::installerShell(nullptr);
-        m_shell.reset();
-        m_dialogues.reset();
-        m_horloge.reset();
-        noyau::definirDossierApplication(QString());
-        m_dossier.reset();
-    }
+    void cleanup() { libererEnvironnement(); }
 
     // --- Bouton dessiné ----------------------------------------------------
 

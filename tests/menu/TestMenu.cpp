@@ -1,5 +1,6 @@
 // Fenêtre du tableau de bord : disposition, réglages, lancement, navigateur, mode manuel, fermeture.
 #include "Doublures.h"
+#include "EnvironnementTest.h"
 #include "FichiersTest.h"
 
 #include "interface/MajOnLine.h"
@@ -35,26 +36,11 @@ const QString TexteModeAutoDesactive = QStringLiteral("Mode automatique désacti
 
 }  // namespace
 
-class TestMenu : public QObject {
+class TestMenu : public QObject, private EnvironnementTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dossier;
-    std::unique_ptr<HorlogeVirtuelle> m_horloge;
-    std::unique_ptr<DialoguesScriptes> m_dialogues;
-    std::unique_ptr<ShellFactice> m_shell;
-
-    QString dossier() const { return m_dossier->path() + QLatin1Char('/'); }
     QString config() const { return dossier() + QStringLiteral("config.ini"); }
-
-    template <typename T = QWidget>
-    static T* controle(TForm_Menu& fenetre, const char* nom)
-    {
-        T* c = fenetre.findChild<T*>(QLatin1String(nom));
-        if (!c)
-            qFatal("Contrôle introuvable : %s", nom);
-        return c;
-    }
 
     void ecrireConfig(const QByteArray& contenu) { ecrireOctets(config(), contenu); }
 
@@ -66,25 +52,9 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_dossier = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dossier->isValid());
-        noyau::definirDossierApplication(m_dossier->path());
-        m_horloge = std::make_unique<HorlogeVirtuelle>();
-        m_dialogues = std::make_unique<DialoguesScriptes>();
-        m_shell = std::make_unique<ShellFactice>(m_horloge.get());
-        m_shell->echecSiAbsent(true);
-    }
+    void init() { preparerEnvironnement(); }
 
-    void cleanup()
-    {
-        m_shell.reset();
-        m_dialogues.reset();
-        m_horloge.reset();
-        noyau::definirDossierApplication(QString());
-        m_dossier.reset();
-    }
+    void cleanup() { libererEnvironnement(); }
 
     // --- Disposition -------------------------------------------------------
 
