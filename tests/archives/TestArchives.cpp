@@ -66,29 +66,6 @@ void fabriquer(const QString& archive, const QList<EntreeFabriquee>& entrees, bo
              0);
 }
 
-// Contrôle par le module zipfile de Python.
-constexpr char scriptControler[] = R"(
-import json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    print(json.dumps({'mauvais': z.testzip(), 'noms': sorted(z.namelist()), 'commentaire': z.comment.decode('utf-8')}))
-)";
-
-QJsonObject controlePython(const QString& archive)
-{
-    QByteArray sortie;
-    if (lancer("python3", {"-c", scriptControler, archive}, {}, {}, &sortie) != 0)
-        return {};
-    return QJsonDocument::fromJson(sortie).object();
-}
-
-QStringList texte(const QJsonArray& tableau)
-{
-    QStringList liste;
-    for (const QJsonValue& v : tableau)
-        liste << v.toString();
-    return liste;
-}
-
 TFormDecompression* fenetreOuverte()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -240,7 +217,7 @@ private:
         const QJsonObject controle = controlePython(archive);
         QVERIFY(controle.value("mauvais").isNull());
         QVERIFY(controle.contains("noms"));
-        QCOMPARE(texte(controle.value("noms").toArray()),
+        QCOMPARE(enListe(controle.value("noms")),
                  QStringList({"etude.txt", "sous/", "sous/gros.bin", "sous/profond/", "sous/profond/c.txt", "vide/",
                               "études/", "études/résumé.txt"}));
         QCOMPARE(controle.value("commentaire").toString(), commentaire);
@@ -561,7 +538,7 @@ private slots:
         cliquer(*menu, "RpnButton_Sauvegarder");
 
         QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
-        const QStringList noms = texte(controlePython(archive).value("noms").toArray());
+        const QStringList noms = enListe(controlePython(archive).value("noms"));
         QVERIFY(!noms.contains("etude.txt"));
         QVERIFY(noms.contains("nouvelle.txt"));
         QVERIFY(noms.contains("sous/gros.bin"));

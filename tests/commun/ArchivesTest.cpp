@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 
 Arbre arbre(const QString& dossier)
@@ -47,4 +49,33 @@ int lancer(const QString& programme, const QStringList& arguments, const QString
     if (sortie)
         *sortie = processus.readAllStandardOutput();
     return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
+}
+
+namespace {
+
+constexpr char scriptControler[] = R"(
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(json.dumps({'mauvais': z.testzip(), 'noms': z.namelist(),
+                      'commentaire': z.comment.decode('utf-8'),
+                      'utf8': [i.filename for i in z.infolist() if i.flag_bits & 0x800]}))
+)";
+
+}  // namespace
+
+QJsonObject controlePython(const QString& archive)
+{
+    QByteArray sortie;
+    if (lancer("python3", {"-c", scriptControler, archive}, {}, {}, &sortie) != 0)
+        return {};
+    return QJsonDocument::fromJson(sortie).object();
+}
+
+QStringList enListe(const QJsonValue& valeur)
+{
+    QStringList resultat;
+    for (const QJsonValue& v : valeur.toArray())
+        resultat << v.toString();
+    resultat.sort();
+    return resultat;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -16,3 +18,10 @@ QByteArray octets(int taille, quint32 graine);
 // Lance un programme (zip, unzip, python3) en UTF-8 et attend sa fin ; son code de sortie, -1 s'il a planté.
 int lancer(const QString& programme, const QStringList& arguments, const QString& dossier = {}, const QByteArray& entree = {},
            QByteArray* sortie = nullptr);
+
+// Contrôle par le module zipfile de Python : « mauvais » (testzip), « noms », « commentaire »,
+// « utf8 » (noms marqués UTF-8) ; objet vide si Python échoue.
+QJsonObject controlePython(const QString& archive);
+
+// Textes d'un tableau JSON, triés.
+QStringList enListe(const QJsonValue& valeur);

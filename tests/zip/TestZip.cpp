@@ -66,32 +66,6 @@ void fabriquer(const QString& archive, const QJsonArray& entrees)
     QCOMPARE(lancer("python3", {"-c", scriptFabriquer, archive, QJsonDocument(entrees).toJson(QJsonDocument::Compact)}), 0);
 }
 
-// Contrôle par le module zipfile de Python : noms (décodés par Python), commentaire, testzip.
-constexpr char scriptControler[] = R"(
-import json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    print(json.dumps({'mauvais': z.testzip(), 'noms': z.namelist(),
-                      'commentaire': z.comment.decode('utf-8'),
-                      'utf8': [i.filename for i in z.infolist() if i.flag_bits & 0x800]}))
-)";
-
-QJsonObject controlePython(const QString& archive)
-{
-    QByteArray sortie;
-    if (lancer("python3", {"-c", scriptControler, archive}, {}, {}, &sortie) != 0)
-        return {};
-    return QJsonDocument::fromJson(sortie).object();
-}
-
-QStringList enListe(const QJsonValue& valeur)
-{
-    QStringList resultat;
-    for (const QJsonValue& v : valeur.toArray())
-        resultat << v.toString();
-    resultat.sort();
-    return resultat;
-}
-
 QStringList fichiersTemporaires(const QString& dossier)
 {
     QStringList resultat;
