@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake ninja-build g++ pkg-config \
-  qt6-base-dev qt6-base-dev-tools libgl-dev \
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
   libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libcpp-httplib-dev \
   fonts-liberation2 xvfb xauth imagemagick \
   zip unzip python3 curl \

@@ -1,5 +1,6 @@
 // Point d'entrée : titre de l'application, fenêtre du tableau de bord, boucle des messages.
 #include "interface/DialoguesQt.h"
+#include "interface/TraductionQt.h"
 #include "interface/TForm_Menu.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QFont police(QStringLiteral("Arial"));
     police.setPixelSize(13);
     QApplication::setFont(police);
+    interface::installerTraductionQt();
 
     interface::DialoguesQt dialogues;
     noyau::installerDialogues(&dialogues);

@@ -7,6 +7,8 @@
 #include "interface/TFormDecompression.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TGProgress.h"
+#include "interface/DialoguesQt.h"
+#include "interface/TraductionQt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -520,6 +523,37 @@ private slots:
 
         m_dialogues->choisirFichier(QString());
         QVERIFY(!CompresserDossier("x.zip", "htdocs/mesdonnees/", "commentaire"));
+    }
+
+    // Les boîtes de Qt (choix du fichier de sauvegarde, question de remplacement) parlent français.
+    void dialoguesDeQtEnFrancais()
+    {
+        QVERIFY(interface::installerTraductionQt());
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                     .arg("sauvegarde.zip"),
+                 QString("Le fichier sauvegarde.zip existe déjà\nVoulez-vous l'écraser ?"));
+
+        // Le vrai dialogue d'enregistrement : ses libellés et ses boutons, relevés puis refermé.
+        QStringList textes;
+        QTimer::singleShot(0, [&textes] {
+            QWidget* dialogue = QApplication::activeModalWidget();
+            if (!dialogue)
+                return;
+            for (const QLabel* libelle : dialogue->findChildren<QLabel*>())
+                textes << libelle->text();
+            for (const QAbstractButton* bouton : dialogue->findChildren<QAbstractButton*>())
+                textes << bouton->text();
+            dialogue->close();
+        });
+        interface::DialoguesQt dialogues;
+        noyau::DemandeFichier demande;
+        demande.titre = "Sauvegarde";
+        demande.dossierInitial = m_ailleurs->path();
+        demande.confirmerEcrasement = true;
+        QCOMPARE(dialogues.choisirFichierAEnregistrer(demande), QString());
+        QVERIFY2(textes.contains("&Nom de fichier :"), qPrintable(textes.join(" | ")));
+        QVERIFY2(textes.contains("Voir dans :"), qPrintable(textes.join(" | ")));
+        QVERIFY2(textes.contains("&Enregistrer") && textes.contains("Annuler"), qPrintable(textes.join(" | ")));
     }
 
     // Une sauvegarde sur une archive existante la remplace : rien de ce qui a été supprimé depuis ne revient.
