@@ -24,12 +24,17 @@ bool dossierExiste(const QString& chemin)
     return a != plateforme::AttributsInvalides && (a & plateforme::AttributDossier);
 }
 
+bool enLectureSeule(const QString& chemin)
+{
+    const std::uint32_t attributs = plateforme::attributs(chemin.toStdString());
+    return attributs != plateforme::AttributsInvalides && (attributs & plateforme::AttributLectureSeule);
+}
+
 bool ecrireAtomique(const QString& chemin, const QByteArray& contenu)
 {
     const QString reel = resoudre(chemin);
     // Le renommage passerait outre la lecture seule : on la respecte comme Windows.
-    const std::uint32_t attributs = plateforme::attributs(chemin.toStdString());
-    if (attributs != plateforme::AttributsInvalides && (attributs & plateforme::AttributLectureSeule))
+    if (enLectureSeule(chemin))
         return false;
     QSaveFile fichier(reel);
     if (!fichier.open(QIODevice::WriteOnly))

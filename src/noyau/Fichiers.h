@@ -12,6 +12,9 @@ QString resoudre(const QString& chemin);
 bool fichierExiste(const QString& chemin);   // fichier ordinaire
 bool dossierExiste(const QString& chemin);
 
+// Fichier marqué en lecture seule (attribut de Windows, droit d'écriture du propriétaire ailleurs).
+bool enLectureSeule(const QString& chemin);
+
 // Remplace le contenu d'un fichier d'un seul coup : fichier temporaire voisin puis
 // renommage. Un fichier cible en lecture seule refuse l'écriture. Faux en cas d'échec,
 // la cible restant alors telle qu'elle était.

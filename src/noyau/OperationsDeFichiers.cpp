@@ -17,12 +17,6 @@ namespace {
 
 constexpr qint64 TailleBloc = 1024 * 1024;
 
-bool enLectureSeule(const QString& chemin)
-{
-    const std::uint32_t a = plateforme::attributs(chemin.toStdString());
-    return a != plateforme::AttributsInvalides && (a & plateforme::AttributLectureSeule);
-}
-
 qsizetype dernierSeparateur(const QString& chemin)
 {
     return qMax(chemin.lastIndexOf(u'\\'), chemin.lastIndexOf(u'/'));

@@ -171,8 +171,9 @@ bool ecriturePossible(const QString& section, const QString& cle, const QString&
     const auto coupeLaLigne = [](const QString& t) { return t.contains(u'\r') || t.contains(u'\n'); };
     if (coupeLaLigne(section) || coupeLaLigne(cle) || coupeLaLigne(valeur) || cle.contains(u'='))
         return false;
-    // Une clé lue comme commentaire ou comme section serait perdue.
-    return !cle.startsWith(u';') && !(cle.startsWith(u'[') && cle.contains(u']'));
+    // Une clé lue comme commentaire ou comme section serait perdue : une ligne qui commence
+    // par « [ » et contient un « ] », dans la clé ou dans la valeur, se lit comme une section.
+    return !cle.startsWith(u';') && !(cle.startsWith(u'[') && (cle.contains(u']') || valeur.contains(u']')));
 }
 
 }  // namespace
@@ -225,9 +226,10 @@ bool Profil::ecrire(const QString& section, const QString& cle, const QString& v
             nouveau += "\r\n";
         nouveau += enteteSection + ligneCle;
     } else if (const std::optional<Ligne> ligne = chercherCle(o, *entete, nomCle)) {
-        // Même texte déjà là (blancs finaux compris, octets CP1252 aussi) : fichier intact.
+        // Même texte déjà là (blancs finaux compris, octets CP1252 aussi) : fichier intact,
+        // mais un fichier en lecture seule refuse l'écriture comme toute autre.
         if (decoder(o, ligne->valeur) == sansBlancs(aEcrire))
-            return true;
+            return !enLectureSeule(m_chemin);
         // On remplace depuis le début de la valeur jusqu'à la fin du texte de la ligne.
         nouveau = o.first(ligne->valeur.debut) + octetsValeur + o.sliced(ligne->fin);
     } else {

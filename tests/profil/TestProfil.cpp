@@ -421,6 +421,8 @@ void TestProfil::ecritureRefusee_data()
     QTest::newRow("clé avec =") << "S" << "a=b" << "v";
     QTest::newRow("clé en commentaire") << "S" << ";k" << "v";
     QTest::newRow("clé lue comme section") << "S" << "[k]" << "v";
+    QTest::newRow("clé [ et valeur avec ]") << "S" << "[k" << "v]";
+    QTest::newRow("clé [ et valeur ] au milieu") << "S" << "[k" << "a]b";
     QTest::newRow("clé avec fin de ligne") << "S" << "k\r\nj" << "v";
     QTest::newRow("section avec fin de ligne") << "S]\n[T" << "k" << "v";
 }
@@ -474,6 +476,8 @@ void TestProfil::lectureSeule()
     QVERIFY(!profil.ecrire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
     QVERIFY(!profil.ecrire(QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("2")));
     QVERIFY(!profil.ecrire(QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("2")));
+    // Même valeur : le fichier reste intact, mais le refus est dit comme pour toute écriture.
+    QVERIFY(!profil.ecrire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
     QCOMPARE(contenuDe(chemin()), contenu);
     QCOMPARE(profil.lire(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("1"));
 }
