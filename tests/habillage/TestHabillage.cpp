@@ -14,6 +14,8 @@
 #include "noyau/Fichiers.h"
 #include "noyau/ImageJpeg.h"
 
+#include "VersionOndrel.h"
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
@@ -383,7 +385,7 @@ private slots:
         preparerApplication();
         TForm_Menu fenetre;
         auto* version = controle<QLabel>(fenetre, "Label_Version");
-        QCOMPARE(version->text(), QStringLiteral("Tableau de bord - version 3.0.0.200"));
+        QCOMPARE(version->text(), QStringLiteral("Tableau de bord - version " ONDREL_VERSION_FILEVERSION));
         fenetre.ChangerFondComposants();
         QCOMPARE(version->text(), QStringLiteral("v 2.28"));
     }

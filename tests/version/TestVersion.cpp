@@ -67,13 +67,17 @@ void table(version::Ecrivain& e, const QList<QPair<const char*, QString>>& valeu
 
 void verifierFicheDuProgramme(const noyau::InfoVersion& info)
 {
-    QCOMPARE(info.Major, quint16(3));
-    QCOMPARE(info.Minor, quint16(0));
-    QCOMPARE(info.Release, quint16(0));
-    QCOMPARE(info.Build, quint16(200));
+    // Les numéros attendus viennent de la seule définition de la version (project(VERSION)).
+    QCOMPARE(info.Major, quint16(ONDREL_VERSION_MAJEUR));
+    QCOMPARE(info.Minor, quint16(ONDREL_VERSION_MINEUR));
+    QCOMPARE(info.Release, quint16(ONDREL_VERSION_REVISION));
+    QCOMPARE(info.Build, quint16(ONDREL_VERSION_CONSTRUCTION));
     QCOMPARE(info.CleTable, QStringLiteral("040C04E4"));
-    QCOMPARE(info.FileVersion, QStringLiteral("3.0.0.200"));
-    QCOMPARE(info.ProductVersion, QStringLiteral("3"));
+    QCOMPARE(info.FileVersion, QStringLiteral(ONDREL_VERSION_FILEVERSION));
+    QCOMPARE(info.FileVersion, QStringLiteral("%1.%2.%3.%4")
+                                   .arg(ONDREL_VERSION_MAJEUR).arg(ONDREL_VERSION_MINEUR)
+                                   .arg(ONDREL_VERSION_REVISION).arg(ONDREL_VERSION_CONSTRUCTION));
+    QCOMPARE(info.ProductVersion, QString::number(ONDREL_VERSION_MAJEUR));
     QCOMPARE(info.InternalName, QStringLiteral("lanceur.exe"));
     QCOMPARE(info.OriginalFilename, QStringLiteral("lanceur.exe"));
     QCOMPARE(info.FileDescription, QStringLiteral("Tableau de bord Ondrel"));
