@@ -6,7 +6,6 @@
 
 #include "interface/Habillage.h"
 #include "interface/MajOnLine.h"
-#include "interface/ModeleHistorique.h"
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Log.h"
 #include "noyau/Profil.h"
@@ -208,7 +207,7 @@ private:
     QTreeWidget* liste() { return controle<QTreeWidget>(download(), "ListView_FichiersACharger"); }
     QPushButton* bouton(const char* nom) { return controle<QPushButton>(download(), nom); }
     QString texte(const char* nom) { return controle<QLabel>(download(), nom)->text(); }
-    const QList<QStringList>& historique() { return log()->Historique->historique().lignes(); }
+    const QList<QStringList>& historique() { return composant()->Service().historique().lignes(); }
 
     // Lignes de la liste : « texte|version|taille|status|coché ».
     QStringList lignesListe()
@@ -642,7 +641,7 @@ private slots:
         QFETCH(bool, ignorerHistorique);
         QFETCH(QStringList, attendu);
         publier(entree("a.maj", 3) + entree("b.maj", 4));
-        log()->Historique->ajouterEnTete(ligne);
+        composant()->Service().ajouterAHistorique(ligne);
         controle<QCheckBox>(log(), "CheckBox_TelechargementsDejaEffectues")->setChecked(ignorerHistorique);
         QVERIFY(composant()->RechercherMisesAJour());
         QCOMPARE(nomsDesEntrees(), attendu);
@@ -672,7 +671,7 @@ private slots:
         QFETCH(bool, ignorerHistorique);
         QFETCH(QStringList, messages);
         publier(liste);
-        log()->Historique->ajouterEnTete({"a.maj", "2.29", "3", "d", "h", Ok, "c", "True"});
+        composant()->Service().ajouterAHistorique({"a.maj", "2.29", "3", "d", "h", Ok, "c", "True"});
         controle<QCheckBox>(log(), "CheckBox_TelechargementsDejaEffectues")->setChecked(ignorerHistorique);
         bouton("Button_TelechargerMiseAJour")->setEnabled(true);
         QVERIFY(composant()->RechercherMisesAJour());
@@ -1357,7 +1356,7 @@ private slots:
         QVERIFY(!composant()->FonctionAfficheFenetreAppelee());
         QCOMPARE(m_serveur->requetes(), QStringList());
         composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
-                                        QStringLiteral("-"), 1);
+                                        QStringLiteral("-"));
         detruireComposant();
         QVERIFY(!QFile::exists(telechargements() + QStringLiteral("historique.log")));
     }
@@ -1380,7 +1379,7 @@ private slots:
         ecrireOctets(telechargements() + QStringLiteral("historique.log"), fichier);
         // Une ligne notée avant toute ouverture (recherche du démarrage) reste en tête.
         composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
-                                        QStringLiteral("-"), 1);
+                                        QStringLiteral("-"));
         bool fenetreVisibleAuMessage = true;
         m_dialogues->aLAffichage([&](const DialoguesScriptes::Boite&) { fenetreVisibleAuMessage = download()->isVisible(); });
         QString libelle;
@@ -1415,7 +1414,7 @@ private slots:
         ecrireOctets(telechargements() + QStringLiteral("historique.log"), fichier);
         publier(QByteArray());
         QVERIFY(composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"),
-                                                QStringLiteral("-"), QStringLiteral("-"), 1));
+                                                QStringLiteral("-"), QStringLiteral("-")));
         QCOMPARE(historique().size(), 1);
         detruireComposant();
         QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("historique.log")), fichier);
@@ -1460,8 +1459,8 @@ private slots:
     void voirUnFichier()
     {
         ecrireOctets(A() + QStringLiteral("lu.txt"), noyau::versPageDeCode(QStringLiteral("contenu é")));
-        log()->Historique->ajouterEnTete({"absent.maj", "1", "2", "d", "h", Ok, A() + QStringLiteral("deplace.txt"), "True"});
-        log()->Historique->ajouterEnTete({"lu.txt", "1", "2", "d", "h", Ok, A() + QStringLiteral("lu.txt"), "True"});
+        composant()->Service().ajouterAHistorique({"absent.maj", "1", "2", "d", "h", Ok, A() + QStringLiteral("deplace.txt"), "True"});
+        composant()->Service().ajouterAHistorique({"lu.txt", "1", "2", "d", "h", Ok, A() + QStringLiteral("lu.txt"), "True"});
         auto* vue = controle<QTreeView>(log(), "ListView_Log");
         auto* memo = controle<QPlainTextEdit>(log(), "Memo_contenu_des_fichiers_lus");
 
@@ -1549,7 +1548,7 @@ private slots:
                  (QStringList{"/maj/URLMAJ.INI", "/maj/URLMAJ.INI", "/fichiers/ondrel.ini", "/fichiers/FICHIERS.INI"}));
         // Toutes ces lectures entrent dans l'historique, fichier de description compris.
         QStringList noms;
-        for (const QStringList& l : fenetre.MajOnLine->Form_Log()->Historique->historique().lignes())
+        for (const QStringList& l : fenetre.MajOnLine->Service().historique().lignes())
             noms << l[0] + ":" + l[7];
         QCOMPARE(noms, (QStringList{"FICHIERS.INI:True", "ondrel.ini:True", "URLMAJ.INI:True", "URLMAJ.INI:True"}));
     }
@@ -1628,7 +1627,7 @@ private slots:
         controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
         QCOMPARE(fenetre.MajOnLine->URLDeTelechargement(), QStringLiteral("Pas de resultat"));
         QCOMPARE(m_dialogues->textes(), QStringList{MessageInjoignable});
-        const auto lignes = [&] { return fenetre.MajOnLine->Form_Log()->Historique->historique().lignes(); };
+        const auto lignes = [&] { return fenetre.MajOnLine->Service().historique().lignes(); };
         QCOMPARE(lignes().size(), 3);
         for (const QStringList& l : lignes())
             QCOMPARE(l[0] + "|" + l[5], "URLMAJ.INI|" + Erreur);
