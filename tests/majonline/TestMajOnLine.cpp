@@ -21,6 +21,7 @@
 #include "noyau/TelechargementHttp.h"
 #include "noyau/UniteDeTaille.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDate>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -264,6 +266,17 @@ private:
                 l[4] = QStringLiteral("<heure>");
         }
         return lignes;
+    }
+
+    // Fenêtres de mise à jour existantes, par classe, triées.
+    static QStringList fenetresDeMiseAJour()
+    {
+        QStringList classes;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<const TForm_Download*>(w) || qobject_cast<const TForm_Log*>(w))
+                classes << QString::fromLatin1(w->metaObject()->className());
+        classes.sort();
+        return classes;
     }
 
     // Adresse d'un serveur arrêté : la connexion est refusée.
@@ -1587,6 +1600,63 @@ private slots:
         QCOMPARE(m_dialogues->textes(), QStringList());
         QVERIFY(controle(&fenetre, "Label_NumeroVersionDisponible")->isHidden());
         QVERIFY(!fenetre.Timer_MiseAJourDisponible->Enabled());
+    }
+
+    // Les fenêtres de mise à jour ne sont construites qu'au premier usage, une seule fois.
+    void fenetresAuPremierUsage()
+    {
+        ecrireConfiguration("1", base(), base(), "1.00");
+        publierVersion("2.28", "X");
+        TForm_Menu fenetre;
+        QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        QCOMPARE(fenetresDeMiseAJour(), QStringList());
+        pendantLAffichage(fenetre.MajOnLine->Form_Download(), [&] {
+            pendantLAffichage(fenetre.MajOnLine->Form_Log());
+            bouton(fenetre, "RpnButton_AfficherLog")->click();
+        });
+        controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+        QCOMPARE(fenetresDeMiseAJour(), (QStringList{"TForm_Download", "TForm_Log"}));
+        // L'historique noté avant la création de sa fenêtre y est montré.
+        const auto* vue = controle<QTreeView>(fenetre.MajOnLine->Form_Log(), "ListView_Log");
+        QCOMPARE(vue->model()->rowCount(), int(fenetre.MajOnLine->Service().historique().nombre()));
+        QCOMPARE(vue->model()->rowCount(), 4 + 1 + 4);  // démarrage, serveur trouvé, recherche
+        pendantLAffichage(fenetre.MajOnLine->Form_Download());
+        controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+        QCOMPARE(fenetresDeMiseAJour(), (QStringList{"TForm_Download", "TForm_Log"}));
+    }
+
+    // Deux serveurs qui acceptent la connexion et ne répondent jamais : la vérification abandonne
+    // par le chemin « pas de réponse » à son échéance (réduite ici), sans message, et le panneau
+    // principal répond ensuite.
+    void demarrageServeursMuets()
+    {
+        ServeurHttpTest muet1;
+        ServeurHttpTest muet2;
+        muet1.seTaire(QStringLiteral("/maj/URLMAJ.INI"));
+        muet2.seTaire(QStringLiteral("/maj/URLMAJ.INI"));
+        ecrireConfiguration("1", muet1.adresse("/maj"), muet2.adresse("/maj"), "1.00");
+        // Les longues limites de production : seules les bornes du démarrage peuvent arrêter l'attente.
+        const noyau::TelechargementHttp::Delais courts = noyau::TelechargementHttp::delaisParDefaut();
+        noyau::TelechargementHttp::definirDelaisParDefaut({});
+        const auto remettre = qScopeGuard([courts] { noyau::TelechargementHttp::definirDelaisParDefaut(courts); });
+        TForm_Menu fenetre;
+        fenetre.MajOnLine->Service().definirLimitesDemarrage({300, 500});
+        QVERIFY(!fenetre.VerifierMAJAuDemarrage());
+        QCOMPARE(muet1.requetes(), QStringList{"/maj/URLMAJ.INI"});
+        QCOMPARE(muet2.requetes(), QStringList{"/maj/URLMAJ.INI"});
+        QCOMPARE(m_dialogues->textes(), QStringList());
+        QVERIFY(fenetre.findChildren<TForm_RechercheAutomatiqueMAJ*>().isEmpty());
+        QVERIFY(controle(&fenetre, "Label_NumeroVersionDisponible")->isHidden());
+        QVERIFY(!fenetre.Timer_MiseAJourDisponible->Enabled());
+        QStringList lignes;
+        for (const QStringList& l : fenetre.MajOnLine->Service().historique().lignes())
+            lignes << l[0] + "|" + l[5];
+        QCOMPARE(lignes, QStringList(3, "URLMAJ.INI|" + Erreur));
+        // Les fenêtres de mise à jour n'ont pas été construites pour la vérification.
+        QCOMPARE(fenetresDeMiseAJour(), QStringList());
+
+        controle<QPushButton>(&fenetre, "Button_Automatique")->click();
+        QVERIFY(!m_shell->appels.isEmpty());
     }
 
     // Premier clic du bouton : recherche avant l'affichage ; second clic : fenêtre sans recherche.
