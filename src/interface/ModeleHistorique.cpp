@@ -10,28 +10,15 @@ const QStringList Titres{QStringLiteral("Fichier"),      QStringLiteral("Version
 
 }  // namespace
 
-ModeleHistorique::ModeleHistorique(QObject* parent) : QAbstractTableModel(parent) {}
-
-void ModeleHistorique::ajouterEnTete(const noyau::HistoriqueTelechargements::Ligne& ligne)
+ModeleHistorique::ModeleHistorique(const noyau::HistoriqueTelechargements& historique, QObject* parent)
+    : QAbstractTableModel(parent), m_historique(historique)
 {
-    beginInsertRows(QModelIndex(), 0, 0);
-    m_historique.ajouterEnTete(ligne);
-    endInsertRows();
 }
 
-void ModeleHistorique::vider()
+void ModeleHistorique::actualiser()
 {
     beginResetModel();
-    m_historique.vider();
     endResetModel();
-}
-
-bool ModeleHistorique::LoadListviewStrings(const QString& chemin)
-{
-    beginResetModel();
-    const bool lu = m_historique.LoadListviewStrings(chemin);
-    endResetModel();
-    return lu;
 }
 
 int ModeleHistorique::rowCount(const QModelIndex& parent) const

@@ -1,4 +1,4 @@
-// Liste de l'historique des téléchargements vue par la liste de la fenêtre d'historique.
+// Historique des téléchargements de la mise à jour en ligne, vu par la liste de la fenêtre d'historique.
 #pragma once
 
 #include "noyau/HistoriqueTelechargements.h"
@@ -9,14 +9,10 @@ class ModeleHistorique : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit ModeleHistorique(QObject* parent = nullptr);
+    ModeleHistorique(const noyau::HistoriqueTelechargements& historique, QObject* parent);
 
-    const noyau::HistoriqueTelechargements& historique() const { return m_historique; }
-
-    // Chaque changement passe par ici pour que la liste affichée suive.
-    void ajouterEnTete(const noyau::HistoriqueTelechargements::Ligne& ligne);
-    void vider();
-    bool LoadListviewStrings(const QString& chemin);
+    // L'historique a changé : la liste affichée le relit.
+    void actualiser();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -24,5 +20,5 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    noyau::HistoriqueTelechargements m_historique;
+    const noyau::HistoriqueTelechargements& m_historique;
 };

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "noyau/Services.h"
+#include "noyau/SuiviMiseAJour.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 
 namespace Ui {
@@ -11,14 +13,15 @@ class TForm_Download;
 
 class TMajOnLine;
 
-class TForm_Download : public QDialog {
+// Montre ce que rapporte la mise à jour en ligne (liste, statuts, barres, textes) et lui transmet
+// les choix de l'utilisateur.
+class TForm_Download : public QDialog, public noyau::SuiviMiseAJour {
     Q_OBJECT
 
 public:
     explicit TForm_Download(TMajOnLine* majOnLine);
     ~TForm_Download() override;
 
-    Ui::TForm_Download* ui;
     TMajOnLine* MajOnLine;
     // Réglages du dialogue d'enregistrement d'une installation complète.
     noyau::DemandeFichier BoiteSauver;
@@ -31,7 +34,36 @@ public:
     void ListView_FichiersAChargerClick();
     void Button_FermerClick();
 
+    // Réglages du composant : seule la recherche pour la version installée est proposée.
+    void CacherChoixDeRecherche();
+    // Libellé du bouton de recherche quand elle est lancée à l'ouverture.
+    void MarquerVerificationTerminee();
+    // Coche les `nombre` premières lignes de la liste.
+    void CocherLignes(int nombre);
+
+    bool bloquerRecherche() override;
+    void retablirRecherche(bool active) override;
+    void progression(const noyau::EtatProgression& etat) override;
+    void listeVidee() override;
+    void sectionLue(const QString& nom) override;
+    void entreeAjoutee(const TUnEnregistrement& entree) override;
+    void entreeRetiree(int position) override;
+    void selectionResumee(const noyau::ResumeSelection& resume) override;
+    void telechargementPossible(bool possible) override;
+    void barresAZero(bool lesDeux) override;
+    void textesAuRepos() override;
+    void telechargementsEnCours(bool enCours) override;
+    bool ligneCochee(int position) override;
+    void statutEntree(int position, const QString& statut, const QString& raison) override;
+    void entreeMontree(int position) override;
+    QString emplacementInstallationComplete(const QString& nomDuFichier) override;
+
 protected:
     void showEvent(QShowEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+private:
+    Ui::TForm_Download* ui;
+    // Modifications permises dans la liste hors d'un téléchargement.
+    QAbstractItemView::EditTriggers m_modificationListe;
 };

@@ -29,7 +29,7 @@ const int LargeursColonnes[] = {150, 50, 75, 80, 60, 150, 400};
 }  // namespace
 
 TForm_Log::TForm_Log(TMajOnLine* majOnLine)
-    : ui(new Ui::TForm_Log), MajOnLine(majOnLine), Historique(new ModeleHistorique(this))
+    : MajOnLine(majOnLine), ui(new Ui::TForm_Log), Historique(new ModeleHistorique(majOnLine->Service().historique(), this))
 {
     ui->setupUi(this);
     QFont police(QStringLiteral("MS Sans Serif"));
@@ -110,7 +110,7 @@ void TForm_Log::Rpn_EffacerClick()
             TypeBoite::Information, Boutons::OuiNon,
             QStringLiteral("Voulez-vous effacer la liste contenant le détail des téléchargements précédents ? "))
         == noyau::Reponse::Oui)
-        Historique->vider();
+        MajOnLine->Service().viderHistorique();
 }
 
 void TForm_Log::ListView_LogDblClick()
@@ -132,3 +132,7 @@ void TForm_Log::ListView_LogDblClick()
 void TForm_Log::Memo_contenu_des_fichiers_lusDblClick() { ui->Memo_contenu_des_fichiers_lus->setVisible(false); }
 
 void TForm_Log::Rpn_FermerDetailClick() { close(); }
+
+bool TForm_Log::IgnorerTelechargementsDejaEffectues() const { return ui->CheckBox_TelechargementsDejaEffectues->isChecked(); }
+
+void TForm_Log::HistoriqueModifie() { Historique->actualiser(); }

@@ -17,10 +17,7 @@ public:
     explicit TForm_Log(TMajOnLine* majOnLine);
     ~TForm_Log() override;
 
-    Ui::TForm_Log* ui;
     TMajOnLine* MajOnLine;
-    // La liste de l'historique, affichée par ListView_Log.
-    ModeleHistorique* Historique;
 
     void FormCreate();
     void FormShow();
@@ -30,8 +27,18 @@ public:
     void Memo_contenu_des_fichiers_lusDblClick();
     void Rpn_FermerDetailClick();
 
+    // Case « Ne pas tenir compte des téléchargements déjà effectués ».
+    bool IgnorerTelechargementsDejaEffectues() const;
+    // L'historique du composant a changé.
+    void HistoriqueModifie();
+
 protected:
     void showEvent(QShowEvent* evenement) override;
     void paintEvent(QPaintEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+private:
+    Ui::TForm_Log* ui;
+    // L'historique du composant, affiché par ListView_Log.
+    ModeleHistorique* Historique;
 };

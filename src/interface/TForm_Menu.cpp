@@ -196,6 +196,8 @@ bool TForm_Menu::VerifierMAJAuDemarrage()
 {
     if (!ui->CB_VerificationAutomatique->isChecked())
         return false;
+    // Bornée dès le début : un serveur muet ne fige pas le tableau de bord au-delà de l'échéance.
+    const noyau::MiseAJourEnLigne::Borne borne(MajOnLine->Service());
     // Fenêtre d'attente libérée à la fin, quelle que soit l'issue.
     const std::unique_ptr<TForm_RechercheAutomatiqueMAJ> attente = std::make_unique<TForm_RechercheAutomatiqueMAJ>(this);
     attente->show();
@@ -204,7 +206,7 @@ bool TForm_Menu::VerifierMAJAuDemarrage()
 
     const QString A = noyau::dossierApplication();
     const auto chercher = [this](const QString& base, const QString& nom, const QString& local) {
-        return MajOnLine->TelechargerFichier(base, nom, local, QStringLiteral("-"), QStringLiteral("-"), 1);
+        return MajOnLine->TelechargerFichier(base, nom, local, QStringLiteral("-"), QStringLiteral("-"));
     };
     const auto effacer = [](const QString& chemin) { QFile::remove(noyau::resoudre(chemin)); };
     bool resultat = false;
@@ -378,7 +380,7 @@ QString TForm_Menu::TrouverServeurMAJ()
 {
     const QString local = noyau::dossierApplication() + QStringLiteral("URLMAJ.INI");
     for (const QString& base : {Reglages.URLDeTelechargement1, Reglages.URLDeTelechargement2})
-        if (MajOnLine->TelechargerFichier(base, QStringLiteral("URLMAJ.INI"), local, QStringLiteral("-"), QStringLiteral("-"), 1))
+        if (MajOnLine->TelechargerFichier(base, QStringLiteral("URLMAJ.INI"), local, QStringLiteral("-"), QStringLiteral("-")))
             return base;
     return QStringLiteral("Pas de resultat");
 }

@@ -15,6 +15,7 @@ public:
         int connexionMs = 20000;   // établissement de la connexion
         int blocageSecondes = 60;  // moins d'un octet par seconde pendant ce temps : échec
         int intervalleProgressionMs = 50;  // au plus un appel de progression par intervalle
+        int totalMs = 0;  // durée totale maximale d'une requête, 0 : sans limite
     };
 
     // Octets reçus jusqu'ici pour le fichier, taille annoncée par le serveur (-1 si inconnue).

@@ -154,6 +154,23 @@ void ServeurHttpTest::figerApres(const QString& chemin, const QByteArray& conten
     });
 }
 
+void ServeurHttpTest::seTaire(const QString& chemin)
+{
+    Prive* prive = d.get();
+    d->regler(chemin, [prive](const httplib::Request&, httplib::Response&) { prive->attendreArret(); });
+}
+
+void ServeurHttpTest::servirGoutteAGoutte(const QString& chemin, const QByteArray& contenu, int intervalleMs)
+{
+    d->regler(chemin, [octets = contenu.toStdString(), intervalleMs](const httplib::Request&, httplib::Response& reponse) {
+        reponse.set_content_provider(octets.size(), "application/octet-stream",
+                                     [octets, intervalleMs](size_t position, size_t, httplib::DataSink& sortie) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(intervalleMs));
+                                         return sortie.write(octets.data() + position, 1);
+                                     });
+    });
+}
+
 void ServeurHttpTest::rediriger(const QString& chemin, const QString& cible)
 {
     d->regler(chemin, [cible = cible.toStdString()](const httplib::Request&, httplib::Response& reponse) {

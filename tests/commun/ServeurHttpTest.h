@@ -32,6 +32,10 @@ public:
     // Annonce la longueur de `contenu`, en envoie `octets` puis n'envoie plus rien
     // jusqu'à l'arrêt du serveur.
     void figerApres(const QString& chemin, const QByteArray& contenu, qint64 octets);
+    // Reçoit la demande et ne répond rien jusqu'à l'arrêt du serveur.
+    void seTaire(const QString& chemin);
+    // Annonce la longueur de `contenu` et en envoie un octet toutes les `intervalleMs` millisecondes.
+    void servirGoutteAGoutte(const QString& chemin, const QByteArray& contenu, int intervalleMs);
     // Redirection (302) vers `cible`, adresse complète ou chemin du serveur.
     void rediriger(const QString& chemin, const QString& cible);
     // Chemins demandés depuis le démarrage ou le dernier oubli, dans l'ordre d'arrivée.

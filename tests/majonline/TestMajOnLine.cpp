@@ -6,7 +6,6 @@
 
 #include "interface/Habillage.h"
 #include "interface/MajOnLine.h"
-#include "interface/ModeleHistorique.h"
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Log.h"
 #include "noyau/Profil.h"
@@ -22,6 +21,7 @@
 #include "noyau/TelechargementHttp.h"
 #include "noyau/UniteDeTaille.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDate>
@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -208,7 +209,7 @@ private:
     QTreeWidget* liste() { return controle<QTreeWidget>(download(), "ListView_FichiersACharger"); }
     QPushButton* bouton(const char* nom) { return controle<QPushButton>(download(), nom); }
     QString texte(const char* nom) { return controle<QLabel>(download(), nom)->text(); }
-    const QList<QStringList>& historique() { return log()->Historique->historique().lignes(); }
+    const QList<QStringList>& historique() { return composant()->Service().historique().lignes(); }
 
     // Lignes de la liste : « texte|version|taille|status|coché ».
     QStringList lignesListe()
@@ -265,6 +266,17 @@ private:
                 l[4] = QStringLiteral("<heure>");
         }
         return lignes;
+    }
+
+    // Fenêtres de mise à jour existantes, par classe, triées.
+    static QStringList fenetresDeMiseAJour()
+    {
+        QStringList classes;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<const TForm_Download*>(w) || qobject_cast<const TForm_Log*>(w))
+                classes << QString::fromLatin1(w->metaObject()->className());
+        classes.sort();
+        return classes;
     }
 
     // Adresse d'un serveur arrêté : la connexion est refusée.
@@ -642,7 +654,7 @@ private slots:
         QFETCH(bool, ignorerHistorique);
         QFETCH(QStringList, attendu);
         publier(entree("a.maj", 3) + entree("b.maj", 4));
-        log()->Historique->ajouterEnTete(ligne);
+        composant()->Service().ajouterAHistorique(ligne);
         controle<QCheckBox>(log(), "CheckBox_TelechargementsDejaEffectues")->setChecked(ignorerHistorique);
         QVERIFY(composant()->RechercherMisesAJour());
         QCOMPARE(nomsDesEntrees(), attendu);
@@ -672,7 +684,7 @@ private slots:
         QFETCH(bool, ignorerHistorique);
         QFETCH(QStringList, messages);
         publier(liste);
-        log()->Historique->ajouterEnTete({"a.maj", "2.29", "3", "d", "h", Ok, "c", "True"});
+        composant()->Service().ajouterAHistorique({"a.maj", "2.29", "3", "d", "h", Ok, "c", "True"});
         controle<QCheckBox>(log(), "CheckBox_TelechargementsDejaEffectues")->setChecked(ignorerHistorique);
         bouton("Button_TelechargerMiseAJour")->setEnabled(true);
         QVERIFY(composant()->RechercherMisesAJour());
@@ -1357,7 +1369,7 @@ private slots:
         QVERIFY(!composant()->FonctionAfficheFenetreAppelee());
         QCOMPARE(m_serveur->requetes(), QStringList());
         composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
-                                        QStringLiteral("-"), 1);
+                                        QStringLiteral("-"));
         detruireComposant();
         QVERIFY(!QFile::exists(telechargements() + QStringLiteral("historique.log")));
     }
@@ -1380,7 +1392,7 @@ private slots:
         ecrireOctets(telechargements() + QStringLiteral("historique.log"), fichier);
         // Une ligne notée avant toute ouverture (recherche du démarrage) reste en tête.
         composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
-                                        QStringLiteral("-"), 1);
+                                        QStringLiteral("-"));
         bool fenetreVisibleAuMessage = true;
         m_dialogues->aLAffichage([&](const DialoguesScriptes::Boite&) { fenetreVisibleAuMessage = download()->isVisible(); });
         QString libelle;
@@ -1415,7 +1427,7 @@ private slots:
         ecrireOctets(telechargements() + QStringLiteral("historique.log"), fichier);
         publier(QByteArray());
         QVERIFY(composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"),
-                                                QStringLiteral("-"), QStringLiteral("-"), 1));
+                                                QStringLiteral("-"), QStringLiteral("-")));
         QCOMPARE(historique().size(), 1);
         detruireComposant();
         QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("historique.log")), fichier);
@@ -1460,8 +1472,8 @@ private slots:
     void voirUnFichier()
     {
         ecrireOctets(A() + QStringLiteral("lu.txt"), noyau::versPageDeCode(QStringLiteral("contenu é")));
-        log()->Historique->ajouterEnTete({"absent.maj", "1", "2", "d", "h", Ok, A() + QStringLiteral("deplace.txt"), "True"});
-        log()->Historique->ajouterEnTete({"lu.txt", "1", "2", "d", "h", Ok, A() + QStringLiteral("lu.txt"), "True"});
+        composant()->Service().ajouterAHistorique({"absent.maj", "1", "2", "d", "h", Ok, A() + QStringLiteral("deplace.txt"), "True"});
+        composant()->Service().ajouterAHistorique({"lu.txt", "1", "2", "d", "h", Ok, A() + QStringLiteral("lu.txt"), "True"});
         auto* vue = controle<QTreeView>(log(), "ListView_Log");
         auto* memo = controle<QPlainTextEdit>(log(), "Memo_contenu_des_fichiers_lus");
 
@@ -1549,7 +1561,7 @@ private slots:
                  (QStringList{"/maj/URLMAJ.INI", "/maj/URLMAJ.INI", "/fichiers/ondrel.ini", "/fichiers/FICHIERS.INI"}));
         // Toutes ces lectures entrent dans l'historique, fichier de description compris.
         QStringList noms;
-        for (const QStringList& l : fenetre.MajOnLine->Form_Log()->Historique->historique().lignes())
+        for (const QStringList& l : fenetre.MajOnLine->Service().historique().lignes())
             noms << l[0] + ":" + l[7];
         QCOMPARE(noms, (QStringList{"FICHIERS.INI:True", "ondrel.ini:True", "URLMAJ.INI:True", "URLMAJ.INI:True"}));
     }
@@ -1590,6 +1602,63 @@ private slots:
         QVERIFY(!fenetre.Timer_MiseAJourDisponible->Enabled());
     }
 
+    // Les fenêtres de mise à jour ne sont construites qu'au premier usage, une seule fois.
+    void fenetresAuPremierUsage()
+    {
+        ecrireConfiguration("1", base(), base(), "1.00");
+        publierVersion("2.28", "X");
+        TForm_Menu fenetre;
+        QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        QCOMPARE(fenetresDeMiseAJour(), QStringList());
+        pendantLAffichage(fenetre.MajOnLine->Form_Download(), [&] {
+            pendantLAffichage(fenetre.MajOnLine->Form_Log());
+            bouton(fenetre, "RpnButton_AfficherLog")->click();
+        });
+        controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+        QCOMPARE(fenetresDeMiseAJour(), (QStringList{"TForm_Download", "TForm_Log"}));
+        // L'historique noté avant la création de sa fenêtre y est montré.
+        const auto* vue = controle<QTreeView>(fenetre.MajOnLine->Form_Log(), "ListView_Log");
+        QCOMPARE(vue->model()->rowCount(), int(fenetre.MajOnLine->Service().historique().nombre()));
+        QCOMPARE(vue->model()->rowCount(), 4 + 1 + 4);  // démarrage, serveur trouvé, recherche
+        pendantLAffichage(fenetre.MajOnLine->Form_Download());
+        controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+        QCOMPARE(fenetresDeMiseAJour(), (QStringList{"TForm_Download", "TForm_Log"}));
+    }
+
+    // Deux serveurs qui acceptent la connexion et ne répondent jamais : la vérification abandonne
+    // par le chemin « pas de réponse » à son échéance (réduite ici), sans message, et le panneau
+    // principal répond ensuite.
+    void demarrageServeursMuets()
+    {
+        ServeurHttpTest muet1;
+        ServeurHttpTest muet2;
+        muet1.seTaire(QStringLiteral("/maj/URLMAJ.INI"));
+        muet2.seTaire(QStringLiteral("/maj/URLMAJ.INI"));
+        ecrireConfiguration("1", muet1.adresse("/maj"), muet2.adresse("/maj"), "1.00");
+        // Les longues limites de production : seules les bornes du démarrage peuvent arrêter l'attente.
+        const noyau::TelechargementHttp::Delais courts = noyau::TelechargementHttp::delaisParDefaut();
+        noyau::TelechargementHttp::definirDelaisParDefaut({});
+        const auto remettre = qScopeGuard([courts] { noyau::TelechargementHttp::definirDelaisParDefaut(courts); });
+        TForm_Menu fenetre;
+        fenetre.MajOnLine->Service().definirLimitesDemarrage({300, 500});
+        QVERIFY(!fenetre.VerifierMAJAuDemarrage());
+        QCOMPARE(muet1.requetes(), QStringList{"/maj/URLMAJ.INI"});
+        QCOMPARE(muet2.requetes(), QStringList{"/maj/URLMAJ.INI"});
+        QCOMPARE(m_dialogues->textes(), QStringList());
+        QVERIFY(fenetre.findChildren<TForm_RechercheAutomatiqueMAJ*>().isEmpty());
+        QVERIFY(controle(&fenetre, "Label_NumeroVersionDisponible")->isHidden());
+        QVERIFY(!fenetre.Timer_MiseAJourDisponible->Enabled());
+        QStringList lignes;
+        for (const QStringList& l : fenetre.MajOnLine->Service().historique().lignes())
+            lignes << l[0] + "|" + l[5];
+        QCOMPARE(lignes, QStringList(3, "URLMAJ.INI|" + Erreur));
+        // Les fenêtres de mise à jour n'ont pas été construites pour la vérification.
+        QCOMPARE(fenetresDeMiseAJour(), QStringList());
+
+        controle<QPushButton>(&fenetre, "Button_Automatique")->click();
+        QVERIFY(!m_shell->appels.isEmpty());
+    }
+
     // Premier clic du bouton : recherche avant l'affichage ; second clic : fenêtre sans recherche.
     void boutonVerification()
     {
@@ -1628,7 +1697,7 @@ private slots:
         controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
         QCOMPARE(fenetre.MajOnLine->URLDeTelechargement(), QStringLiteral("Pas de resultat"));
         QCOMPARE(m_dialogues->textes(), QStringList{MessageInjoignable});
-        const auto lignes = [&] { return fenetre.MajOnLine->Form_Log()->Historique->historique().lignes(); };
+        const auto lignes = [&] { return fenetre.MajOnLine->Service().historique().lignes(); };
         QCOMPARE(lignes().size(), 3);
         for (const QStringList& l : lignes())
             QCOMPARE(l[0] + "|" + l[5], "URLMAJ.INI|" + Erreur);

@@ -1,0 +1,443 @@
+#include "MiseAJourEnLigne.h"
+
+#include "ComparaisonVersions.h"
+#include "DescriptionsMiseAJour.h"
+#include "Erreur.h"
+#include "Fichiers.h"
+#include "HeureLongue.h"
+#include "NomDeFichierSimple.h"
+#include "Profil.h"
+#include "Services.h"
+#include "UniteDeTaille.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace noyau {
+
+namespace {
+
+const QString Ok = QStringLiteral("Téléchargement = Ok");
+const QString EnErreur = QStringLiteral("Téléchargement = Erreur");
+const QString Description = QStringLiteral("-");
+// Au-delà, la liste des entrées refusées est résumée.
+constexpr int RefusMontres = 10;
+
+// Plafond d'un fichier de description (URLMAJ.INI, description, listes), bien au-delà des listes lues.
+constexpr qint64 TailleMaximaleDescription = 4 * 1024 * 1024;
+
+QString dateCourte() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
+
+// Chemin relatif (joint à la manière de Windows) pris dans le dossier de l'application.
+QString cheminComplet(const QString& chemin)
+{
+    const bool absolu = chemin.startsWith(u'\\') || chemin.startsWith(u'/') || (chemin.size() >= 2 && chemin[1] == u':');
+    return absolu ? chemin : dossierApplication() + chemin;
+}
+
+int arrondiAuPair(double valeur) { return int(std::nearbyint(valeur)); }
+
+void montrerErreur(const QString& texte) { dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte); }
+
+void montrerInformation(const QString& texte) { dialogues().message(TypeBoite::Information, Boutons::Ok, texte); }
+
+// Un nom démesuré est coupé dans le message.
+QString refusNom(const QString& nom)
+{
+    return QStringLiteral("\"%1\" : nom de fichier refusé, seul un nom de fichier simple est permis").arg(texteCourt(nom));
+}
+
+}  // namespace
+
+MiseAJourEnLigne::Borne::Borne(MiseAJourEnLigne& service) : m_service(service)
+{
+    m_service.m_echeance = QDeadlineTimer(m_service.m_limites.totalMs);
+}
+
+MiseAJourEnLigne::Borne::~Borne() { m_service.m_echeance.reset(); }
+
+MiseAJourEnLigne::MiseAJourEnLigne() = default;
+
+void MiseAJourEnLigne::definirSuivi(SuiviMiseAJour* suivi) { m_suivi = suivi ? suivi : &m_suiviMuet; }
+
+void MiseAJourEnLigne::surHistoriqueModifie(std::function<void()> rappel) { m_historiqueModifie = std::move(rappel); }
+
+QString MiseAJourEnLigne::dossierLocal() const { return m_parametres.CheminLocal + QLatin1Char('\\'); }
+
+// ---------------------------------------------------------------------------
+// Historique
+
+void MiseAJourEnLigne::ajouterAHistorique(const HistoriqueTelechargements::Ligne& ligne)
+{
+    m_historique.ajouterEnTete(ligne);
+    if (m_historiqueModifie)
+        m_historiqueModifie();
+}
+
+void MiseAJourEnLigne::viderHistorique()
+{
+    m_historique.vider();
+    if (m_historiqueModifie)
+        m_historiqueModifie();
+}
+
+void MiseAJourEnLigne::chargerHistorique()
+{
+    // Lu une seule fois par exécution : une deuxième ouverture ne double pas ses lignes.
+    if (m_historiqueLu)
+        return;
+    const QString fichier = cheminComplet(dossierLocal() + m_parametres.NomDuFichierLog);
+    if (fichierExiste(fichier)) {
+        const bool lu = m_historique.LoadListviewStrings(fichier);
+        if (m_historiqueModifie)
+            m_historiqueModifie();
+        if (!lu)
+            throw noyau::Erreur(QStringLiteral("Impossible de lire l'historique des téléchargements \"%1\".").arg(fichier));
+    }
+    m_historiqueLu = true;
+}
+
+bool MiseAJourEnLigne::sauverHistorique() const
+{
+    if (!dossierExiste(cheminComplet(m_parametres.CheminLocal)))
+        return true;
+    return m_historique.SaveListviewStrings(cheminComplet(dossierLocal() + m_parametres.NomDuFichierLog));
+}
+
+bool MiseAJourEnLigne::dejaTelecharge(const TUnEnregistrement& entree) const
+{
+    return m_historique.DejaTelecharge(entree.NomDuFichier, entree.Version);
+}
+
+// ---------------------------------------------------------------------------
+// Téléchargement d'un fichier
+
+bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& nom, const QString& cheminLocal,
+                                          const QString& version, const QString& taille, const QString& sha256)
+{
+    // Pendant un téléchargement de la liste choisie, la recherche reste bloquée après chaque fichier :
+    // une recherche lancée entre deux fichiers viderait la liste en cours de parcours.
+    const bool rechercheActive = m_suivi->bloquerRecherche();
+    const QString chemin = cheminComplet(cheminLocal);
+    const QString adresse = base + QLatin1Char('/') + nom;
+    const bool reussi = taille == Description ? recevoirDescription(adresse, chemin) : transferer(adresse, chemin, taille, sha256, -1);
+    if (nom != m_parametres.FichierEnLigne) {
+        ajouterAHistorique({nom, version, taille, dateCourte(), heureLongue(QTime::currentTime()), reussi ? Ok : EnErreur,
+                            reussi ? chemin : QStringLiteral("Aucune"), reussi ? QStringLiteral("True") : QStringLiteral("False")});
+    }
+    m_suivi->retablirRecherche(rechercheActive);
+    return reussi;
+}
+
+// Seul passage d'un fichier de description (URLMAJ.INI, fichier de description, FICHIERS.INI,
+// DOSSIERS.INI, fichier du logiciel) : il vient d'arriver et n'est lu qu'après un retour vrai d'ici.
+bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString& chemin)
+{
+    // Sans taille annoncée, il reste petit.
+    return transferer(adresse, chemin, Description, QString(), TailleMaximaleDescription);
+}
+
+bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
+                                  qint64 tailleMaximale)
+{
+    const TelechargementHttp::Progression progression = [this](qint64 recus, qint64) { progressionTelechargement(recus); };
+    if (!m_echeance) {
+        const bool reussi = m_ActionTelechargement.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
+        m_raison = m_ActionTelechargement.raison();
+        return reussi;
+    }
+    // Vérification au démarrage : chaque requête est bornée, et plus rien n'est demandé une fois
+    // l'échéance passée, comme si le serveur ne répondait pas.
+    const qint64 reste = m_echeance->remainingTime();
+    if (reste == 0) {
+        m_raison = QStringLiteral("le serveur ne répond pas (temps de la vérification au démarrage écoulé)");
+        return false;
+    }
+    TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
+    delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
+    TelechargementHttp action(delais);
+    const bool reussi = action.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
+    m_raison = action.raison();
+    return reussi;
+}
+
+void MiseAJourEnLigne::progressionTelechargement(qint64 recus)
+{
+    EtatProgression etat;
+    if (m_TotalATelecharger != 0 && m_TailleAnnoncee != 0) {
+        const double total = double(m_TotalATelecharger);
+        etat.barres = true;
+        etat.fichier = qBound(0, arrondiAuPair(double(recus) * 100.0 / double(m_TailleAnnoncee)), 100);
+        etat.ensemble = qBound(0, arrondiAuPair((double(m_OctetsTermines) / total + double(recus) / total) * 100.0), 100);
+    }
+    // Un seul passage : un « %2 » dans le nom du fichier reste tel quel.
+    etat.status = QStringLiteral("Fichier en cours de téléchargement :%1 (%2 octet(s) reçu(s)/%3 octet(s) au total)")
+                      .arg(m_FichierEnCours, QString::number(recus), QString::number(m_TailleAnnoncee));
+    etat.global = QStringLiteral("Progression globale :  (%1/%2)").arg(m_NombreFichiersTraites).arg(m_NombreFichiersSelectionnes);
+    m_suivi->progression(etat);
+}
+
+// ---------------------------------------------------------------------------
+// Recherche des mises à jour
+
+bool MiseAJourEnLigne::verifierDossierLocal()
+{
+    const QString dossier = cheminComplet(m_parametres.CheminLocal);
+    if (dossierExiste(dossier))
+        return true;
+    if (dialogues().message(TypeBoite::Confirmation, Boutons::OuiNon,
+                            QStringLiteral("Le dossier nécessaire aux téléchargements n'existe pas. Acceptez-vous la création du dossier ? "))
+        != Reponse::Oui)
+        return false;
+    if (QDir().mkdir(resoudre(dossier)))
+        return true;
+    montrerErreur(QStringLiteral("Impossible de créer le dossier ") + m_parametres.CheminLocal
+                  + QStringLiteral(" ? La mise à jour est impossible!"));
+    return false;
+}
+
+bool MiseAJourEnLigne::rechercherMisesAJour()
+{
+    if (!verifierDossierLocal())
+        return false;
+    bool resultat = true;
+    bool messageAffiche = false;
+    // Pas de téléchargement de l'ancienne liste pendant que la recherche la remplace.
+    m_entrees.clear();
+    m_suivi->listeVidee();
+
+    const QString dossier = dossierLocal();
+    if (!telechargerFichier(m_parametres.URLDeTelechargement, QStringLiteral("URLMAJ.INI"), dossier + QStringLiteral("URLMAJ.INI"),
+                            Description, Description)) {
+        montrerErreur(QStringLiteral("Impossible de contacter le serveur de mise à jour. Vérifier votre connexion Internet."));
+        return false;
+    }
+    m_lienServeur = lireLienServeur(cheminComplet(dossier + QStringLiteral("URLMAJ.INI")));
+
+    const QString& fichierEnLigne = m_parametres.FichierEnLigne;
+    if (!telechargerFichier(m_lienServeur, fichierEnLigne, dossier + fichierEnLigne, Description, Description))
+        return false;
+    const DescriptionMaj description = lireDescriptionMaj(cheminComplet(dossier + fichierEnLigne));
+
+    // Un nom du fichier de description n'est écrit dans le dossier de téléchargement que s'il est simple.
+    QStringList refus;
+    const auto chercherListe = [&](const QString& nom) {
+        if (nom.isEmpty())
+            return false;
+        if (!estNomDeFichierSimple(nom)) {
+            refus << refusNom(nom);
+            return false;
+        }
+        return telechargerFichier(m_lienServeur, nom, dossier + nom, Description, Description);
+    };
+    // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue.
+    if (!chercherListe(description.logiciel))
+        resultat = false;
+    if (!chercherListe(description.fichiers))
+        resultat = false;
+    chercherListe(description.dossiers);
+
+    // Sans nom sûr, aucune liste n'est lue, pas même une ancienne copie.
+    const bool listeLisible = !description.fichiers.isEmpty() && estNomDeFichierSimple(description.fichiers);
+    const ListeFichiers fichiers = listeLisible ? lireListeFichiers(cheminComplet(dossier + description.fichiers),
+                                                                    cleDeVersion(m_parametres.VersionLogiciel))
+                                                : ListeFichiers();
+    if (!fichiers.refus.isEmpty())
+        refus << QStringLiteral("\"%1\" : %2").arg(description.fichiers, fichiers.refus);
+    for (const SectionFichiers& section : fichiers.sections) {
+        m_suivi->sectionLue(section.nom);
+        if (!section.offerte)
+            continue;
+        if (!estNomDeFichierSimple(section.nom)) {
+            refus << refusNom(section.nom);
+            continue;
+        }
+        const std::optional<int> taille = lireTaille(section.taille);
+        if (!taille) {
+            refus << QStringLiteral("\"%1\" : taille \"%2\" incorrecte, un nombre entier d'octets est attendu")
+                         .arg(section.nom, texteCourt(section.taille));
+            continue;
+        }
+        TUnEnregistrement entree;
+        entree.NomDuFichier = section.nom;
+        entree.Denomination = section.denomination;
+        entree.Destination = section.destination;
+        entree.Version = section.version;
+        entree.Taille = *taille;
+        entree.bObligatoire = section.obligatoire == QLatin1String("1");
+        entree.Checked = entree.bObligatoire;
+        entree.Sha256 = section.sha256;
+        m_entrees.append(entree);
+        m_suivi->entreeAjoutee(entree);
+    }
+    if (!refus.isEmpty()) {
+        const qsizetype nombre = refus.size();
+        if (nombre > RefusMontres) {
+            refus.resize(RefusMontres);
+            refus << QStringLiteral("... et %1 autre(s).").arg(nombre - RefusMontres);
+        }
+        montrerErreur(QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés et ne seront pas téléchargés :\n")
+                      + refus.join(u'\n'));
+        resultat = false;
+    }
+
+    if (!m_ignorerDejaTelecharges && retirerDejaTelecharges()) {
+        montrerInformation(QStringLiteral("La procédure de recherche de mise à jour pour votre logiciel est terminée. Aucune mise à "
+                                          "jour n'est disponible...    "));
+        messageAffiche = true;
+    }
+    if (compterSelection(0) > 0) {
+        m_suivi->telechargementPossible(true);
+    } else {
+        m_suivi->telechargementPossible(false);
+        if (!messageAffiche)
+            montrerInformation(QStringLiteral("Aucune mise à jour disponible."));
+    }
+    m_suivi->barresAZero(true);
+    m_suivi->textesAuRepos();
+    if (!resultat)
+        montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de recherche des mises à jour!"));
+    return resultat;
+}
+
+bool MiseAJourEnLigne::retirerDejaTelecharges()
+{
+    for (int i = 0; i < m_entrees.size();) {
+        if (dejaTelecharge(m_entrees.at(i))) {
+            m_entrees.removeAt(i);
+            m_suivi->entreeRetiree(i);
+        } else {
+            ++i;
+        }
+    }
+    return m_entrees.isEmpty();
+}
+
+qint64 MiseAJourEnLigne::compterSelection(int mode)
+{
+    qint64 nombre = 0;
+    qint64 somme = 0;
+    for (const TUnEnregistrement& entree : m_entrees) {
+        if (entree.Checked) {
+            ++nombre;
+            somme += entree.Taille;
+        }
+    }
+    ResumeSelection resume;
+    const QString total = texteTaille(quint64(somme));
+    if (nombre == 0)
+        resume.total = QStringLiteral("Aucun fichier sélectionné !");
+    else if (nombre == 1)
+        resume.total = QStringLiteral("1 fichier sélectionné pour ") + total + QStringLiteral(" au total.");
+    else
+        resume.total = QString::number(nombre) + QStringLiteral(" fichiers sélectionnés pour ") + total + QStringLiteral(" au total.");
+    // Une ligne de la liste par entrée.
+    if (m_entrees.isEmpty()) {
+        resume.aucuneLigne = true;
+    } else if (m_entrees.size() == 1) {
+        resume.boutonTelecharger = QStringLiteral("Télécharger la mise à jour sélectionnée...");
+        resume.titreListe = QStringLiteral("Mise à jour disponible :");
+    } else {
+        resume.boutonTelecharger = QStringLiteral("Télécharger les mises à jour sélectionnées...");
+        resume.titreListe = QStringLiteral("Mise(s) à jour disponible(s) :");
+    }
+    m_suivi->selectionResumee(resume);
+    return mode == 1 ? somme : nombre;
+}
+
+// ---------------------------------------------------------------------------
+// Téléchargement des mises à jour choisies
+
+MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour()
+{
+    ResultatTelechargement resultat;
+    bool fermerApres = true;
+
+    m_NombreFichiersTraites = 0;
+    m_NombreFichiersSelectionnes = 0;
+    m_suivi->telechargementsEnCours(true);
+    m_suivi->barresAZero(true);
+
+    const auto restaurer = [&] {
+        m_suivi->telechargementsEnCours(false);
+        m_suivi->textesAuRepos();
+        return resultat;
+    };
+
+    m_NombreFichiersSelectionnes = int(compterSelection(0));
+    if (m_NombreFichiersSelectionnes == 0) {
+        montrerErreur(QStringLiteral("Aucune mise à jour n'a été sélectionnée! Veuillez sélectionner au moins une mise à jour."));
+        return restaurer();
+    }
+    m_TotalATelecharger = compterSelection(1);
+    m_OctetsTermines = 0;
+    montrerInformation(QStringLiteral("En fonction de votre connexion internet, l'affichage de la progression peut se figer quelques "
+                                      "secondes! Veuillez patienter jusqu'à l'affichage du message de fin de téléchargement."));
+
+    // Copie : l'interface est pompée pendant les téléchargements.
+    const QList<TUnEnregistrement> entrees = m_entrees;
+    for (int i = 0; i < entrees.size() && resultat.reussi; ++i) {
+        const TUnEnregistrement& entree = entrees.at(i);
+        if (!entree.Checked)
+            continue;
+        const auto commencer = [&] {
+            m_FichierEnCours = entree.NomDuFichier;
+            m_suivi->barresAZero(false);
+            m_TailleAnnoncee = entree.Taille;
+            ++m_NombreFichiersTraites;
+        };
+        const auto telecharger = [&](const QString& chemin) {
+            commencer();
+            const bool reussi = telechargerFichier(m_lienServeur, entree.NomDuFichier, chemin, entree.Version,
+                                                   QString::number(entree.Taille), entree.Sha256);
+            // La raison de l'échec reste lisible au survol du statut.
+            m_suivi->statutEntree(i, reussi ? Ok : EnErreur, reussi ? QString() : m_raison);
+            if (!reussi)
+                resultat.reussi = false;
+            return reussi;
+        };
+        if (!entree.Destination.isEmpty()) {
+            if (m_suivi->ligneCochee(i)) {
+                telecharger(dossierLocal() + entree.NomDuFichier);
+            } else {
+                commencer();
+                m_suivi->statutEntree(i, QStringLiteral("Fichier non téléchargé"), QString());
+            }
+            m_suivi->entreeMontree(i);
+        } else {
+            montrerInformation(QStringLiteral("Vous avez sélectionné le téléchargement de l'installation complète du logiciel. Dans "
+                                              "l'écran suivant, sélectionnez le dossier dans lequel enregistrer le fichier contenant "
+                                              "cette mise à jour."));
+            const QString choisi = m_suivi->emplacementInstallationComplete(entree.NomDuFichier);
+            if (!choisi.isEmpty()) {
+                if (telecharger(texteCourt(choisi)))
+                    montrerInformation(QStringLiteral("Le fichier a été téléchargé correctement. Pour commencer l'installation de la "
+                                                      "nouvelle version, fermer le logiciel en cours et exécuter le fichier se trouvant "
+                                                      "dans le dossier selectionné lors de l'écran précédent."));
+            } else {
+                m_suivi->statutEntree(i, QStringLiteral("Téléchargement = annulé"), QString());
+                fermerApres = false;
+            }
+        }
+        m_OctetsTermines += entree.Taille;
+    }
+
+    if (!resultat.reussi) {
+        montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
+        return restaurer();
+    }
+    m_NombreFichiersTraites = m_NombreFichiersSelectionnes;
+    if (!fermerApres)
+        return restaurer();
+    montrerInformation(QStringLiteral("Le téléchargement est terminé. Le logiciel va se fermer automatiquement. Réexécuter le afin "
+                                      "d'appliquer les mises à jour..."));
+    resultat.fermer = true;
+    return resultat;
+}
+
+}  // namespace noyau

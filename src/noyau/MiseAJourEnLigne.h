@@ -1,0 +1,133 @@
+// Protocole de la mise à jour en ligne, sans fenêtre : recherche (URLMAJ.INI, fichier de description,
+// listes, entrées), téléchargement des entrées choisies avec progression, historique des téléchargements.
+// Ce qu'il y a à montrer passe par un SuiviMiseAJour ; les boîtes de message par noyau::dialogues().
+#pragma once
+
+#include "HistoriqueTelechargements.h"
+#include "SuiviMiseAJour.h"
+#include "TUnEnregistrement.h"
+#include "TelechargementHttp.h"
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace noyau {
+
+class MiseAJourEnLigne {
+public:
+    // Paramètres donnés par le tableau de bord, textes courts.
+    struct Parametres {
+        QString URLDeTelechargement;
+        QString FichierEnLigne;
+        QString CheminLocal;
+        QString VersionLogiciel;
+        QString NomDuFichierLog;
+    };
+
+    // Bornes de la vérification au démarrage : chaque fichier a sa durée maximale, comptée depuis
+    // sa demande, et l'ensemble une échéance fixée au début de la vérification.
+    struct LimitesDemarrage {
+        int parFichierMs = 10000;
+        // Une seconde de marge sous les 25 s : la fenêtre d'attente doit encore être fermée.
+        int totalMs = 24000;
+    };
+
+    // Tant qu'elle existe, les téléchargements sont bornés par les limites du démarrage.
+    class Borne {
+    public:
+        explicit Borne(MiseAJourEnLigne& service);
+        ~Borne();
+        Borne(const Borne&) = delete;
+        Borne& operator=(const Borne&) = delete;
+
+    private:
+        MiseAJourEnLigne& m_service;
+    };
+
+    // Issue d'un téléchargement des entrées choisies.
+    struct ResultatTelechargement {
+        bool reussi = true;
+        bool fermer = false;  // tout est arrivé : le programme se ferme pour installer au démarrage
+    };
+
+    MiseAJourEnLigne();
+
+    Parametres& parametres() { return m_parametres; }
+    const Parametres& parametres() const { return m_parametres; }
+
+    // nullptr : rien n'est montré (l'interface est seulement pompée pendant les téléchargements).
+    void definirSuivi(SuiviMiseAJour* suivi);
+    // Appelée après chaque changement de l'historique.
+    void surHistoriqueModifie(std::function<void()> rappel);
+    // Case « Ne pas tenir compte des téléchargements déjà effectués ».
+    void ignorerDejaTelecharges(bool oui) { m_ignorerDejaTelecharges = oui; }
+
+    void definirLimitesDemarrage(const LimitesDemarrage& limites) { m_limites = limites; }
+    const LimitesDemarrage& limitesDemarrage() const { return m_limites; }
+
+    const QList<TUnEnregistrement>& entrees() const { return m_entrees; }
+    const QString& lienServeur() const { return m_lienServeur; }
+
+    // Historique : la ligne la plus récente en tête.
+    const HistoriqueTelechargements& historique() const { return m_historique; }
+    void ajouterAHistorique(const HistoriqueTelechargements::Ligne& ligne);
+    void viderHistorique();
+    // Lit le fichier d'historique une seule fois par exécution, ses lignes après celles déjà notées.
+    void chargerHistorique();
+    // Écrit l'historique dans son fichier quand le dossier de téléchargement existe (vrai sinon).
+    bool sauverHistorique() const;
+
+    // Télécharge base/nom vers `cheminLocal` (relatif : au dossier de l'application) et note le
+    // résultat en tête de l'historique, sauf pour le fichier de description de la recherche.
+    // Une taille « - » désigne un fichier de description. `taille` est vérifiée quand c'est un
+    // entier, `sha256` quand il n'est pas vide.
+    bool telechargerFichier(const QString& base, const QString& nom, const QString& cheminLocal, const QString& version,
+                            const QString& taille, const QString& sha256 = QString());
+    // Raison du dernier échec de telechargerFichier.
+    const QString& raison() const { return m_raison; }
+
+    bool verifierDossierLocal();
+    bool rechercherMisesAJour();
+    bool retirerDejaTelecharges();
+    bool dejaTelecharge(const TUnEnregistrement& entree) const;
+    // Résumé de la sélection ; rend le nombre d'entrées choisies, ou leur taille totale avec 1.
+    qint64 compterSelection(int mode);
+
+    ResultatTelechargement telechargerMisesAJour();
+    // Octets reçus du fichier en cours.
+    void progressionTelechargement(qint64 recus);
+
+private:
+    QString dossierLocal() const;  // CheminLocal suivi d'une barre oblique inverse
+    bool recevoirDescription(const QString& adresse, const QString& chemin);
+    bool transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
+                    qint64 tailleMaximale);
+
+    Parametres m_parametres;
+    SuiviMiseAJour m_suiviMuet;
+    SuiviMiseAJour* m_suivi = &m_suiviMuet;
+    std::function<void()> m_historiqueModifie;
+    bool m_ignorerDejaTelecharges = false;
+    TelechargementHttp m_ActionTelechargement;
+    QString m_raison;
+    LimitesDemarrage m_limites;
+    std::optional<QDeadlineTimer> m_echeance;  // présente pendant la vérification au démarrage
+
+    HistoriqueTelechargements m_historique;
+    bool m_historiqueLu = false;
+    QString m_lienServeur;
+    QList<TUnEnregistrement> m_entrees;
+    // Sommes de tailles sur 64 bits : 1 000 entrées de 2 Go ne doivent pas déborder.
+    qint64 m_TotalATelecharger = 0;
+    qint64 m_OctetsTermines = 0;
+    int m_NombreFichiersTraites = 0;
+    int m_NombreFichiersSelectionnes = 0;
+    QString m_FichierEnCours;
+    qint64 m_TailleAnnoncee = 0;  // taille du fichier en cours, gardée avec la première barre
+};
+
+}  // namespace noyau
