@@ -53,6 +53,7 @@ public:
     }
     bool consoleServeurOuverte() override { return m_systeme->consoleServeurOuverte(); }
     bool fermerConsoleServeur() override { return m_systeme->fermerConsoleServeur(); }
+    std::optional<plateforme::OccupantPort> occupantPort(std::uint16_t port) override { return m_systeme->occupantPort(port); }
 
     QStringList adresses;
     QList<std::int64_t> groupes;
