@@ -25,7 +25,8 @@ QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action)
     QString par;
     const QString programme = QString::fromStdString(occupant->programme);
     if (!programme.isEmpty())
-        par = QStringLiteral("le programme « %1 » (processus %2)").arg(programme).arg(occupant->processus);
+        // Espaces insécables dans les guillemets : le nom ne se sépare pas de ses guillemets.
+        par = QStringLiteral("le programme «\u00A0%1\u00A0» (processus %2)").arg(programme).arg(occupant->processus);
     else if (occupant->processus > 0)
         par = QStringLiteral("un programme inconnu (processus %1)").arg(occupant->processus);
     else

@@ -176,7 +176,7 @@ private slots:
                 dialogues.repondre(noyau::Reponse::Non);
                 fenetre.findChild<QPushButton*>("Button_Automatique")->click();
                 QCOMPARE(dialogues.textes(),
-                         QStringList{QStringLiteral("Le port %1 du serveur Web est déjà utilisé par le programme « %2 » (processus %3).")
+                         QStringList{QStringLiteral("Le port %1 du serveur Web est déjà utilisé par le programme «\u00A0%2\u00A0» (processus %3).")
                                          .arg(portWeb)
                                          .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15))
                                          .arg(QCoreApplication::applicationPid()) +

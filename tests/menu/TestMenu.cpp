@@ -473,7 +473,7 @@ private slots:
         QTest::addColumn<QString>("question");
         const QString suite = QStringLiteral(" Voulez-vous lancer les serveurs malgré tout ?");
         QTest::newRow("programme nommé") << QByteArray() << 8082 << qint64(1234) << "nginx" << false
-                                         << "Le port 8082 du serveur Web est déjà utilisé par le programme « nginx » (processus 1234)." + suite;
+                                         << "Le port 8082 du serveur Web est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234)." + suite;
         QTest::newRow("processus illisible") << QByteArray("PortServeurApache=8090\r\n") << 8090 << qint64(0) << "" << false
                                              << "Le port 8090 du serveur Web est déjà utilisé par un processus inconnu." + suite;
         QTest::newRow("numéro sans nom") << QByteArray() << 8082 << qint64(4) << "" << false
@@ -482,7 +482,7 @@ private slots:
                                                     << "Le serveur Web est déjà en cours d'exécution : il écoute sur le port 8082." + suite;
         QTest::newRow("serveur d'impression") << QByteArray("PresenceServeurTomcat=1\r\nPortServeurTomcat=8095\r\n") << 8095 << qint64(77)
                                               << "java" << false
-                                              << "Le port 8095 du serveur d'impression est déjà utilisé par le programme « java » (processus 77)." + suite;
+                                              << "Le port 8095 du serveur d'impression est déjà utilisé par le programme «\u00A0java\u00A0» (processus 77)." + suite;
     }
 
     void portPrisAvantLeLancement()
@@ -549,7 +549,7 @@ private slots:
         phase2->click();
         // Cette phase ne lance que le serveur Web : le port d'impression n'est pas demandé.
         QCOMPARE(m_dialogues->textes(),
-                 QStringList{"Le port 8082 du serveur Web est déjà utilisé par le programme « nginx » (processus 1234). Voulez-vous lancer "
+                 QStringList{"Le port 8082 du serveur Web est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234). Voulez-vous lancer "
                              "les serveurs malgré tout ?"});
         QCOMPARE(m_shell->portsVerifies, QList<std::uint16_t>{8082});
         QVERIFY(m_shell->appels.isEmpty());
@@ -579,10 +579,10 @@ private slots:
         QTest::addColumn<QString>("question");
         const QString suite = QStringLiteral(" Voulez-vous changer le port malgré tout ?");
         QTest::newRow("serveur Web") << 8090 << false
-                                     << "Le port 8090 choisi pour le serveur Web est déjà utilisé par le programme « nginx » (processus 1234)." + suite;
+                                     << "Le port 8090 choisi pour le serveur Web est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234)." + suite;
         QTest::newRow("serveur d'impression")
             << 8091 << false
-            << "Le port 8091 choisi pour le serveur d'impression est déjà utilisé par le programme « nginx » (processus 1234)." + suite;
+            << "Le port 8091 choisi pour le serveur d'impression est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234)." + suite;
         QTest::newRow("console du tableau de bord") << 8090 << true
                                                     << "Le serveur Web est déjà en cours d'exécution : il écoute sur le port 8090." + suite;
     }

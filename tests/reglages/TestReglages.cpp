@@ -217,7 +217,7 @@ private slots:
         QVERIFY(noyau::confirmerPortsLibres({{"serveur Web", "8082"}, {"serveur d'impression", "8081"}},
                                             noyau::ActionSurLesPorts::Lancement));
         QCOMPARE(m_dialogues->boites.size(), 3);
-        QVERIFY(m_dialogues->boites[2].texte.startsWith("Le port 8081 du serveur d'impression est déjà utilisé par le programme « b »"));
+        QVERIFY(m_dialogues->boites[2].texte.startsWith("Le port 8081 du serveur d'impression est déjà utilisé par le programme «\u00A0b\u00A0»"));
     }
 };
 
