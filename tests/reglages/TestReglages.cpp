@@ -1,5 +1,6 @@
 // Table des réglages, lancements par le shell et ports pris, sans fenêtre.
 #include "Doublures.h"
+#include "EnvironnementTest.h"
 #include "FichiersTest.h"
 
 #include "noyau/Configuration.h"
@@ -9,38 +10,20 @@
 #include "noyau/Services.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 using noyau::ResultatLancement;
 
-class TestReglages : public QObject {
+class TestReglages : public QObject, private EnvironnementTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dossier;
-    std::unique_ptr<DialoguesScriptes> m_dialogues;
-    std::unique_ptr<ShellFactice> m_shell;
-
-    QString chemin(const QString& nom) const { return m_dossier->filePath(nom); }
+    QString chemin(const QString& nom) const { return dossier() + nom; }
 
 private slots:
-    void init()
-    {
-        m_dossier = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dossier->isValid());
-        m_dialogues = std::make_unique<DialoguesScriptes>();
-        m_shell = std::make_unique<ShellFactice>();
-    }
+    void init() { preparerEnvironnement(); }
 
-    void cleanup()
-    {
-        m_shell.reset();
-        m_dialogues.reset();
-        m_dossier.reset();
-    }
+    void cleanup() { libererEnvironnement(); }
 
     // --- Table des réglages -------------------------------------------------
 
@@ -162,7 +145,7 @@ private slots:
         ecrireOctets(chemin("Scripts/demarrer.bat"), "#!/bin/sh\n");
         m_shell->resultatPour("demarrer.bat", code);
         // Chemin joint à la manière de Windows, casse différente : le shell reçoit le chemin réel.
-        QCOMPARE(noyau::lancerFichier(m_dossier->path() + "\\scripts\\DEMARRER.bat", noyau::Affichage::Minimise, true), resultat);
+        QCOMPARE(noyau::lancerFichier(dossier() + "\\scripts\\DEMARRER.bat", noyau::Affichage::Minimise, true), resultat);
         QCOMPARE(m_shell->appels.size(), 1);
         QCOMPARE(QString::fromStdString(m_shell->appels[0].fichier), chemin("Scripts/demarrer.bat"));
         QCOMPARE(m_shell->appels[0].mode, plateforme::ModeAffichage::Minimise);
@@ -172,6 +155,7 @@ private slots:
 
     void ouvrirSansResolution()
     {
+        m_shell->echecSiAbsent(false);
         m_shell->resultatPour("iexplore.exe", 2);
         QCOMPARE(noyau::ouvrir("iexplore.exe", "http://localhost:8082/"), ResultatLancement::Introuvable);
         QCOMPARE(noyau::ouvrir("http://localhost:8082/a\\b"), ResultatLancement::Lance);
