@@ -126,6 +126,7 @@ private:
     bool ExecuterScript(const QString& chemin, noyau::Affichage affichage, bool consoleServeur);
     noyau::Affichage ModeFenetreServeurWeb() const;
     noyau::Affichage ModeFenetreServeurTomcat() const;
+    // Case ou zone d'édition nommée par la table des réglages (une absente est une faute de programmation).
     template <typename T>
     T* controle(const char* nom) const;
     // Avant de lancer les serveurs : un port pris est nommé, l'utilisateur choisit de poursuivre.
