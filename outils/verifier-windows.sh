@@ -12,7 +12,7 @@ sortie=$(mktemp -d)
 trap 'rm -rf "$sortie"' EXIT
 
 objets=""
-for source in Commun.cpp EtatConsoles.cpp PlateformeWindows.cpp ShellWindows.cpp; do
+for source in Commun.cpp EtatConsoles.cpp PlateformeWindows.cpp ShellWindows.cpp PortsWindows.cpp; do
     objet="$sortie/${source%.cpp}.o"
     "$compilateur" -std=c++20 -Wall -Wextra -Werror -I"$racine/src" -c "$source_dir/$source" -o "$objet"
     objets="$objets $objet"
@@ -34,11 +34,12 @@ int main()
                     !lecteurDuProgramme().empty() && lecteurSysteme() == "C:" && !dossierWindows().empty() &&
                     versUtf8(depuisUtf8("é")) == "é" && effacerDossier("x") &&
                     shell().executer("x", "", ModeAffichage::Defaut, &processus) > 32 && shell().consoleServeurOuverte() &&
-                    shell().fermerConsoleServeur();
+                    shell().fermerConsoleServeur() && !occupantPort(8082).has_value() &&
+                    !shell().occupantPort(8082).has_value();
     shell().retenirConsoleServeur(processus);
     return ok ? 0 : 1;
 }
 FIN
 "$compilateur" -std=c++20 -Wall -Wextra -Werror -I"$racine/src" "$sortie/appels.cpp" -o "$sortie/appels.exe" \
-    -L"$sortie" -lplateforme -lshell32 -luser32 -static-libgcc -static-libstdc++
+    -L"$sortie" -lplateforme -lshell32 -luser32 -liphlpapi -static-libgcc -static-libstdc++
 echo "plateforme Windows : compilation et édition de liens réussies"

@@ -1,5 +1,6 @@
 // Banc d'essai du fichier de profil : coût d'une lecture complète de config.ini,
 // des écritures, et comportement sur de gros fichiers (doit rester linéaire).
+#include "noyau/Configuration.h"
 #include "noyau/Profil.h"
 
 #include <QElapsedTimer>
@@ -10,31 +11,6 @@
 #include <utility>
 
 namespace {
-
-struct Cle {
-    const char* section;
-    const char* nom;
-};
-
-// Les 38 clés lues au démarrage, dans leur ordre.
-const Cle clesLues[] = {
-    {"CHECK", "ReduitTableauDeBordAuLancementOndrel"}, {"CHECK", "ActiverLeModeManuel"},
-    {"CHECK", "ExecuterIECommeNavigateur"}, {"CHECK", "AfficherFenetreServeurDansBarreDeTaches"},
-    {"CHECK", "FermerAutoFenetreServeurWeb"}, {"CHECK", "Utiliser_http_127_0_0_1"},
-    {"CHECK", "LancementServeurTomcatEnRetard"}, {"CHECK", "RechercheMAJAuto_2"},
-    {"EDIT", "EntreEtape1et2"}, {"EDIT", "EntreEtape2et3"}, {"EDIT", "LancementduServeurEnRetard"},
-    {"EDIT", "Configurer"}, {"EDIT", "LancerLeServeur"}, {"EDIT", "lancer"},
-    {"EDIT", "PresenceServeurTomcat"}, {"EDIT", "CheminAccesAuFichierConfig"},
-    {"EDIT", "CheminAccesAuFichierConfigTomcat"}, {"EDIT", "PortServeurApache"},
-    {"EDIT", "PortServeurTomcat"}, {"EDIT", "NomFichierPortTomcat"},
-    {"EDIT", "NomFichierConfigurationPortDeTomcat"}, {"MAJ", "URLDeTelechargement1"},
-    {"MAJ", "URLDeTelechargement2"}, {"MAJ", "FichierEnLigne"}, {"MAJ", "NomLogiciel"},
-    {"MAJ", "CheminLocal"}, {"MAJ", "NomDuFichierLog"}, {"VERSION", "Version"},
-    {"SESSION", "Dossier"}, {"SESSION", "EffacementSessionsAuDemarrageApache"},
-    {"CHECK", "MettreAEchelle"}, {"CHECK", "SUPPRIMERDOSSIER"}, {"DOSSIER", "SUPPRIMER"},
-    {"FICHIER", "SUPPRIMER"}, {"VERSION", "VersionInstallee"}, {"EDIT", "NomDuFichierDeSauvegarde"},
-    {"EDIT", "CheminDesFichiersASauvegarder"}, {"MAJ", "MiseAjourURL"},
-};
 
 template <typename F>
 double microsecondes(int tours, F&& f)
@@ -76,10 +52,10 @@ int main()
     noyau::Profil profil(config);
 
     const double lecture = microsecondes(200, [&] {
-        for (const Cle& cle : clesLues)
-            profil.lire(QString::fromLatin1(cle.section), QString::fromLatin1(cle.nom), QStringLiteral("E"));
+        noyau::lireConfiguration(profil);
     });
-    std::printf("config.ini (%lld octets) : lecture des 38 clés %.0f µs\n", qlonglong(source.size()), lecture);
+    std::printf("config.ini (%lld octets) : lecture des %zu clés de la table %.0f µs\n", qlonglong(source.size()),
+                noyau::tableReglages().size(), lecture);
 
     const double inchangee = microsecondes(200, [&] {
         profil.ecrire(QStringLiteral("EDIT"), QStringLiteral("PortServeurApache"), QStringLiteral("8082"));

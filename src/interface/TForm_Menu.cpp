@@ -23,6 +23,9 @@
 #include "noyau/InstallerFichiers.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/NomDeFichierSimple.h"
+#include "noyau/OperationsDeFichiers.h"
+#include "noyau/PortsOccupes.h"
+#include "noyau/Profil.h"
 #include "noyau/Services.h"
 #include "noyau/SupprimerFichiers.h"
 #include "noyau/TraiterDossiers.h"
@@ -30,21 +33,21 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
 #include <QWindow>
 
 #include <memory>
+#include <stdexcept>
 
+using noyau::Affichage;
 using noyau::Boutons;
+using noyau::GenreReglage;
 using noyau::TypeBoite;
-using plateforme::ModeAffichage;
 
 namespace {
-
-// Valeur par défaut de plusieurs clés : une clé absente se voit dans sa case ou son chemin.
-const QString E = QStringLiteral("Erreur de lecture du fichier de configuration");
 
 const QString CaptionDemarrer = QStringLiteral("Démarrer");
 const QString CaptionModeAutomatiqueDesactive = QStringLiteral("Mode automatique désactivé, voir \"Options avancées\"");
@@ -248,7 +251,7 @@ void TForm_Menu::SupprimerVersionTemporaire()
     if (SUPPRIMERDOSSIER != 1)
         return;
     const QString lecteur = noyau::texteCourt(noyau::lecteurDuProgramme());
-    if (lecteur == QString::fromStdString(plateforme::lecteurSysteme()))
+    if (lecteur == noyau::lecteurSysteme())
         return;
     // Un nom vide ou qui n'est pas simple viserait la clé entière, ou ailleurs : l'étape est sautée.
     if (!noyau::estNomDeFichierSimple(Reglages.DossierSUPPRIMER) || !noyau::estNomDeFichierSimple(Reglages.FichierSUPPRIMER))
@@ -276,7 +279,7 @@ void TForm_Menu::SupprimerVersionTemporaire()
     }
 }
 
-bool TForm_Menu::EffacerDossier(const QString& chemin) { return plateforme::effacerDossier(chemin.toStdString()); }
+bool TForm_Menu::EffacerDossier(const QString& chemin) { return noyau::effacerDossier(chemin); }
 
 // ---------------------------------------------------------------------------
 // Installation des mises à jour téléchargées
@@ -284,7 +287,7 @@ bool TForm_Menu::EffacerDossier(const QString& chemin) { return plateforme::effa
 void TForm_Menu::Button_InstallerMAJClick()
 {
     // Seules les consoles lancées par les scripts du tableau de bord sont cherchées.
-    if (plateforme::shell().consoleServeurOuverte()) {
+    if (noyau::consoleServeurOuverte()) {
         const noyau::Reponse reponse = noyau::dialogues().message(
             TypeBoite::Confirmation, Boutons::OuiNon,
             QStringLiteral("Le serveur Web est en cours d'exécution! Afin de poursuivre l'installation des mises à jour, "
@@ -442,114 +445,65 @@ void TForm_Menu::FormClose()
 void TForm_Menu::FermerConsoleServeur()
 {
     // Seules les consoles lancées par nos scripts de serveur sont retenues, donc fermées.
-    plateforme::shell().fermerConsoleServeur();
+    noyau::fermerConsoleServeur();
 }
 
 // ---------------------------------------------------------------------------
 // Fichier de configuration
 
+// Case ou zone d'édition nommée par la table des réglages.
+template <typename T>
+T* TForm_Menu::controle(const char* nom) const
+{
+    T* c = findChild<T*>(QLatin1String(nom));
+    if (!c)
+        throw std::logic_error(std::string("Contrôle de réglage introuvable : ") + nom);
+    return c;
+}
+
 void TForm_Menu::ChargerConfiguration()
 {
-    const noyau::Profil ini(FichierConfiguration());
-    // Lecture d'une option dans sa case, sans déclencher son gestionnaire de clic.
-    const auto lireCase = [&](QCheckBox* cb, const QString& cle, const QString& defaut, bool saufZero) {
-        const QString valeur = ini.lire(QStringLiteral("CHECK"), cle, defaut);
-        const QSignalBlocker detache(cb);
-        cb->setChecked(saufZero ? valeur != QLatin1String("0") : valeur == QLatin1String("1"));
-    };
-    const auto lire = [&](const char* section, const char* cle, const QString& defaut) {
-        return ini.lire(QLatin1String(section), QLatin1String(cle), defaut);
-    };
-    const auto lireCourt = [&](const char* section, const char* cle, const QString& defaut) {
-        return noyau::texteCourt(lire(section, cle, defaut));
-    };
-
-    lireCase(ui->CB_ReduitTableauDeBordAuLancementOndrel, QStringLiteral("ReduitTableauDeBordAuLancementOndrel"), QStringLiteral("0"), true);
-    lireCase(ui->CB_ActiverLeModeManuel, QStringLiteral("ActiverLeModeManuel"), QStringLiteral("0"), true);
+    const QStringList valeurs = noyau::lireConfiguration(noyau::Profil(FichierConfiguration()));
+    const std::span<const noyau::Reglage> table = noyau::tableReglages();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const noyau::Reglage& reglage = table[i];
+        const QString& valeur = valeurs[qsizetype(i)];
+        switch (reglage.genre) {
+        case GenreReglage::CaseSaufZero:
+        case GenreReglage::CaseSiUn: {
+            // Lecture d'une option dans sa case, sans déclencher son gestionnaire de clic.
+            QCheckBox* cb = controle<QCheckBox>(reglage.controle);
+            const QSignalBlocker detache(cb);
+            cb->setChecked(noyau::estCochee(reglage, valeur));
+            break;
+        }
+        case GenreReglage::Edition: controle<QLineEdit>(reglage.controle)->setText(valeur); break;
+        case GenreReglage::TexteCourt: Reglages.*reglage.texte = valeur; break;
+        case GenreReglage::Drapeau: this->*reglage.drapeau = noyau::valeurDrapeau(valeur); break;
+        }
+    }
     if (ui->CB_ActiverLeModeManuel->isChecked()) {
         ui->Button_Automatique->setEnabled(false);
         ui->Button_Automatique->setText(CaptionModeAutomatiqueDesactive);
     }
-    lireCase(ui->CB_ExecuterIECommeNavigateur, QStringLiteral("ExecuterIECommeNavigateur"), QStringLiteral("1"), true);
-    lireCase(ui->CB_AfficherFenetreServeurDansBarreDeTaches, QStringLiteral("AfficherFenetreServeurDansBarreDeTaches"), QStringLiteral("1"), false);
-    lireCase(ui->CB_FermerAutoFenetreServeurWeb, QStringLiteral("FermerAutoFenetreServeurWeb"), QStringLiteral("1"), false);
-    lireCase(ui->CB_http_127_0_0_1, QStringLiteral("Utiliser_http_127_0_0_1"), QStringLiteral("0"), false);
-    lireCase(ui->CB_LancementServeurTomcatEnRetard, QStringLiteral("LancementServeurTomcatEnRetard"), QStringLiteral("1"), false);
-    lireCase(ui->CB_VerificationAutomatique, QStringLiteral("RechercheMAJAuto_2"), QStringLiteral("1"), false);
-
-    ui->E_EntreEtape1et2->setText(lire("EDIT", "EntreEtape1et2", QStringLiteral("1")));
-    ui->E_EntreEtape2et3->setText(lire("EDIT", "EntreEtape2et3", QStringLiteral("1")));
-    ui->E_LancementduServeurEnRetard->setText(lire("EDIT", "LancementduServeurEnRetard", QStringLiteral("10")));
-    ui->Edit_Configurer->setText(lire("EDIT", "Configurer", E));
-    ui->Edit_LancerLeServeur->setText(lire("EDIT", "LancerLeServeur", E));
-    ui->Edit_Lancer->setText(lire("EDIT", "lancer", E));
-    Reglages.PresenceServeurTomcat = lireCourt("EDIT", "PresenceServeurTomcat", QStringLiteral("0"));
-    Reglages.CheminAccesAuFichierConfig = lireCourt("EDIT", "CheminAccesAuFichierConfig", E);
-    Reglages.CheminAccesAuFichierConfigTomcat = lireCourt("EDIT", "CheminAccesAuFichierConfigTomcat", E);
-    ui->Edit_PortServeurApache->setText(lire("EDIT", "PortServeurApache", QStringLiteral("8082")));
-    ui->Edit_PortServeurTomcat->setText(lire("EDIT", "PortServeurTomcat", QStringLiteral("8081")));
-    Reglages.NomFichierPortTomcat = lireCourt("EDIT", "NomFichierPortTomcat", QStringLiteral("port_tomcat.php"));
-    Reglages.NomFichierConfigurationPortDeTomcat = lireCourt("EDIT", "NomFichierConfigurationPortDeTomcat", QStringLiteral("server.xml"));
-    Reglages.URLDeTelechargement1 = lireCourt("MAJ", "URLDeTelechargement1", E);
-    Reglages.URLDeTelechargement2 = lireCourt("MAJ", "URLDeTelechargement2", E);
-    Reglages.FichierEnLigne = lireCourt("MAJ", "FichierEnLigne", E);
-    Reglages.NomLogiciel = lireCourt("MAJ", "NomLogiciel", E);
-    Reglages.CheminLocal = lireCourt("MAJ", "CheminLocal", E);
-    Reglages.NomDuFichierLog = lireCourt("MAJ", "NomDuFichierLog", E);
-    Reglages.Version = lireCourt("VERSION", "Version", E);
-    Reglages.SessionDossier = lireCourt("SESSION", "Dossier", QStringLiteral("sessions"));
-    Reglages.EffacementSessionsAuDemarrageApache = lireCourt("SESSION", "EffacementSessionsAuDemarrageApache", QStringLiteral("1"));
-    if (lire("CHECK", "MettreAEchelle", QStringLiteral("1")) == QLatin1String("0"))
-        MettreAEchelle = 0;
-    SUPPRIMERDOSSIER = lire("CHECK", "SUPPRIMERDOSSIER", QStringLiteral("1")) == QLatin1String("0") ? 0 : 1;
-    Reglages.DossierSUPPRIMER = lireCourt("DOSSIER", "SUPPRIMER", QStringLiteral("ondrel-zol"));
-    Reglages.FichierSUPPRIMER = lireCourt("FICHIER", "SUPPRIMER", QStringLiteral("Lancer-version-speciale-zol.bat"));
-    Reglages.VersionInstallee = lireCourt("VERSION", "VersionInstallee", QStringLiteral("1.00"));
-    Reglages.NomDuFichierDeSauvegarde = lireCourt("EDIT", "NomDuFichierDeSauvegarde", QStringLiteral("mesdonnees.zip"));
-    Reglages.CheminDesFichiersASauvegarder = lireCourt("EDIT", "CheminDesFichiersASauvegarder", QStringLiteral("htdocs/mesdonnees/"));
-    Reglages.MiseAjourURL = lireCourt("MAJ", "MiseAjourURL", QStringLiteral("0"));
 }
 
 void TForm_Menu::EcrireConfiguration()
 {
-    noyau::Profil ini(FichierConfiguration());
-    const auto ecrire = [&](const char* section, const char* cle, const QString& valeur) {
-        if (!ini.ecrire(QLatin1String(section), QLatin1String(cle), valeur))
-            throw EcritureRefusee(QStringLiteral("%1/%2").arg(QLatin1String(section), QLatin1String(cle)));
-    };
-
-    ecrire("CHECK", "ReduitTableauDeBordAuLancementOndrel", unOuZero(ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked()));
-    ecrire("CHECK", "AfficherFenetreServeurDansBarreDeTaches", unOuZero(ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked()));
-    ecrire("CHECK", "FermerAutoFenetreServeurWeb", unOuZero(ui->CB_FermerAutoFenetreServeurWeb->isChecked()));
-    ecrire("CHECK", "ActiverLeModeManuel", unOuZero(ui->CB_ActiverLeModeManuel->isChecked()));
-    ecrire("CHECK", "ExecuterIECommeNavigateur", unOuZero(ui->CB_ExecuterIECommeNavigateur->isChecked()));
-    ecrire("CHECK", "Utiliser_http_127_0_0_1", unOuZero(ui->CB_http_127_0_0_1->isChecked()));
-    ecrire("CHECK", "LancementServeurTomcatEnRetard", unOuZero(ui->CB_LancementServeurTomcatEnRetard->isChecked()));
-    ecrire("CHECK", "RechercheMAJAuto_2", unOuZero(ui->CB_VerificationAutomatique->isChecked()));
-
-    ecrire("EDIT", "EntreEtape1et2", ui->E_EntreEtape1et2->text());
-    ecrire("EDIT", "EntreEtape2et3", ui->E_EntreEtape2et3->text());
-    ecrire("EDIT", "LancementduServeurEnRetard", ui->E_LancementduServeurEnRetard->text());
-    ecrire("EDIT", "Configurer", ui->Edit_Configurer->text());
-    ecrire("EDIT", "LancerLeServeur", ui->Edit_LancerLeServeur->text());
-    ecrire("EDIT", "lancer", ui->Edit_Lancer->text());
-    ecrire("EDIT", "PortServeurApache", ui->Edit_PortServeurApache->text());
-    ecrire("EDIT", "PortServeurTomcat", ui->Edit_PortServeurTomcat->text());
-
-    ecrire("SESSION", "Dossier", Reglages.SessionDossier);
-    ecrire("SESSION", "EffacementSessionsAuDemarrageApache", QStringLiteral("1"));
-    ecrire("CHECK", "MettreAEchelle", QString::number(MettreAEchelle));
-    ecrire("DOSSIER", "SUPPRIMER", Reglages.DossierSUPPRIMER);
-    ecrire("FICHIER", "SUPPRIMER", Reglages.FichierSUPPRIMER);
-    ecrire("CHECK", "SUPPRIMERDOSSIER", QString::number(SUPPRIMERDOSSIER));
-
-    // Les adresses par défaut sont écrites à chaque enregistrement de cette exécution :
-    // le réglage en mémoire reste « 0 ».
-    if (Reglages.MiseAjourURL == QLatin1String("0")) {
-        ecrire("MAJ", "URLDeTelechargement1", QStringLiteral("http://" ONDREL_HOTE_MAJ_1 "/logiciels/ci/ondrel"));
-        ecrire("MAJ", "URLDeTelechargement2", QStringLiteral("http://" ONDREL_HOTE_MAJ_2 "/logiciels/ci/ondrel"));
-        ecrire("MAJ", "MiseAjourURL", QStringLiteral("1"));
+    QStringList valeurs;
+    for (const noyau::Reglage& reglage : noyau::tableReglages()) {
+        switch (reglage.genre) {
+        case GenreReglage::CaseSaufZero:
+        case GenreReglage::CaseSiUn: valeurs << unOuZero(controle<QCheckBox>(reglage.controle)->isChecked()); break;
+        case GenreReglage::Edition: valeurs << controle<QLineEdit>(reglage.controle)->text(); break;
+        case GenreReglage::TexteCourt: valeurs << Reglages.*reglage.texte; break;
+        case GenreReglage::Drapeau: valeurs << QString::number(this->*reglage.drapeau); break;
+        }
     }
+    noyau::Profil ini(FichierConfiguration());
+    QString refusee;
+    if (!noyau::ecrireConfiguration(ini, valeurs, &refusee))
+        throw EcritureRefusee(refusee);
 }
 
 void TForm_Menu::EnregistrerConfiguration()
@@ -571,29 +525,32 @@ void TForm_Menu::EnregistrerConfiguration()
 // ---------------------------------------------------------------------------
 // Lancement automatique
 
-bool TForm_Menu::ExecuterScript(const QString& chemin, ModeAffichage mode, bool consoleServeur)
+bool TForm_Menu::ExecuterScript(const QString& chemin, Affichage affichage, bool consoleServeur)
 {
-    std::int64_t processus = 0;
-    const std::intptr_t resultat =
-        plateforme::shell().executer(noyau::resoudre(chemin).toStdString(), std::string(), mode, &processus);
-    if (resultat <= 32) {
-        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
-                                   QStringLiteral("Impossible de trouver : \"") + chemin + QStringLiteral("\"!"));
-        return false;
-    }
-    if (consoleServeur && processus > 0)
-        plateforme::shell().retenirConsoleServeur(processus);
-    return true;
+    if (noyau::lancerFichier(chemin, affichage, consoleServeur) == noyau::ResultatLancement::Lance)
+        return true;
+    noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, QStringLiteral("Impossible de trouver : \"") + chemin + QStringLiteral("\"!"));
+    return false;
 }
 
-ModeAffichage TForm_Menu::ModeFenetreServeurWeb() const
+Affichage TForm_Menu::ModeFenetreServeurWeb() const
 {
-    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? ModeAffichage::Minimise : ModeAffichage::Cache;
+    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? Affichage::Minimise : Affichage::Cache;
 }
 
-ModeAffichage TForm_Menu::ModeFenetreServeurTomcat() const
+Affichage TForm_Menu::ModeFenetreServeurTomcat() const
 {
-    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? ModeAffichage::Minimise : ModeAffichage::Normal;
+    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? Affichage::Minimise : Affichage::Normal;
+}
+
+bool TForm_Menu::PortsDesServeursLibres(bool avecServeurImpression)
+{
+    // Les ports en vigueur sont ceux du dernier enregistrement, comme pour un changement de port.
+    const noyau::PortsEnVigueur ports = noyau::portsEnVigueur(FichierConfiguration());
+    QList<noyau::PortServeur> aVerifier{{QStringLiteral("serveur Web"), ports.web}};
+    if (avecServeurImpression && Reglages.PresenceServeurTomcat == QLatin1String("1"))
+        aVerifier.append({QStringLiteral("serveur d'impression"), ports.impression});
+    return noyau::confirmerPortsLibres(aVerifier, noyau::ActionSurLesPorts::Lancement);
 }
 
 void TForm_Menu::Button_AutomatiqueClick()
@@ -618,11 +575,15 @@ void TForm_Menu::Button_AutomatiqueClick()
         }
     }
 
+    // Un port des serveurs déjà pris est nommé avant tout lancement ; « Non » n'en fait aucun.
+    if (!PortsDesServeursLibres(true))
+        return;
+
     // 2. Phase 1 : configuration du serveur.
     ui->Button_Automatique->setText(QStringLiteral("Configuration du serveur, patientez..."));
     ui->Button_Automatique->repaint();
     noyau::Attendre(1);
-    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_setup.bat"), ModeAffichage::Defaut, false)) {
+    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_setup.bat"), Affichage::Defaut, false)) {
         ui->Button_Automatique->setText(
             QStringLiteral("Erreur de configuration du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
         return;
@@ -697,11 +658,12 @@ void TForm_Menu::Button_Lancer_ApplicationClick()
             adresse.replace(position, 9, QStringLiteral("127.0.0.1"));
     }
     if (ui->CB_ExecuterIECommeNavigateur->isChecked()) {
-        const std::intptr_t resultat = plateforme::shell().executer("iexplore.exe", adresse.toStdString(), ModeAffichage::Defaut);
-        if (resultat > 32 && ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked())
+        const noyau::ResultatLancement resultat = noyau::ouvrir(QStringLiteral("iexplore.exe"), adresse);
+        if (resultat == noyau::ResultatLancement::Lance && ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked())
             showMinimized();
     } else {
-        plateforme::shell().executer(adresse.toStdString(), std::string(), ModeAffichage::Defaut);
+        // Pas de message : le système montre le sien s'il ne peut ouvrir l'adresse.
+        noyau::ouvrir(adresse);
     }
     MarquerProgression(ui->Button_Lancer_Application);
 }
@@ -758,13 +720,16 @@ void TForm_Menu::RB_AutomatiqueClick()
 
 void TForm_Menu::Button_Configurer_ManuelClick()
 {
-    ExecuterScript(noyau::dossierApplication() + ui->Edit_Configurer->text(), ModeAffichage::Defaut, false);
+    ExecuterScript(noyau::dossierApplication() + ui->Edit_Configurer->text(), Affichage::Defaut, false);
     MarquerProgression(ui->Button_Configurer_Manuel);
 }
 
 void TForm_Menu::Button_Lancer_Serveur_ManuelClick()
 {
-    ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start_pause.bat"), ModeAffichage::Defaut, true);
+    // Cette phase ne lance que le serveur Web : seul son port est vérifié.
+    if (!PortsDesServeursLibres(false))
+        return;
+    ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start_pause.bat"), Affichage::Defaut, true);
     MarquerProgression(ui->Button_Lancer_Serveur_Manuel);
     interface::mettreEnGras(ui->Button_AppliquerChangementServeurApache, false);
 }
@@ -801,11 +766,19 @@ void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
     noyau::ChangementDePorts changement;
     changement.cheminModele = A + QStringLiteral("/conf/httpd.conf.tpl");
     // Les anciens ports sont ceux du dernier enregistrement des réglages.
-    const noyau::Profil ini(FichierConfiguration());
-    changement.ancienPortWeb = noyau::texteCourt(ini.lire(QStringLiteral("EDIT"), QStringLiteral("PortServeurApache"), QStringLiteral("8082")));
-    changement.ancienPortTomcat = noyau::texteCourt(ini.lire(QStringLiteral("EDIT"), QStringLiteral("PortServeurTomcat"), QStringLiteral("8080")));
+    const noyau::PortsEnVigueur anciens = noyau::portsEnVigueur(FichierConfiguration());
+    changement.ancienPortWeb = anciens.web;
+    changement.ancienPortTomcat = anciens.impression;
     changement.nouveauPortWeb = ui->Edit_PortServeurApache->text();
     changement.nouveauPortTomcat = ui->Edit_PortServeurTomcat->text();
+    // Un nouveau port déjà pris est nommé avant tout changement ; un port inchangé n'est pas vérifié.
+    QList<noyau::PortServeur> nouveaux;
+    if (changement.nouveauPortWeb != changement.ancienPortWeb)
+        nouveaux.append({QStringLiteral("serveur Web"), changement.nouveauPortWeb});
+    if (changement.nouveauPortTomcat != changement.ancienPortTomcat)
+        nouveaux.append({QStringLiteral("serveur d'impression"), changement.nouveauPortTomcat});
+    if (!noyau::confirmerPortsLibres(nouveaux, noyau::ActionSurLesPorts::ChangementDePort))
+        return;
     changement.cheminFichierPort = A + Reglages.CheminAccesAuFichierConfig + Reglages.NomFichierPortTomcat;
     changement.cheminConfigurationTomcat = A + Reglages.CheminAccesAuFichierConfigTomcat + Reglages.NomFichierConfigurationPortDeTomcat;
     ui->Edit_Lancer->setText(noyau::changerPorts(changement, ui->Edit_Lancer->text()));
@@ -894,7 +867,7 @@ void TForm_Menu::Label_AO_FemerAutomatiquementClick()
 void TForm_Menu::Label_NoticeLanceurClick()
 {
     const QString chemin = noyau::dossierApplication() + QStringLiteral("lanceur.pdf");
-    if (plateforme::shell().executer(noyau::resoudre(chemin).toStdString(), std::string(), ModeAffichage::Defaut) <= 32)
+    if (noyau::lancerFichier(chemin) != noyau::ResultatLancement::Lance)
         noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
                                    QStringLiteral("Impossible de trouver le fichier : \"") + chemin + QStringLiteral("\"!"));
 }
@@ -905,7 +878,7 @@ void TForm_Menu::Label_Hotline_kestranClick()
                                QStringLiteral("Vous allez être redirigé vers la page Internet \"Contactez-nous\"! Vous devez "
                                               "disposer maintenant d'une connexion à Internet fonctionnelle!"));
     // L'avis est donné avant : un échec de l'ouverture n'est pas signalé.
-    plateforme::shell().executer("https://" ONDREL_HOTE_ASSISTANCE "/app/contact.html", std::string(), ModeAffichage::Defaut);
+    noyau::ouvrir(QStringLiteral("https://" ONDREL_HOTE_ASSISTANCE "/app/contact.html"));
 }
 
 void TForm_Menu::Label_NoticeLanceurMouseEnter() { interface::changerCouleurTexte(ui->Label_NoticeLanceur, QColor(255, 0, 0)); }

@@ -1,12 +1,11 @@
 // Fenêtre du tableau de bord : lancement de l'application, options, mises à jour, sauvegarde.
 #pragma once
 
-#include "noyau/Profil.h"
+#include "noyau/Configuration.h"
+#include "noyau/Lancement.h"
 
 #include <QString>
 #include <QWidget>
-
-#include "plateforme/Plateforme.h"
 
 namespace Ui {
 class TForm_Menu;
@@ -16,33 +15,13 @@ class QAbstractButton;
 class TMajOnLine;
 class TTimer;
 
-class TForm_Menu : public QWidget {
+// Les drapeaux MettreAEchelle et SUPPRIMERDOSSIER sont ceux de la table des réglages.
+class TForm_Menu : public QWidget, public noyau::DrapeauxReglages {
     Q_OBJECT
 
 public:
     // Réglages de config.ini gardés en textes courts (non tenus par un contrôle).
-    struct ReglagesTexte {
-        QString PresenceServeurTomcat;
-        QString CheminAccesAuFichierConfig;
-        QString CheminAccesAuFichierConfigTomcat;
-        QString NomFichierPortTomcat;
-        QString NomFichierConfigurationPortDeTomcat;
-        QString URLDeTelechargement1;
-        QString URLDeTelechargement2;
-        QString FichierEnLigne;
-        QString NomLogiciel;
-        QString CheminLocal;
-        QString NomDuFichierLog;
-        QString Version;
-        QString SessionDossier;
-        QString EffacementSessionsAuDemarrageApache;
-        QString DossierSUPPRIMER;
-        QString FichierSUPPRIMER;
-        QString VersionInstallee;
-        QString NomDuFichierDeSauvegarde;
-        QString CheminDesFichiersASauvegarder;
-        QString MiseAjourURL;
-    };
+    using ReglagesTexte = noyau::ReglagesTexte;
 
     explicit TForm_Menu(QWidget* parent = nullptr);
     ~TForm_Menu() override;
@@ -55,8 +34,6 @@ public:
 
     // État du module.
     double FacteurEchelle = 1.0;
-    int MettreAEchelle = 1;
-    int SUPPRIMERDOSSIER = 0;
     ReglagesTexte Reglages;
     QString NomMiseAJourDisponible;
     QString VersionMiseAJourDisponible;
@@ -145,10 +122,15 @@ private:
     template <typename Emetteur, typename Signal>
     void relier(Emetteur* emetteur, Signal signal, void (TForm_Menu::*gestionnaire)());
 
-    // Lance un script par le shell ; message d'échec avec son chemin complet si le shell refuse.
-    bool ExecuterScript(const QString& chemin, plateforme::ModeAffichage mode, bool consoleServeur);
-    plateforme::ModeAffichage ModeFenetreServeurWeb() const;
-    plateforme::ModeAffichage ModeFenetreServeurTomcat() const;
+    // Lance un script par le shell ; message d'échec avec son chemin complet s'il n'est pas lancé.
+    bool ExecuterScript(const QString& chemin, noyau::Affichage affichage, bool consoleServeur);
+    noyau::Affichage ModeFenetreServeurWeb() const;
+    noyau::Affichage ModeFenetreServeurTomcat() const;
+    // Case ou zone d'édition nommée par la table des réglages (une absente est une faute de programmation).
+    template <typename T>
+    T* controle(const char* nom) const;
+    // Avant de lancer les serveurs : un port pris est nommé, l'utilisateur choisit de poursuivre.
+    bool PortsDesServeursLibres(bool avecServeurImpression);
     void MarquerProgression(QAbstractButton* boutonEnGras);
     void FermerConsoleServeur();
 

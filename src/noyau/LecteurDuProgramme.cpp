@@ -15,4 +15,6 @@ QString lecteurDuProgramme()
 
 void definirLecteurDuProgramme(const QString& lecteur) { lecteurImpose = lecteur; }
 
+QString lecteurSysteme() { return QString::fromStdString(plateforme::lecteurSysteme()); }
+
 }  // namespace noyau

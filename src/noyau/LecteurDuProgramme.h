@@ -9,4 +9,7 @@ namespace noyau {
 QString lecteurDuProgramme();
 void definirLecteurDuProgramme(const QString& lecteur);  // vide : celui de la plateforme
 
+// Lecteur du système (« C: » ; POSIX : « / »).
+QString lecteurSysteme();
+
 }  // namespace noyau

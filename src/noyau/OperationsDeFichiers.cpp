@@ -81,4 +81,6 @@ bool copierFichier(const QString& source, const QString& cible)
     return erreur ? abandonner() : true;
 }
 
+bool effacerDossier(const QString& chemin) { return plateforme::effacerDossier(chemin.toStdString()); }
+
 }  // namespace noyau

@@ -20,4 +20,7 @@ bool renommerDossier(const QString& ancien, const QString& nouveau);
 // coup, qui garde ses permissions. Une cible en lecture seule ou qui est un dossier refuse la copie.
 bool copierFichier(const QString& source, const QString& cible);
 
+// Supprime un dossier et tout son contenu par l'opération de fichiers du shell ; vrai si réussi.
+bool effacerDossier(const QString& chemin);
+
 }  // namespace noyau

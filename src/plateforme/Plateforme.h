@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,17 @@ void garderGrandesAllocations();
 // Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
 bool effacerDossier(std::string_view chemin);
 
+// Processus qui écoute sur un port TCP.
+struct OccupantPort {
+    std::int64_t processus = 0;   // 0 : inconnu (processus d'un autre utilisateur, illisible)
+    std::string programme;        // nom du programme, UTF-8 ; vide s'il est inconnu
+    bool consoleServeur = false;  // processus d'une console serveur retenue par le tableau de bord
+};
+
+// Processus qui écoute sur `port` à une adresse qui gêne un serveur de 127.0.0.1 (127.0.0.1,
+// toutes adresses, ::1, ::) ; rien si le port est libre. `consoleServeur` reste faux ici.
+std::optional<OccupantPort> occupantPort(std::uint16_t port);
+
 // Service remplaçable : lancement par le shell et consoles des serveurs.
 class Shell {
 public:
@@ -92,6 +104,9 @@ public:
 
     // Ferme une console serveur retenue encore ouverte ; vrai si une a été trouvée.
     virtual bool fermerConsoleServeur() = 0;
+
+    // Occupant d'un port (voir occupantPort), reconnu comme console serveur retenue s'il en fait partie.
+    virtual std::optional<OccupantPort> occupantPort(std::uint16_t port) = 0;
 };
 
 // Service en place (celui du système si aucun n'a été installé).

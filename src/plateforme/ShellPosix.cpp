@@ -357,6 +357,19 @@ public:
         return true;
     }
 
+    std::optional<OccupantPort> occupantPort(std::uint16_t port) override
+    {
+        std::optional<OccupantPort> occupant = plateforme::occupantPort(port);
+        if (!occupant || occupant->processus <= 0)
+            return occupant;
+        // Un serveur lancé par nos scripts est dans le groupe de sa console retenue.
+        if (const std::optional<InfoProcessus> info = lireProcessus(static_cast<pid_t>(occupant->processus)))
+            for (const ConsoleRetenue& console : consolesOuvertes())
+                if (console.processus == info->groupe)
+                    occupant->consoleServeur = true;
+        return occupant;
+    }
+
 private:
     static std::intptr_t lancer(const fs::path& programme, const std::vector<std::string>& arguments,
                                 const fs::path& dossier, std::int64_t* processus)

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -121,14 +124,49 @@ public:
         return true;
     }
 
+    std::optional<OccupantPort> occupantPort(std::uint16_t port) override
+    {
+        std::optional<OccupantPort> occupant = plateforme::occupantPort(port);
+        if (!occupant || occupant->processus <= 0)
+            return occupant;
+        // Un serveur lancé par nos scripts descend du processus de sa console retenue.
+        std::vector<std::int64_t> actives;
+        for (const ConsoleRetenue& console : consolesActives())
+            actives.push_back(console.processus);
+        const std::map<DWORD, DWORD> parents = parentsDesProcessus();
+        DWORD pid = static_cast<DWORD>(occupant->processus);
+        for (int niveau = 0; niveau < 32 && pid != 0; ++niveau) {
+            if (std::find(actives.begin(), actives.end(), static_cast<std::int64_t>(pid)) != actives.end()) {
+                occupant->consoleServeur = true;
+                break;
+            }
+            const auto parent = parents.find(pid);
+            if (parent == parents.end() || parent->second == pid)
+                break;
+            pid = parent->second;
+        }
+        return occupant;
+    }
+
 private:
-    // Première fenêtre console d'un processus retenu encore actif ; les processus
-    // terminés (ou dont le numéro a été réutilisé) sont retirés du fichier d'état.
-    std::optional<std::pair<HWND, std::int64_t>> fenetreOuverte()
+    static std::map<DWORD, DWORD> parentsDesProcessus()
+    {
+        std::map<DWORD, DWORD> parents;
+        const HANDLE instantane = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (instantane == INVALID_HANDLE_VALUE)
+            return parents;
+        PROCESSENTRY32W entree{};
+        entree.dwSize = sizeof entree;
+        for (BOOL suite = ::Process32FirstW(instantane, &entree); suite; suite = ::Process32NextW(instantane, &entree))
+            parents[entree.th32ProcessID] = entree.th32ParentProcessID;
+        ::CloseHandle(instantane);
+        return parents;
+    }
+
+    // Consoles retenues dont le processus est toujours le même ; les autres sont retirées du fichier d'état.
+    std::vector<ConsoleRetenue> consolesActives()
     {
         const std::vector<ConsoleRetenue> retenues = m_etat.lire();
-        if (retenues.empty())
-            return std::nullopt;
         std::vector<ConsoleRetenue> actives;
         for (const ConsoleRetenue& console : retenues) {
             const std::optional<std::string> marque =
@@ -138,6 +176,16 @@ private:
         }
         if (actives.size() != retenues.size())
             m_etat.ecrire(actives);
+        return actives;
+    }
+
+    // Première fenêtre console d'un processus retenu encore actif ; les processus
+    // terminés (ou dont le numéro a été réutilisé) sont retirés du fichier d'état.
+    std::optional<std::pair<HWND, std::int64_t>> fenetreOuverte()
+    {
+        const std::vector<ConsoleRetenue> actives = consolesActives();
+        if (actives.empty())
+            return std::nullopt;
         FenetresConsoles fenetres;
         ::EnumWindows(noterConsole, reinterpret_cast<LPARAM>(&fenetres));
         for (const ConsoleRetenue& console : actives)

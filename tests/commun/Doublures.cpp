@@ -100,4 +100,12 @@ bool ShellFactice::fermerConsoleServeur()
     return true;
 }
 
+std::optional<plateforme::OccupantPort> ShellFactice::occupantPort(std::uint16_t port)
+{
+    portsVerifies.append(port);
+    if (const auto occupant = m_occupants.constFind(port); occupant != m_occupants.cend())
+        return *occupant;
+    return std::nullopt;
+}
+
 void ShellFactice::resultatPour(const std::string& fin, std::intptr_t resultat) { m_resultats.append({fin, resultat}); }

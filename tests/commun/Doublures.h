@@ -5,6 +5,7 @@
 #include "plateforme/Plateforme.h"
 
 #include <QList>
+#include <QMap>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -86,14 +87,18 @@ public:
     void retenirConsoleServeur(std::int64_t processus) override;
     bool consoleServeurOuverte() override;
     bool fermerConsoleServeur() override;
+    std::optional<plateforme::OccupantPort> occupantPort(std::uint16_t port) override;
 
     // Résultat rendu pour un fichier dont le nom se termine par `fin` (42 par défaut).
     void resultatPour(const std::string& fin, std::intptr_t resultat);
+    // Occupant rendu pour un port (libre par défaut).
+    void occuperPort(std::uint16_t port, const plateforme::OccupantPort& occupant) { m_occupants[port] = occupant; }
     // Échec (2, fichier introuvable) quand le fichier désigné n'existe pas sur le disque.
     void echecSiAbsent(bool oui) { m_echecSiAbsent = oui; }
 
     QList<Appel> appels;
     QList<std::int64_t> consolesRetenues;
+    QList<std::uint16_t> portsVerifies;
     int consolesOuvertes = 0;
     int fermetures = 0;
 
@@ -101,4 +106,5 @@ private:
     const HorlogeVirtuelle* m_horloge;
     QList<QPair<std::string, std::intptr_t>> m_resultats;
     bool m_echecSiAbsent = false;
+    QMap<std::uint16_t, plateforme::OccupantPort> m_occupants;
 };

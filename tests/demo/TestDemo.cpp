@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -53,6 +54,7 @@ public:
     }
     bool consoleServeurOuverte() override { return m_systeme->consoleServeurOuverte(); }
     bool fermerConsoleServeur() override { return m_systeme->fermerConsoleServeur(); }
+    std::optional<plateforme::OccupantPort> occupantPort(std::uint16_t port) override { return m_systeme->occupantPort(port); }
 
     QStringList adresses;
     QList<std::int64_t> groupes;
@@ -166,11 +168,36 @@ private slots:
             // ici pour de bon : l'horloge virtuelle n'attend pas le script de la phase 1.
             fenetre.findChild<QCheckBox*>("CB_ActiverLeModeManuel")->click();
             QCOMPARE(QProcess::execute(A + "_apache_alone_setup.bat", {}), 0);
+            const QString suite = QStringLiteral(" Voulez-vous lancer les serveurs malgré tout ?");
+            {
+                // Un programme étranger écoute sur le port du serveur Web : il est nommé, « Non » ne lance rien.
+                QTcpServer occupant;
+                QVERIFY(occupant.listen(QHostAddress::LocalHost, portWeb));
+                dialogues.repondre(noyau::Reponse::Non);
+                fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+                QCOMPARE(dialogues.textes(),
+                         QStringList{QStringLiteral("Le port %1 du serveur Web est déjà utilisé par le programme «\u00A0%2\u00A0» (processus %3).")
+                                         .arg(portWeb)
+                                         .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15))
+                                         .arg(QCoreApplication::applicationPid()) +
+                                     suite});
+                QVERIFY(shell.groupes.isEmpty());
+                QVERIFY(shell.adresses.isEmpty());
+                dialogues.boites.clear();
+            }
             fenetre.findChild<QPushButton*>("Button_Automatique")->click();
             QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
             QCOMPARE(shell.adresses, QStringList{QStringLiteral("http://127.0.0.1:%1/index.php").arg(portWeb)});
             QVERIFY(attendreQue([&] { return obtenir(portWeb, "/index.php").contains("200 OK"); }, 15000));
             QVERIFY(!obtenir(portWeb, "/index.php").contains("<?php"));
+
+            // Le serveur Web lancé par le tableau de bord est reconnu comme tel.
+            dialogues.repondre(noyau::Reponse::Non);
+            fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            QCOMPARE(dialogues.textes(),
+                     QStringList{QStringLiteral("Le serveur Web est déjà en cours d'exécution : il écoute sur le port %1.").arg(portWeb) + suite});
+            QCOMPARE(shell.groupes.size(), 1);
+            dialogues.boites.clear();
 
             // Le serveur d'impression retardé.
             fenetre.TimerLancementServeurTomcatEnRetardTimer();

@@ -461,6 +461,192 @@ private slots:
         fenetre.hide();
     }
 
+    // --- Ports pris avant le lancement ------------------------------------
+
+    void portPrisAvantLeLancement_data()
+    {
+        QTest::addColumn<QByteArray>("edit");  // clés de la section EDIT
+        QTest::addColumn<int>("port");
+        QTest::addColumn<qint64>("processus");
+        QTest::addColumn<QString>("programme");
+        QTest::addColumn<bool>("console");
+        QTest::addColumn<QString>("question");
+        const QString suite = QStringLiteral(" Voulez-vous lancer les serveurs malgré tout ?");
+        QTest::newRow("programme nommé") << QByteArray() << 8082 << qint64(1234) << "nginx" << false
+                                         << "Le port 8082 du serveur Web est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234)." + suite;
+        QTest::newRow("processus illisible") << QByteArray("PortServeurApache=8090\r\n") << 8090 << qint64(0) << "" << false
+                                             << "Le port 8090 du serveur Web est déjà utilisé par un processus inconnu." + suite;
+        QTest::newRow("numéro sans nom") << QByteArray() << 8082 << qint64(4) << "" << false
+                                         << "Le port 8082 du serveur Web est déjà utilisé par un programme inconnu (processus 4)." + suite;
+        QTest::newRow("console du tableau de bord") << QByteArray() << 8082 << qint64(99) << "apache2" << true
+                                                    << "Le serveur Web est déjà en cours d'exécution : il écoute sur le port 8082." + suite;
+        QTest::newRow("serveur d'impression") << QByteArray("PresenceServeurTomcat=1\r\nPortServeurTomcat=8095\r\n") << 8095 << qint64(77)
+                                              << "java" << false
+                                              << "Le port 8095 du serveur d'impression est déjà utilisé par le programme «\u00A0java\u00A0» (processus 77)." + suite;
+    }
+
+    void portPrisAvantLeLancement()
+    {
+        QFETCH(QByteArray, edit);
+        QFETCH(int, port);
+        QFETCH(qint64, processus);
+        QFETCH(QString, programme);
+        QFETCH(bool, console);
+        QFETCH(QString, question);
+        preparerScripts();
+        ecrireConfig("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\n" + edit);
+        m_shell->occuperPort(static_cast<std::uint16_t>(port), {processus, programme.toStdString(), console});
+        TForm_Menu fenetre;
+        auto* demarrer = controle<QPushButton>(fenetre, "Button_Automatique");
+
+        // Non : rien n'est lancé, ni attendu.
+        m_dialogues->repondre(noyau::Reponse::Non);
+        demarrer->click();
+        QCOMPARE(m_dialogues->textes(), QStringList{question});
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Confirmation);
+        QCOMPARE(m_dialogues->boites.first().boutons, noyau::Boutons::OuiNon);
+        QVERIFY(m_shell->appels.isEmpty());
+        QVERIFY(m_horloge->attentes.isEmpty());
+        QCOMPARE(demarrer->text(), QStringLiteral("Démarrer"));
+        QVERIFY(demarrer->isEnabled());
+        QVERIFY(!fenetre.TimerLancementServeurTomcatEnRetard->Enabled());
+
+        // Oui : le lancement a lieu comme d'habitude.
+        m_dialogues->boites.clear();
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        demarrer->click();
+        QCOMPARE(m_dialogues->textes(), QStringList{question});
+        QCOMPARE(m_shell->appels.size(), 3);
+        QVERIFY(QString::fromStdString(m_shell->appels[0].fichier).endsWith("_apache_alone_setup.bat"));
+        QCOMPARE(demarrer->text(), QStringLiteral("Démarrer"));
+    }
+
+    void portsLibresRienNestDemande()
+    {
+        preparerScripts();
+        ecrireConfig("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\nPortServeurApache=8090\r\n"
+                     "PortServeurTomcat=8091\r\n");
+        // Un autre port pris ne gêne pas.
+        m_shell->occuperPort(8082, {1234, "nginx", false});
+        TForm_Menu fenetre;
+        // Les ports vérifiés sont ceux en vigueur (dernier enregistrement), pas un texte tapé sans « Ok ».
+        controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->setText("8082");
+        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_shell->portsVerifies, (QList<std::uint16_t>{8090, 8091}));
+        QCOMPARE(m_shell->appels.size(), 3);
+    }
+
+    void portPrisAvantLaPhase2Manuelle()
+    {
+        preparerScripts();
+        ecrireConfig("[CHECK]\r\nActiverLeModeManuel=1\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\nPortServeurTomcat=8095\r\n");
+        m_shell->occuperPort(8082, {1234, "nginx", false});
+        m_shell->occuperPort(8095, {77, "java", false});
+        TForm_Menu fenetre;
+        auto* phase2 = controle<QPushButton>(fenetre, "Button_Lancer_Serveur_Manuel");
+        m_dialogues->repondre(noyau::Reponse::Non);
+        phase2->click();
+        // Cette phase ne lance que le serveur Web : le port d'impression n'est pas demandé.
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{"Le port 8082 du serveur Web est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234). Voulez-vous lancer "
+                             "les serveurs malgré tout ?"});
+        QCOMPARE(m_shell->portsVerifies, QList<std::uint16_t>{8082});
+        QVERIFY(m_shell->appels.isEmpty());
+        QVERIFY(!phase2->font().bold());
+
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        phase2->click();
+        QCOMPARE(m_shell->appels.size(), 1);
+        QVERIFY(QString::fromStdString(m_shell->appels[0].fichier).endsWith("_apache_alone_start_pause.bat"));
+        QVERIFY(phase2->font().bold());
+
+        // Port libre : rien n'est demandé.
+        m_dialogues->boites.clear();
+        m_shell->occuperPort(8082, {});
+        ecrireConfig("[CHECK]\r\nActiverLeModeManuel=1\r\n[EDIT]\r\nPortServeurApache=8083\r\n");
+        phase2->click();
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_shell->appels.size(), 2);
+    }
+
+    // --- Changement de port vers un port pris --------------------------------
+
+    void changementVersUnPortPris_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("console");
+        QTest::addColumn<QString>("question");
+        const QString suite = QStringLiteral(" Voulez-vous changer le port malgré tout ?");
+        QTest::newRow("serveur Web") << 8090 << false
+                                     << "Le port 8090 choisi pour le serveur Web est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234)." + suite;
+        QTest::newRow("serveur d'impression")
+            << 8091 << false
+            << "Le port 8091 choisi pour le serveur d'impression est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 1234)." + suite;
+        QTest::newRow("console du tableau de bord") << 8090 << true
+                                                    << "Le serveur Web est déjà en cours d'exécution : il écoute sur le port 8090." + suite;
+    }
+
+    void changementVersUnPortPris()
+    {
+        QFETCH(int, port);
+        QFETCH(bool, console);
+        QFETCH(QString, question);
+        ecrireConfig("[CHECK]\r\nActiverLeModeManuel=1\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\nlancer=http://localhost:8082/\r\n"
+                     "CheminAccesAuFichierConfig=htdocs/\r\nCheminAccesAuFichierConfigTomcat=tomcat/\r\nPortServeurApache=8082\r\n"
+                     "PortServeurTomcat=8081\r\n");
+        ecrireOctets(dossier() + "conf/httpd.conf.tpl", "Listen 8082\r\nServerName localhost:8082\r\n");
+        ecrireOctets(dossier() + "htdocs/port_tomcat.php", "<?php define(\"PORT_TOMCAT\",8081);\r\n");
+        ecrireOctets(dossier() + "tomcat/server.xml", "<Connector port=\"8081\"/>\r\n");
+        QDir().mkpath(dossier() + "sessions");
+        const QStringList fichiers{"config.ini", "conf/httpd.conf.tpl", "htdocs/port_tomcat.php", "tomcat/server.xml"};
+        QList<QByteArray> avant;
+        for (const QString& f : fichiers)
+            avant << lireOctets(dossier() + f);
+        m_shell->occuperPort(static_cast<std::uint16_t>(port), {1234, "nginx", console});
+
+        TForm_Menu fenetre;
+        controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->setText("8090");
+        controle<QLineEdit>(fenetre, "Edit_PortServeurTomcat")->setText("8091");
+        auto* ok = controle<QPushButton>(fenetre, "Button_AppliquerChangementServeurApache");
+
+        // Non : aucun fichier ne change, l'adresse non plus.
+        m_dialogues->repondre(noyau::Reponse::Non);
+        ok->click();
+        QCOMPARE(m_dialogues->textes(), QStringList{question});
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Confirmation);
+        for (int i = 0; i < fichiers.size(); ++i)
+            QCOMPARE(lireOctets(dossier() + fichiers[i]), avant[i]);
+        QCOMPARE(controle<QLineEdit>(fenetre, "Edit_Lancer")->text(), QStringLiteral("http://localhost:8082/"));
+
+        // Oui : le changement a lieu.
+        m_dialogues->boites.clear();
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        ok->click();
+        QCOMPARE(m_dialogues->textes(), QStringList{question});
+        QCOMPARE(lireOctets(dossier() + "conf/httpd.conf.tpl"), QByteArray("Listen 8090\r\nServerName localhost:8090\r\n"));
+        QCOMPARE(noyau::Profil(config()).lire("EDIT", "PortServeurTomcat", ""), QStringLiteral("8091"));
+        QCOMPARE(controle<QLineEdit>(fenetre, "Edit_Lancer")->text(), QStringLiteral("http://localhost:8090/"));
+    }
+
+    void changementVersDesPortsLibres()
+    {
+        ecrireConfig("[CHECK]\r\nActiverLeModeManuel=1\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\nCheminAccesAuFichierConfig=htdocs/\r\n"
+                     "CheminAccesAuFichierConfigTomcat=tomcat/\r\nPortServeurApache=8082\r\nPortServeurTomcat=8081\r\n");
+        ecrireOctets(dossier() + "conf/httpd.conf.tpl", "Listen 8082\r\n");
+        ecrireOctets(dossier() + "htdocs/port_tomcat.php", "");
+        ecrireOctets(dossier() + "tomcat/server.xml", "8081");
+        QDir().mkpath(dossier() + "sessions");
+        // Le serveur d'impression tourne sur son port, qui ne change pas : il n'est pas vérifié.
+        m_shell->occuperPort(8081, {55, "java", true});
+        TForm_Menu fenetre;
+        controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->setText("8090");
+        controle<QPushButton>(fenetre, "Button_AppliquerChangementServeurApache")->click();
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_shell->portsVerifies, QList<std::uint16_t>{8090});
+        QCOMPARE(lireOctets(dossier() + "conf/httpd.conf.tpl"), QByteArray("Listen 8090\r\n"));
+    }
+
     // --- Navigateur --------------------------------------------------------
 
     void navigateur_data()

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +107,11 @@ private slots:
     void consoleRetenueVivanteSansSonChef();
     void retenirRefuseLesGroupesEtrangers();
     void entreeObsoleteJamaisSignalee();
+
+    void occupantPortDuTest_data();
+    void occupantPortDuTest();
+    void occupantPortAutreAdresseDeBoucle();
+    void occupantPortConsoleRetenue();
 
 private:
     pid_t lancerEtrangerDansSaSession();
@@ -528,4 +535,83 @@ void TestPlateforme::entreeObsoleteJamaisSignalee()
 }
 
 QTEST_GUILESS_MAIN(TestPlateforme)
+namespace {
+
+// Port libre de la boucle locale au moment de l'appel.
+std::uint16_t portLibre()
+{
+    QTcpServer serveur;
+    return serveur.listen(QHostAddress::LocalHost, 0) ? serveur.serverPort() : 0;
+}
+
+}  // namespace
+
+void TestPlateforme::occupantPortDuTest_data()
+{
+    QTest::addColumn<QHostAddress>("adresse");
+    QTest::newRow("127.0.0.1") << QHostAddress(QHostAddress::LocalHost);
+    QTest::newRow("toutes adresses IPv4") << QHostAddress(QHostAddress::AnyIPv4);
+    QTest::newRow("toutes adresses IPv6") << QHostAddress(QHostAddress::AnyIPv6);
+    QTest::newRow("::1") << QHostAddress(QHostAddress::LocalHostIPv6);
+}
+
+void TestPlateforme::occupantPortDuTest()
+{
+    QFETCH(QHostAddress, adresse);
+    QTcpServer serveur;
+    if (!serveur.listen(adresse, 0))
+        QSKIP("Adresse indisponible sur cette machine");
+    const std::uint16_t port = serveur.serverPort();
+    const std::optional<OccupantPort> occupant = occupantPort(port);
+    QVERIFY(occupant.has_value());
+    QCOMPARE(occupant->processus, std::int64_t(::getpid()));
+    // Le noyau garde les 15 premiers caractères du nom du programme.
+    QCOMPARE(QString::fromStdString(occupant->programme), QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
+    QVERIFY(!occupant->consoleServeur);
+
+    serveur.close();
+    QVERIFY(!occupantPort(port).has_value());
+}
+
+void TestPlateforme::occupantPortAutreAdresseDeBoucle()
+{
+    // Un serveur de 127.0.0.2 n'empêche pas d'écouter sur 127.0.0.1.
+    QTcpServer serveur;
+    if (!serveur.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+        QSKIP("127.0.0.2 indisponible sur cette machine");
+    QVERIFY(!occupantPort(serveur.serverPort()).has_value());
+}
+
+void TestPlateforme::occupantPortConsoleRetenue()
+{
+    const std::uint16_t port = portLibre();
+    QVERIFY(port != 0);
+    QDir racine(m_dossier->path());
+    ecrire(racine.filePath("serveur.bat"),
+           "#!/bin/sh\nexec python3 -c 'import socket,time; s=socket.socket(); s.bind((\"127.0.0.1\", " + QByteArray::number(port) +
+               ")); s.listen(); time.sleep(30)'\n",
+           0755);
+    const std::string etat = s(racine.filePath("consoles.etat"));
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(etat);
+    std::int64_t processus = 0;
+    QVERIFY(systeme->executer(s(racine.filePath("serveur.bat")), "", ModeAffichage::Cache, &processus) > 32);
+    m_groupes.append(static_cast<pid_t>(processus));
+    // Attente du vrai processus enfant qui se met à l'écoute.
+    QTRY_VERIFY_WITH_TIMEOUT(occupantPort(port).has_value(), 10000);
+
+    // Pas encore retenu : un programme comme un autre, nommé avec son numéro.
+    std::optional<OccupantPort> occupant = systeme->occupantPort(port);
+    QVERIFY(occupant.has_value());
+    QCOMPARE(occupant->processus, processus);
+    QCOMPARE(QString::fromStdString(occupant->programme), QStringLiteral("python3"));
+    QVERIFY(!occupant->consoleServeur);
+
+    systeme->retenirConsoleServeur(processus);
+    occupant = systeme->occupantPort(port);
+    QVERIFY(occupant.has_value());
+    QVERIFY(occupant->consoleServeur);
+    // Un lancement suivant (même fichier d'état) le reconnaît aussi.
+    QVERIFY(creerShellSysteme(etat)->occupantPort(port)->consoleServeur);
+}
+
 #include "TestPlateforme.moc"

@@ -1,4 +1,5 @@
 // Tests du fichier de profil : règles de lecture et d'écriture, robustesse, config.ini type.
+#include "noyau/Configuration.h"
 #include "noyau/Fichiers.h"
 #include "noyau/Profil.h"
 
@@ -616,45 +617,56 @@ void TestProfil::configurationType_data()
     const auto ligne = [](const QString& section, const QString& cle, const QString& defaut, const QString& attendu) {
         QTest::addRow("%s/%s", qPrintable(section), qPrintable(cle)) << section << cle << defaut << attendu;
     };
-    // Les 38 clés dans l'ordre de lecture du tableau de bord.
-    ligne("CHECK", "ReduitTableauDeBordAuLancementOndrel", "0", "0");
-    ligne("CHECK", "ActiverLeModeManuel", "0", "1");
-    ligne("CHECK", "ExecuterIECommeNavigateur", "1", "1");
-    ligne("CHECK", "AfficherFenetreServeurDansBarreDeTaches", "1", "");
-    ligne("CHECK", "FermerAutoFenetreServeurWeb", "1", "1");
-    ligne("CHECK", "Utiliser_http_127_0_0_1", "0", "0");
-    ligne("CHECK", "LancementServeurTomcatEnRetard", "1", "1");
-    ligne("CHECK", "RechercheMAJAuto_2", "1", "1");
-    ligne("EDIT", "EntreEtape1et2", "1", "1");
-    ligne("EDIT", "EntreEtape2et3", "1", "2");
-    ligne("EDIT", "LancementduServeurEnRetard", "10", "10");
-    ligne("EDIT", "Configurer", E, "_apache_alone_setup.bat");
-    ligne("EDIT", "LancerLeServeur", E, "_apache_alone_start.bat");
-    ligne("EDIT", "lancer", E, adresseLongue());
-    ligne("EDIT", "PresenceServeurTomcat", "0", "1");
-    ligne("EDIT", "CheminAccesAuFichierConfig", E, "/conf/httpd.conf.tpl");
-    ligne("EDIT", "CheminAccesAuFichierConfigTomcat", E, "tomcat\\conf\\server.xml");
-    ligne("EDIT", "PortServeurApache", "8082", "8082");
-    ligne("EDIT", "PortServeurTomcat", "8081", "8081");
-    ligne("EDIT", "NomFichierPortTomcat", "port_tomcat.php", "port_tomcat.php");
-    ligne("EDIT", "NomFichierConfigurationPortDeTomcat", "server.xml", "server.xml");
-    ligne("MAJ", "URLDeTelechargement1", E, "http://maj1.exemple/logiciels/ci/ondrel");
-    ligne("MAJ", "URLDeTelechargement2", E, "http://maj2.exemple/logiciels/ci/ondrel");
-    ligne("MAJ", "FichierEnLigne", E, "URLMAJ.INI");
-    ligne("MAJ", "NomLogiciel", E, nomLong());
-    ligne("MAJ", "CheminLocal", E, "DOWNLOAD");
-    ligne("MAJ", "NomDuFichierLog", E, E);
-    ligne("VERSION", "Version", E, "3.0");
-    ligne("SESSION", "Dossier", "sessions", "sessions");
-    ligne("SESSION", "EffacementSessionsAuDemarrageApache", "1", "0");
-    ligne("CHECK", "MettreAEchelle", "1", "1");
-    ligne("CHECK", "SUPPRIMERDOSSIER", "1", "0");
-    ligne("DOSSIER", "SUPPRIMER", "ondrel-zol", "ondrel-zol");
-    ligne("FICHIER", "SUPPRIMER", "Lancer-version-speciale-zol.bat", "Lancer-version-speciale-zol.bat");
-    ligne("VERSION", "VersionInstallee", "1.00", "2.15");
-    ligne("EDIT", "NomDuFichierDeSauvegarde", "mesdonnees.zip", "mes données.zip");
-    ligne("EDIT", "CheminDesFichiersASauvegarder", "htdocs/mesdonnees/", "htdocs/mesdonnees/");
-    ligne("MAJ", "MiseAjourURL", "0", "1");
+    // Valeur attendue de chaque clé de la table des réglages du tableau de bord, dans son ordre.
+    const QList<QPair<const char*, QString>> attendus = {
+        {"ReduitTableauDeBordAuLancementOndrel", QStringLiteral("0")},
+        {"ActiverLeModeManuel", QStringLiteral("1")},
+        {"ExecuterIECommeNavigateur", QStringLiteral("1")},
+        {"AfficherFenetreServeurDansBarreDeTaches", QStringLiteral("")},
+        {"FermerAutoFenetreServeurWeb", QStringLiteral("1")},
+        {"Utiliser_http_127_0_0_1", QStringLiteral("0")},
+        {"LancementServeurTomcatEnRetard", QStringLiteral("1")},
+        {"RechercheMAJAuto_2", QStringLiteral("1")},
+        {"EntreEtape1et2", QStringLiteral("1")},
+        {"EntreEtape2et3", QStringLiteral("2")},
+        {"LancementduServeurEnRetard", QStringLiteral("10")},
+        {"Configurer", QStringLiteral("_apache_alone_setup.bat")},
+        {"LancerLeServeur", QStringLiteral("_apache_alone_start.bat")},
+        {"lancer", adresseLongue()},
+        {"PresenceServeurTomcat", QStringLiteral("1")},
+        {"CheminAccesAuFichierConfig", QStringLiteral("/conf/httpd.conf.tpl")},
+        {"CheminAccesAuFichierConfigTomcat", QStringLiteral("tomcat\\conf\\server.xml")},
+        {"PortServeurApache", QStringLiteral("8082")},
+        {"PortServeurTomcat", QStringLiteral("8081")},
+        {"NomFichierPortTomcat", QStringLiteral("port_tomcat.php")},
+        {"NomFichierConfigurationPortDeTomcat", QStringLiteral("server.xml")},
+        {"URLDeTelechargement1", QStringLiteral("http://maj1.exemple/logiciels/ci/ondrel")},
+        {"URLDeTelechargement2", QStringLiteral("http://maj2.exemple/logiciels/ci/ondrel")},
+        {"FichierEnLigne", QStringLiteral("URLMAJ.INI")},
+        {"NomLogiciel", nomLong()},
+        {"CheminLocal", QStringLiteral("DOWNLOAD")},
+        {"NomDuFichierLog", E},
+        {"Version", QStringLiteral("3.0")},
+        {"Dossier", QStringLiteral("sessions")},
+        {"EffacementSessionsAuDemarrageApache", QStringLiteral("0")},
+        {"MettreAEchelle", QStringLiteral("1")},
+        {"SUPPRIMERDOSSIER", QStringLiteral("0")},
+        {"SUPPRIMER", QStringLiteral("ondrel-zol")},
+        {"SUPPRIMER", QStringLiteral("Lancer-version-speciale-zol.bat")},
+        {"VersionInstallee", QStringLiteral("2.15")},
+        {"NomDuFichierDeSauvegarde", QStringLiteral("mes données.zip")},
+        {"CheminDesFichiersASauvegarder", QStringLiteral("htdocs/mesdonnees/")},
+        {"MiseAjourURL", QStringLiteral("1")},
+    };
+    const std::span<const noyau::Reglage> table = noyau::tableReglages();
+    if (std::size_t(attendus.size()) != table.size())
+        qFatal("Table des réglages et valeurs attendues de tailles différentes");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const noyau::Reglage& r = table[i];
+        if (qstrcmp(attendus[qsizetype(i)].first, r.cle) != 0)
+            qFatal("Valeur attendue hors de l'ordre de la table : %s", r.cle);
+        ligne(QString::fromUtf8(r.section), QString::fromUtf8(r.cle), QString::fromUtf8(r.defaut), attendus[qsizetype(i)].second);
+    }
     // Section inconnue du tableau de bord.
     ligne("Inconnue", "Clé", E, "Valeur # pas un commentaire ; ni ceci");
 }

@@ -1,0 +1,27 @@
+// Lancement par le shell : fichiers de l'application (scripts, documents), programmes et adresses,
+// et consoles des serveurs lancés par le tableau de bord.
+#pragma once
+
+#include <QString>
+
+namespace noyau {
+
+enum class ResultatLancement { Lance, Introuvable, Refuse };
+
+// Fenêtre du programme lancé.
+enum class Affichage { Cache, Normal, Minimise, Defaut };
+
+// Lance un fichier désigné par un chemin joint à la manière de Windows, résolu ici.
+// `consoleServeur` : la console du script est retenue, pour être retrouvée et fermée plus tard.
+ResultatLancement lancerFichier(const QString& chemin, Affichage affichage = Affichage::Defaut, bool consoleServeur = false);
+
+// Ouvre une adresse, ou lance un programme que le système cherche lui-même, avec ses paramètres.
+ResultatLancement ouvrir(const QString& cible, const QString& parametres = QString());
+
+// Vrai si une console serveur retenue est encore ouverte.
+bool consoleServeurOuverte();
+
+// Ferme une console serveur retenue encore ouverte ; vrai si une a été trouvée.
+bool fermerConsoleServeur();
+
+}  // namespace noyau

@@ -1,0 +1,209 @@
+// Table des réglages, lancements par le shell et ports pris, sans fenêtre.
+#include "Doublures.h"
+#include "EnvironnementTest.h"
+#include "FichiersTest.h"
+
+#include "noyau/Configuration.h"
+#include "noyau/Lancement.h"
+#include "noyau/PortsOccupes.h"
+#include "noyau/Profil.h"
+#include "noyau/Services.h"
+
+#include <QFile>
+#include <QTest>
+
+using noyau::ResultatLancement;
+
+class TestReglages : public QObject, private EnvironnementTest {
+    Q_OBJECT
+
+private:
+    QString chemin(const QString& nom) const { return dossier() + nom; }
+
+private slots:
+    void init() { preparerEnvironnement(); }
+
+    void cleanup() { libererEnvironnement(); }
+
+    // --- Table des réglages -------------------------------------------------
+
+    void enregistrementDansSonOrdre()
+    {
+        // Un fichier vide reçoit les clés enregistrées dans l'ordre de l'enregistrement.
+        const QString config = chemin("config.ini");
+        ecrireOctets(config, "");
+        noyau::Profil ini(config);
+        QStringList valeurs = noyau::lireConfiguration(ini);
+        const auto table = noyau::tableReglages();
+        // La purge des sessions lue à « 0 » est enregistrée à « 1 ».
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (qstrcmp(table[i].cle, "EffacementSessionsAuDemarrageApache") == 0)
+                valeurs[qsizetype(i)] = QStringLiteral("0");
+        QVERIFY(noyau::ecrireConfiguration(ini, valeurs));
+        const QByteArray E = "Erreur de lecture du fichier de configuration";
+        QCOMPARE(lireOctets(config),
+                 QByteArray("[CHECK]\r\nReduitTableauDeBordAuLancementOndrel=0\r\nAfficherFenetreServeurDansBarreDeTaches=1\r\n"
+                            "FermerAutoFenetreServeurWeb=1\r\nActiverLeModeManuel=0\r\nExecuterIECommeNavigateur=1\r\n"
+                            "Utiliser_http_127_0_0_1=0\r\nLancementServeurTomcatEnRetard=1\r\nRechercheMAJAuto_2=1\r\nMettreAEchelle=1\r\n"
+                            "SUPPRIMERDOSSIER=1\r\n"
+                            "[EDIT]\r\nEntreEtape1et2=1\r\nEntreEtape2et3=1\r\nLancementduServeurEnRetard=10\r\nConfigurer=" + E +
+                            "\r\nLancerLeServeur=" + E + "\r\nlancer=" + E + "\r\nPortServeurApache=8082\r\nPortServeurTomcat=8081\r\n"
+                            "[SESSION]\r\nDossier=sessions\r\nEffacementSessionsAuDemarrageApache=1\r\n"
+                            "[DOSSIER]\r\nSUPPRIMER=ondrel-zol\r\n[FICHIER]\r\nSUPPRIMER=Lancer-version-speciale-zol.bat\r\n"
+                            "[MAJ]\r\nURLDeTelechargement1=http://" ONDREL_HOTE_MAJ_1 "/logiciels/ci/ondrel\r\n"
+                            "URLDeTelechargement2=http://" ONDREL_HOTE_MAJ_2 "/logiciels/ci/ondrel\r\nMiseAjourURL=1\r\n"));
+    }
+
+    void texteCourtCoupeEditionEntiere()
+    {
+        const QString config = chemin("config.ini");
+        ecrireOctets(config, "[EDIT]\r\nlancer=" + QByteArray(300, 'a') + "\r\nCheminAccesAuFichierConfig=" + QByteArray(300, 'b') + "\r\n");
+        const noyau::Profil ini(config);
+        QCOMPARE(noyau::lireReglage(ini, noyau::reglage("EDIT", "lancer")).size(), 300);
+        QCOMPARE(noyau::lireReglage(ini, noyau::reglage("EDIT", "CheminAccesAuFichierConfig")).size(), 255);
+    }
+
+    void enregistrementRefuseNommeLaCle()
+    {
+        const QString config = chemin("config.ini");
+        ecrireOctets(config, "[CHECK]\r\n");
+        QFile::setPermissions(config, QFile::ReadOwner);
+        noyau::Profil ini(config);
+        QString refusee;
+        QVERIFY(!noyau::ecrireConfiguration(ini, noyau::lireConfiguration(ini), &refusee));
+        QCOMPARE(refusee, QStringLiteral("CHECK/ReduitTableauDeBordAuLancementOndrel"));
+        QCOMPARE(lireOctets(config), QByteArray("[CHECK]\r\n"));
+    }
+
+    void lectureDesCasesEtDrapeaux_data()
+    {
+        QTest::addColumn<QString>("valeur");
+        QTest::addColumn<bool>("saufZero");
+        QTest::addColumn<bool>("siUn");
+        QTest::addColumn<int>("drapeau");
+        QTest::newRow("1") << "1" << true << true << 1;
+        QTest::newRow("0") << "0" << false << false << 0;
+        QTest::newRow("vide") << "" << true << false << 1;
+        QTest::newRow("mot") << "non" << true << false << 1;
+        QTest::newRow("2") << "2" << true << false << 1;
+    }
+
+    void lectureDesCasesEtDrapeaux()
+    {
+        QFETCH(QString, valeur);
+        QFETCH(bool, saufZero);
+        QFETCH(bool, siUn);
+        QFETCH(int, drapeau);
+        QCOMPARE(noyau::estCochee(noyau::reglage("CHECK", "ActiverLeModeManuel"), valeur), saufZero);
+        QCOMPARE(noyau::estCochee(noyau::reglage("CHECK", "Utiliser_http_127_0_0_1"), valeur), siUn);
+        QCOMPARE(noyau::valeurDrapeau(valeur), drapeau);
+    }
+
+    void portsEnVigueur_data()
+    {
+        QTest::addColumn<QByteArray>("contenu");  // vide : pas de fichier
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<QString>("impression");
+        QTest::newRow("sans fichier") << QByteArray() << "8082" << "8080";
+        QTest::newRow("sans clés") << QByteArray("[EDIT]\r\n") << "8082" << "8080";
+        QTest::newRow("clés") << QByteArray("[edit]\r\nportserveurapache= 9000 \r\nPortServeurTomcat=9001\r\n") << "9000" << "9001";
+        QTest::newRow("texte long") << ("[EDIT]\r\nPortServeurApache=" + QByteArray(300, '1') + "\r\n") << QString(255, '1') << "8080";
+    }
+
+    void portsEnVigueur()
+    {
+        QFETCH(QByteArray, contenu);
+        QFETCH(QString, web);
+        QFETCH(QString, impression);
+        if (!contenu.isEmpty())
+            ecrireOctets(chemin("config.ini"), contenu);
+        const noyau::PortsEnVigueur ports = noyau::portsEnVigueur(chemin("config.ini"));
+        QCOMPARE(ports.web, web);
+        QCOMPARE(ports.impression, impression);
+    }
+
+    // --- Lancements ---------------------------------------------------------
+
+    void lancerFichier_data()
+    {
+        QTest::addColumn<int>("code");  // rendu par le shell
+        QTest::addColumn<ResultatLancement>("resultat");
+        QTest::newRow("lancé") << 42 << ResultatLancement::Lance;
+        QTest::newRow("33") << 33 << ResultatLancement::Lance;
+        QTest::newRow("32") << 32 << ResultatLancement::Refuse;
+        QTest::newRow("fichier introuvable") << 2 << ResultatLancement::Introuvable;
+        QTest::newRow("chemin introuvable") << 3 << ResultatLancement::Introuvable;
+        QTest::newRow("accès refusé") << 5 << ResultatLancement::Refuse;
+        QTest::newRow("aucune association") << 31 << ResultatLancement::Refuse;
+        QTest::newRow("0") << 0 << ResultatLancement::Refuse;
+    }
+
+    void lancerFichier()
+    {
+        QFETCH(int, code);
+        QFETCH(ResultatLancement, resultat);
+        ecrireOctets(chemin("Scripts/demarrer.bat"), "#!/bin/sh\n");
+        m_shell->resultatPour("demarrer.bat", code);
+        // Chemin joint à la manière de Windows, casse différente : le shell reçoit le chemin réel.
+        QCOMPARE(noyau::lancerFichier(dossier() + "\\scripts\\DEMARRER.bat", noyau::Affichage::Minimise, true), resultat);
+        QCOMPARE(m_shell->appels.size(), 1);
+        QCOMPARE(QString::fromStdString(m_shell->appels[0].fichier), chemin("Scripts/demarrer.bat"));
+        QCOMPARE(m_shell->appels[0].mode, plateforme::ModeAffichage::Minimise);
+        // Seule une console lancée est retenue.
+        QCOMPARE(m_shell->consolesRetenues.size(), resultat == ResultatLancement::Lance ? 1 : 0);
+    }
+
+    void ouvrirSansResolution()
+    {
+        m_shell->echecSiAbsent(false);
+        m_shell->resultatPour("iexplore.exe", 2);
+        QCOMPARE(noyau::ouvrir("iexplore.exe", "http://localhost:8082/"), ResultatLancement::Introuvable);
+        QCOMPARE(noyau::ouvrir("http://localhost:8082/a\\b"), ResultatLancement::Lance);
+        QCOMPARE(m_shell->appels.size(), 2);
+        QCOMPARE(m_shell->appels[0].fichier, std::string("iexplore.exe"));
+        QCOMPARE(m_shell->appels[0].parametres, std::string("http://localhost:8082/"));
+        QCOMPARE(m_shell->appels[1].fichier, std::string("http://localhost:8082/a\\b"));
+        QCOMPARE(m_shell->appels[1].mode, plateforme::ModeAffichage::Defaut);
+        QVERIFY(m_shell->consolesRetenues.isEmpty());
+    }
+
+    // --- Ports pris ---------------------------------------------------------
+
+    void portQuiNEnEstPas_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::newRow("vide") << "";
+        QTest::newRow("mot") << "abc";
+        QTest::newRow("0") << "0";
+        QTest::newRow("trop grand") << "65536";
+        QTest::newRow("négatif") << "-1";
+        QTest::newRow("défaut de lecture") << "Erreur de lecture du fichier de configuration";
+    }
+
+    void portQuiNEnEstPas()
+    {
+        QFETCH(QString, texte);
+        QVERIFY(noyau::confirmerPortsLibres({{"serveur Web", texte}}, noyau::ActionSurLesPorts::Lancement));
+        QVERIFY(m_shell->portsVerifies.isEmpty());
+        QVERIFY(m_dialogues->boites.isEmpty());
+    }
+
+    void premierNonArrete()
+    {
+        m_shell->occuperPort(8082, {1, "a", false});
+        m_shell->occuperPort(8081, {2, "b", false});
+        m_dialogues->repondre(noyau::Reponse::Non);
+        QVERIFY(!noyau::confirmerPortsLibres({{"serveur Web", " 8082 "}, {"serveur d'impression", "8081"}},
+                                             noyau::ActionSurLesPorts::Lancement));
+        QCOMPARE(m_dialogues->boites.size(), 1);
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        QVERIFY(noyau::confirmerPortsLibres({{"serveur Web", "8082"}, {"serveur d'impression", "8081"}},
+                                            noyau::ActionSurLesPorts::Lancement));
+        QCOMPARE(m_dialogues->boites.size(), 3);
+        QVERIFY(m_dialogues->boites[2].texte.startsWith("Le port 8081 du serveur d'impression est déjà utilisé par le programme «\u00A0b\u00A0»"));
+    }
+};
+
+QTEST_MAIN(TestReglages)
+#include "TestReglages.moc"
