@@ -1,5 +1,6 @@
 // Signatures minisign : ce que signe l'outil minisign de Debian est reconnu, ce que signe
 // outils/publier-maj.sh est reconnu par minisign, et tout fichier altéré est refusé.
+#include "FichiersTest.h"
 #include "noyau/VerificationSignature.h"
 
 #include <QDir>
@@ -14,19 +15,6 @@
 using noyau::verifierSignature;
 
 namespace {
-
-QByteArray lire(const QString& chemin)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<illisible>");
-}
-
-void ecrire(const QString& chemin, const QByteArray& contenu)
-{
-    QFile fichier(chemin);
-    QVERIFY(fichier.open(QIODevice::WriteOnly));
-    QCOMPARE(fichier.write(contenu), contenu.size());
-}
 
 // Lance un programme ; rend son code de sortie (-1 s'il n'a pu tourner), sa sortie dans `sortie`.
 int lancer(const QString& programme, const QStringList& arguments, QByteArray* sortie = nullptr)
@@ -47,9 +35,9 @@ int lancer(const QString& programme, const QStringList& arguments, QByteArray* s
 // Remplace la ligne `numero` (à partir de 0) d'un fichier de signature.
 void changerLigne(const QString& chemin, int numero, const std::function<QByteArray(QByteArray)>& modifier)
 {
-    QList<QByteArray> lignes = lire(chemin).split('\n');
+    QList<QByteArray> lignes = lireOctets(chemin).split('\n');
     lignes[numero] = modifier(lignes[numero]);
-    ecrire(chemin, lignes.join('\n'));
+    ecrireOctets(chemin, lignes.join('\n'));
 }
 
 }  // namespace
@@ -72,7 +60,7 @@ private slots:
 private:
     QString fichier() const { return m_dossier->filePath(QStringLiteral("FICHIERS.INI")); }
     QString cle(const QString& nom) const { return m_cles.filePath(nom); }
-    QString publique(const QString& nom) const { return QString::fromLatin1(lire(cle(nom + ".pub"))); }
+    QString publique(const QString& nom) const { return QString::fromLatin1(lireOctets(cle(nom + ".pub"))); }
     void signer(const QString& nomCle, const QStringList& options = {});
 
     QTemporaryDir m_cles;
@@ -92,7 +80,7 @@ void TestSignature::init()
 {
     m_dossier = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dossier->isValid());
-    ecrire(fichier(), "[AFaire.maj]\r\nVersion=2.29\r\nTaille=95\r\n");
+    ecrireOctets(fichier(), "[AFaire.maj]\r\nVersion=2.29\r\nTaille=95\r\n");
 }
 
 void TestSignature::signer(const QString& nomCle, const QStringList& options)
@@ -125,7 +113,7 @@ void TestSignature::accepteMinisign()
 
     signer("editeur", options);
     const QString cleEditeur =
-        fichierPub ? publique("editeur") : QString::fromLatin1(lire(cle("editeur.pub")).split('\n').value(1));
+        fichierPub ? publique("editeur") : QString::fromLatin1(lireOctets(cle("editeur.pub")).split('\n').value(1));
     QString commentaire;
     QCOMPARE(verifierSignature(fichier(), {publique("autre"), cleEditeur}, &commentaire), QString());
     QCOMPARE(commentaire, QStringLiteral("Ondrel 2.29"));
@@ -161,9 +149,9 @@ void TestSignature::refus_data()
     for (const auto& [forme, options] : {std::pair{"prétraitée", prehachee}, std::pair{"ancienne", ancienne}}) {
         QTest::addRow("un octet changé après signature, forme %s", forme)
             << "editeur" << options << Alteration([](const QString& f) {
-                   QByteArray contenu = lire(f);
+                   QByteArray contenu = lireOctets(f);
                    contenu[contenu.indexOf("2.29") + 3] = '8';
-                   ecrire(f, contenu);
+                   ecrireOctets(f, contenu);
                })
             << "signature invalide";
         QTest::addRow("commentaire de confiance changé, forme %s", forme)
@@ -198,7 +186,7 @@ void TestSignature::refus_data()
         changerLigne(signature(f), 2, [](QByteArray l) { return l.replace("trusted comment:", "commentaire :"); });
     }) << "fichier de signature mal formé";
     QTest::newRow("signature vide") << "editeur" << prehachee
-                                    << Alteration([=](const QString& f) { ecrire(signature(f), QByteArray()); })
+                                    << Alteration([=](const QString& f) { ecrireOctets(signature(f), QByteArray()); })
                                     << "fichier de signature mal formé";
 }
 
@@ -222,12 +210,12 @@ void TestSignature::outilDePublication()
     // Un petit serveur : l'outil écrit Taille et Sha256 puis signe ; minisign -V et le noyau acceptent.
     const QDir racine(m_dossier->path());
     QVERIFY(racine.mkpath("maj") && racine.mkpath("fichiers"));
-    ecrire(racine.filePath("maj/URLMAJ.INI"), "[SERVEUR]\r\nLien=http://127.0.0.1/fichiers\r\n");
-    ecrire(racine.filePath("fichiers/ondrel.ini"), "[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n");
-    ecrire(racine.filePath("fichiers/DOSSIERS.INI"), "[nouveautes]\r\nChemin=htdocs\r\nOperation=1\r\n");
-    ecrire(racine.filePath("fichiers/index.ph_"), "<?php echo 'Ondrel'; ?>\n");
-    ecrire(racine.filePath("fichiers/AFaire.maj"), "");
-    ecrire(racine.filePath("fichiers/FICHIERS.INI"),
+    ecrireOctets(racine.filePath("maj/URLMAJ.INI"), "[SERVEUR]\r\nLien=http://127.0.0.1/fichiers\r\n");
+    ecrireOctets(racine.filePath("fichiers/ondrel.ini"), "[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n");
+    ecrireOctets(racine.filePath("fichiers/DOSSIERS.INI"), "[nouveautes]\r\nChemin=htdocs\r\nOperation=1\r\n");
+    ecrireOctets(racine.filePath("fichiers/index.ph_"), "<?php echo 'Ondrel'; ?>\n");
+    ecrireOctets(racine.filePath("fichiers/AFaire.maj"), "");
+    ecrireOctets(racine.filePath("fichiers/FICHIERS.INI"),
            "; Mise à jour 2.29\r\n[index.ph_]\r\nDestination=htdocs\r\nsha256=ancienne\r\nVersion=2.29\r\n\r\n"
            "[AFaire.maj]\r\nVersion=2.29\r\nTAILLE=3\r\n");
     const QString outil = QStringLiteral(ONDREL_SOURCE "/outils/publier-maj.sh");
@@ -241,7 +229,7 @@ void TestSignature::outilDePublication()
     QCOMPARE(lancer("sh", {outil, "-s", cle("editeur.key"), "-u", racine.filePath("maj/URLMAJ.INI"),
                            racine.filePath("fichiers"), "2.29"}),
              0);
-    QCOMPARE(lire(racine.filePath("fichiers/FICHIERS.INI")),
+    QCOMPARE(lireOctets(racine.filePath("fichiers/FICHIERS.INI")),
              QByteArray("; Mise à jour 2.29\r\n[index.ph_]\r\nDestination=htdocs\r\nVersion=2.29\r\n"
                         "Taille=24\r\nSha256=5133af6c8f7593a96f4fd5f835855f7636a7a26216c9e7341be7d1735d6f1f90\r\n\r\n"
                         "[AFaire.maj]\r\nVersion=2.29\r\nTaille=0\r\n"
@@ -258,7 +246,7 @@ void TestSignature::serveurDeDemonstration()
 {
     // Le serveur de la démonstration est signé par la clé de démonstration rangée à côté.
     const QString exemples = QStringLiteral(ONDREL_SOURCE "/examples/");
-    const QString cleDemo = QString::fromLatin1(lire(exemples + "cle-demo/cle-demo.pub"));
+    const QString cleDemo = QString::fromLatin1(lireOctets(exemples + "cle-demo/cle-demo.pub"));
     for (const QString nom : {"maj/URLMAJ.INI", "fichiers/ondrel.ini", "fichiers/FICHIERS.INI", "fichiers/DOSSIERS.INI"})
         QCOMPARE(verifierSignature(exemples + "serveur-maj/racine/" + nom, {cleDemo}), QString());
 }
