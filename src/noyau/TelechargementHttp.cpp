@@ -367,11 +367,14 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         return echec(t.raison);
     }
     if (code != CURLE_OK) {
-        // Coupure en cours de fichier, suite vérifiable : le début attend le prochain essai.
-        const bool coupure = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR ||
-                             code == CURLE_OPERATION_TIMEDOUT || code == CURLE_GOT_NOTHING;
-        if (coupure && t.raison.isEmpty() && t.debut && !t.valideur.isEmpty() && t.obtenus() > 0 &&
-            t.fichier.flush() && ecrireAtomique(fichierValideur, encodee + '\n' + t.valideur + '\n')) {
+        // Panne du réseau, suite vérifiable : le début attend le prochain essai (y compris quand
+        // cet essai de reprise n'a rien reçu).
+        const bool panneReseau = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
+                                 code == CURLE_OPERATION_TIMEDOUT || code == CURLE_GOT_NOTHING ||
+                                 code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
+        const QByteArray valideur = t.debut ? t.valideur : valideurReprise;
+        if (panneReseau && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 && t.fichier.flush() &&
+            ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n')) {
             t.fichier.close();
         } else {
             oublierPartiel();

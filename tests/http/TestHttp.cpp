@@ -64,6 +64,7 @@ private slots:
     void pasDeReprise_data();
     void pasDeReprise();
     void repriseSurUnDebutAltere();
+    void repriseApresUnEssaiSansReponse();
     void delaiTotal();
 
 private:
@@ -413,6 +414,28 @@ void TestHttp::repriseSurUnDebutAltere()
     QVERIFY(telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu), {}));
     QVERIFY(lire(cible()) == m_contenu);
     QCOMPARE(m_serveur->journal().value(0).plage, QByteArray());
+}
+
+void TestHttp::repriseApresUnEssaiSansReponse()
+{
+    // Un essai de reprise qui n'obtient rien (serveur muet) garde le début pour l'essai suivant.
+    const qint64 n = m_contenu.size();
+    const qint64 coupure = n * 6 / 10;
+    const QString adresse = m_serveur->adresse("/reprise.bin");
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
+    TelechargementHttp telechargement({2000, 60, 50, 200});
+    QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
+    m_serveur->neJamaisRepondre("/reprise.bin");
+    QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
+    QVERIFY(lire(partiel()) == m_contenu.left(coupure));
+
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, -1});
+    m_serveur->oublierRequetes();
+    QVERIFY2(telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}),
+             qPrintable(telechargement.raison()));
+    QVERIFY(lire(cible()) == m_contenu);
+    QCOMPARE(m_serveur->journal().value(0).plage, "bytes=" + QByteArray::number(coupure) + "-");
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 }
 
 void TestHttp::delaiTotal()
