@@ -334,9 +334,9 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, RedirectionsMax);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_delais.connexionMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_delais.totalMs));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_delais.blocageSecondes));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_delais.totalMs));
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, TailleTampon);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &lireEnTete);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);

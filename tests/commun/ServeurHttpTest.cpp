@@ -168,6 +168,21 @@ void ServeurHttpTest::figerApres(const QString& chemin, const QByteArray& conten
     });
 }
 
+void ServeurHttpTest::seTaire(const QString& chemin)
+{
+    Prive* prive = d.get();
+    d->regler(chemin, [prive](const httplib::Request&, httplib::Response&) { prive->attendreArret(); });
+}
+
+void ServeurHttpTest::rediriger(const QString& chemin, const QString& cible)
+{
+    d->regler(chemin, [cible = cible.toStdString()](const httplib::Request&, httplib::Response& reponse) {
+        reponse.set_redirect(cible);
+        // Comme un vrai serveur, la redirection porte une petite page, qui ne doit pas finir dans le fichier.
+        reponse.set_content("<html><body>Déplacé vers " + cible + "</body></html>", "text/html");
+    });
+}
+
 void ServeurHttpTest::servirValide(const QString& chemin, const QByteArray& contenu, const Validation& validation)
 {
     d->regler(chemin, [octets = contenu.toStdString(), v = validation](const httplib::Request& requete,
@@ -193,24 +208,6 @@ void ServeurHttpTest::servirValide(const QString& chemin, const QByteArray& cont
         } else {
             envoyerEnCoupant(reponse, octets, v.coupure >= 0 ? std::min(octets.size(), size_t(v.coupure)) : octets.size());
         }
-    });
-}
-
-void ServeurHttpTest::neJamaisRepondre(const QString& chemin)
-{
-    Prive* prive = d.get();
-    d->regler(chemin, [prive](const httplib::Request&, httplib::Response& reponse) {
-        prive->attendreArret();
-        reponse.status = 503;
-    });
-}
-
-void ServeurHttpTest::rediriger(const QString& chemin, const QString& cible)
-{
-    d->regler(chemin, [cible = cible.toStdString()](const httplib::Request&, httplib::Response& reponse) {
-        reponse.set_redirect(cible);
-        // Comme un vrai serveur, la redirection porte une petite page, qui ne doit pas finir dans le fichier.
-        reponse.set_content("<html><body>Déplacé vers " + cible + "</body></html>", "text/html");
     });
 }
 

@@ -33,6 +33,10 @@ public:
     // Annonce la longueur de `contenu`, en envoie `octets` puis n'envoie plus rien
     // jusqu'à l'arrêt du serveur.
     void figerApres(const QString& chemin, const QByteArray& contenu, qint64 octets);
+    // Reçoit la demande et ne répond rien jusqu'à l'arrêt du serveur.
+    void seTaire(const QString& chemin);
+    // Redirection (302) vers `cible`, adresse complète ou chemin du serveur.
+    void rediriger(const QString& chemin, const QString& cible);
     // Fichier doté d'un validateur (ETag, fort ou « W/... », et/ou Last-Modified). Avec `plages`,
     // « Range: bytes=N- » reçoit la suite (206) si If-Range manque ou vaut le validateur, et sinon
     // le fichier entier (200) ; sans `plages`, toujours le fichier entier. `coupure` >= 0 : une
@@ -44,10 +48,6 @@ public:
         qint64 coupure = -1;
     };
     void servirValide(const QString& chemin, const QByteArray& contenu, const Validation& validation);
-    // Accepte la requête et ne répond jamais (jusqu'à l'arrêt du serveur).
-    void neJamaisRepondre(const QString& chemin);
-    // Redirection (302) vers `cible`, adresse complète ou chemin du serveur.
-    void rediriger(const QString& chemin, const QString& cible);
     // Chemins demandés depuis le démarrage ou le dernier oubli, dans l'ordre d'arrivée.
     QStringList requetes() const;
     // Même journal avec les en-têtes de reprise (vides s'ils manquent).

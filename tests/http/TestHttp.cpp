@@ -425,7 +425,7 @@ void TestHttp::repriseApresUnEssaiSansReponse()
     m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
     TelechargementHttp telechargement({2000, 60, 50, 200});
     QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
-    m_serveur->neJamaisRepondre("/reprise.bin");
+    m_serveur->seTaire("/reprise.bin");
     QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
     QVERIFY(lire(partiel()) == m_contenu.left(coupure));
 
@@ -441,7 +441,7 @@ void TestHttp::repriseApresUnEssaiSansReponse()
 void TestHttp::delaiTotal()
 {
     // Un serveur qui accepte la connexion sans jamais répondre : la limite totale arrête la requête.
-    m_serveur->neJamaisRepondre("/muet");
+    m_serveur->seTaire("/muet");
     TelechargementHttp telechargement({2000, 60, 50, 200});
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/muet"), cible(), "", "", {}));
     QCOMPARE(telechargement.raison(), QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de 0,2 s"));
