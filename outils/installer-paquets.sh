@@ -8,8 +8,8 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake ninja-build g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
-  libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libcpp-httplib-dev libssl-dev \
+  libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libcpp-httplib-dev \
   fonts-liberation2 xvfb xauth imagemagick \
-  zip unzip python3 curl minisign \
+  zip unzip python3 curl minisign libssl-dev \
   apache2-bin libapache2-mod-php8.2 \
   mingw-w64 >/dev/null
