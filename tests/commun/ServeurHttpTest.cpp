@@ -196,6 +196,11 @@ void ServeurHttpTest::servirValide(const QString& chemin, const QByteArray& cont
         const std::string siPlage = requete.get_header_value("If-Range");
         const bool memeFichier = siPlage.empty() || (!etag.empty() && siPlage == etag) || siPlage == date;
         if (requete.has_header("Range") && v.plages && memeFichier) {
+            const std::string plage = requete.get_header_value("Range");
+            if (plage.rfind("bytes=", 0) == 0 && std::stoull(plage.substr(6)) >= octets.size()) {
+                reponse.status = 416;  // au-delà de la fin du fichier
+                return;
+            }
             // cpp-httplib découpe lui-même la plage demandée (206, Content-Range).
             reponse.set_content_provider(octets.size(), "application/octet-stream",
                                          [octets](size_t position, size_t longueur, httplib::DataSink& sortie) {

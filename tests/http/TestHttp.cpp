@@ -65,6 +65,7 @@ private slots:
     void pasDeReprise();
     void repriseSurUnDebutAltere();
     void repriseApresUnEssaiSansReponse();
+    void plageRefusee();
     void delaiTotal();
 
 private:
@@ -435,6 +436,29 @@ void TestHttp::repriseApresUnEssaiSansReponse()
              qPrintable(telechargement.raison()));
     QVERIFY(lire(cible()) == m_contenu);
     QCOMPARE(m_serveur->journal().value(0).plage, "bytes=" + QByteArray::number(coupure) + "-");
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+void TestHttp::plageRefusee()
+{
+    // Le fichier a raccourci sous le même ETag : la plage est refusée (416), le début est
+    // oublié et le fichier entier est redemandé aussitôt.
+    const qint64 coupure = m_contenu.size() * 6 / 10;
+    const QByteArray court = m_contenu.left(coupure / 2);
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), "", "", {}));
+    QCOMPARE(lire(partiel()).size(), coupure);
+
+    m_serveur->servirValide("/reprise.bin", court, Validation{"\"v1\"", {}, true, -1});
+    m_serveur->oublierRequetes();
+    QVERIFY2(telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), "", sha256(court), {}),
+             qPrintable(telechargement.raison()));
+    QVERIFY(lire(cible()) == court);
+    const QList<ServeurHttpTest::Requete> journal = m_serveur->journal();
+    QCOMPARE(journal.size(), 2);
+    QCOMPARE(journal[0].plage, "bytes=" + QByteArray::number(coupure) + "-");
+    QCOMPARE(journal[1].plage, QByteArray());
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 }
 
