@@ -10,6 +10,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
   libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libcpp-httplib-dev \
   fonts-liberation2 xvfb xauth imagemagick \
-  zip unzip python3 curl \
+  zip unzip python3 curl minisign libssl-dev \
   apache2-bin libapache2-mod-php8.2 \
   mingw-w64 >/dev/null

@@ -1,8 +1,9 @@
-// Banc d'essai : 500 Mo servis en local, téléchargés par TelechargementHttp et par « curl -s -o ».
+// Banc d'essai : 500 Mo servis en local, téléchargés par TelechargementHttp (avec et sans Sha256)
+// et par « curl -s -o ».
+#include "noyau/Empreinte.h"
 #include "noyau/TelechargementHttp.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,10 +107,10 @@ int mesurer()
     QFile source(dossier.filePath("serveur/gros.bin"));
     if (!source.open(QIODevice::WriteOnly))
         return 1;
-    QCryptographicHash empreinte(QCryptographicHash::Sha256);
+    noyau::Empreinte empreinte = noyau::Empreinte::sha256();
     for (int i = 0; i < TailleMo; ++i) {
         source.write(bloc);
-        empreinte.addData(bloc);
+        empreinte.ajouter(bloc.constData(), bloc.size());
     }
     source.close();
     bloc.clear();
@@ -124,31 +125,35 @@ int mesurer()
     const QString adresse = QStringLiteral("http://127.0.0.1:%1/gros.bin").arg(port);
     const QString cible = dossier.filePath("recu.bin");
 
+    const QString sha256 = QString::fromLatin1(empreinte.resultat().toHex());
     const long picAvant = picMemoireKo();
     double curlSeul = 1e9;
     double curlSync = 1e9;
-    MesureNoyau meilleur{1e9, 1e9, 0};
+    MesureNoyau sans{1e9, 1e9, 0};
+    MesureNoyau avec{1e9, 1e9, 0};
     std::printf("%d Mo depuis %s\n", TailleMo, qPrintable(adresse));
     for (int tour = 1; tour <= Tours; ++tour) {
         const double c = telechargerAvecCurl(adresse, cible, false);
         const double cs = telechargerAvecCurl(adresse, cible, true);
         const MesureNoyau n = telechargerAvecNoyau(adresse, cible, QString());
+        const MesureNoyau h = telechargerAvecNoyau(adresse, cible, sha256);
         std::printf("tour %d : curl -s -o %.3f s, curl -s -o + sync %.3f s, TelechargementHttp %.3f s "
-                    "(dernier octet à %.3f s, %d appels de progression)\n",
-                    tour, c, cs, n.total, n.transfert, n.appels);
+                    "(dernier octet à %.3f s, %d appels de progression), avec Sha256 %.3f s\n",
+                    tour, c, cs, n.total, n.transfert, n.appels, h.total);
         curlSeul = std::min(curlSeul, c);
         curlSync = std::min(curlSync, cs);
-        meilleur.total = std::min(meilleur.total, n.total);
-        meilleur.transfert = std::min(meilleur.transfert, n.transfert);
+        sans.total = std::min(sans.total, n.total);
+        sans.transfert = std::min(sans.transfert, n.transfert);
+        avec.total = std::min(avec.total, h.total);
     }
     const long picNoyau = picMemoireKo();
-    const MesureNoyau avecSha = telechargerAvecNoyau(adresse, cible, QString::fromLatin1(empreinte.result().toHex()));
 
-    std::printf("meilleurs temps : curl %.3f s, curl + sync %.3f s, TelechargementHttp %.3f s (dernier octet %.3f s)\n",
-                curlSeul, curlSync, meilleur.total, meilleur.transfert);
-    std::printf("rapports (objectif <= 1,15) : /curl %.3f, /curl + sync %.3f, transfert seul /curl %.3f\n",
-                meilleur.total / curlSeul, meilleur.total / curlSync, meilleur.transfert / curlSeul);
-    std::printf("avec Sha256 vérifié : %.3f s, rapport /curl + sync %.3f\n", avecSha.total, avecSha.total / curlSync);
+    std::printf("meilleurs temps : curl %.3f s, curl + sync %.3f s, TelechargementHttp %.3f s (dernier octet %.3f s), "
+                "avec Sha256 %.3f s\n",
+                curlSeul, curlSync, sans.total, sans.transfert, avec.total);
+    std::printf("rapports /curl + sync (objectif <= 1,15) : sans Sha256 %.3f, avec Sha256 %.3f ; "
+                "transfert seul /curl %.3f\n",
+                sans.total / curlSync, avec.total / curlSync, sans.transfert / curlSeul);
     std::printf("pic mémoire du processus : %.1f Mo (avant téléchargement %.1f Mo, objectif < 64 Mo)\n",
                 picNoyau / 1024.0, picAvant / 1024.0);
 

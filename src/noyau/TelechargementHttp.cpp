@@ -1,11 +1,14 @@
 #include "TelechargementHttp.h"
 
+#include "CheminUtf8.h"
+#include "Empreinte.h"
 #include "Fichiers.h"
+#include "plateforme/Plateforme.h"
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -54,57 +57,118 @@ bool estHexadecimal(const QString& texte)
 
 // État d'un transfert, partagé avec les rappels de libcurl.
 struct Transfert {
-    explicit Transfert(const QString& chemin) : fichier(chemin) {}
-
     CURL* curl = nullptr;
-    QSaveFile fichier;  // fichier temporaire voisin, renommé sur la cible par commit()
-    std::optional<QCryptographicHash> empreinte;
+    QFile fichier;  // fichier partiel, renommé sur la cible une fois complet et vérifié
+    std::optional<Empreinte> empreinte;
     std::optional<qint64> tailleAttendue;
     qint64 tailleMaximale = -1;
     const TelechargementHttp::Progression* progression = nullptr;
     qint64 intervalleMs = 0;
-    qint64 recus = 0;
+    qint64 deja = 0;    // octets déjà sur le disque que la réponse prolonge
+    qint64 recus = 0;   // octets de la réponse
+    bool debut = false;  // premier octet de la réponse traité
+    QByteArray etag, dateModification, plage;  // en-têtes de la dernière réponse
+    QByteArray valideur;  // de quoi garder la reprise d'un transfert coupé
     qint64 dernierRecus = -1;
     qint64 dernierTotal = -1;
     QElapsedTimer depuisSignal;
     QString raison;  // arrêt décidé par un rappel
     std::exception_ptr exception;
 
+    qint64 obtenus() const { return deja + recus; }
+
     qint64 totalAnnonce() const
     {
-        // La longueur d'une réponse de redirection n'est pas celle du fichier.
+        // La longueur d'une réponse de redirection n'est pas celle du fichier ; avant le premier
+        // octet, on ne sait pas encore si la réponse prolonge le fichier partiel.
         long statut = 0;
         curl_off_t longueur = -1;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statut);
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &longueur);
-        return statut >= 200 && statut < 300 ? qint64(longueur) : -1;
+        if (statut < 200 || statut >= 300 || longueur < 0 || (!debut && deja > 0))
+            return -1;
+        return deja + qint64(longueur);
     }
 
     void signaler()
     {
-        dernierRecus = recus;
+        dernierRecus = obtenus();
         dernierTotal = totalAnnonce();
         depuisSignal.start();
-        (*progression)(recus, dernierTotal);
+        (*progression)(dernierRecus, dernierTotal);
     }
 
     // Le dernier appel doit donner l'état final, même s'il tombe dans l'intervalle.
     void signalerFin()
     {
-        if (dernierRecus != recus || dernierTotal != totalAnnonce())
+        if (dernierRecus != obtenus() || dernierTotal != totalAnnonce())
             signaler();
     }
+
+    // Au premier octet de la réponse : elle prolonge le fichier partiel (206 à la bonne position)
+    // ou le remplace (200 : plage ignorée, ou fichier changé sur le serveur selon If-Range).
+    bool commencer()
+    {
+        debut = true;
+        long statut = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statut);
+        if (statut == 206) {
+            if (deja == 0 || !plage.startsWith("bytes " + QByteArray::number(deja) + '-')) {
+                raison = QStringLiteral("réponse partielle inattendue du serveur");
+                return false;
+            }
+        } else if (deja > 0) {
+            if (!fichier.resize(0)) {
+                raison = QStringLiteral("écriture impossible : %1").arg(fichier.errorString());
+                return false;
+            }
+            deja = 0;
+            if (empreinte)
+                empreinte = Empreinte::sha256();
+        }
+        // Un ETag faible ou une date seule ne prouvent pas que la suite va avec le début :
+        // la date ne suffit que si la taille du fichier entier sera vérifiée.
+        if (!etag.isEmpty() && !etag.startsWith("W/"))
+            valideur = etag;
+        else if (!dateModification.isEmpty() && tailleAttendue)
+            valideur = dateModification;
+        return true;
+    }
 };
+
+size_t lireEnTete(char* donnees, size_t taille, size_t nombre, void* contexte)
+{
+    auto& t = *static_cast<Transfert*>(contexte);
+    const QByteArray ligne = QByteArray(donnees, qsizetype(taille * nombre)).trimmed();
+    if (ligne.startsWith("HTTP/")) {
+        t.etag.clear();
+        t.dateModification.clear();
+        t.plage.clear();
+        return taille * nombre;
+    }
+    const qsizetype deuxPoints = ligne.indexOf(':');
+    const QByteArray nom = ligne.left(deuxPoints).trimmed().toLower();
+    const QByteArray valeur = ligne.mid(deuxPoints + 1).trimmed();
+    if (deuxPoints > 0 && nom == "etag")
+        t.etag = valeur;
+    else if (deuxPoints > 0 && nom == "last-modified")
+        t.dateModification = valeur;
+    else if (deuxPoints > 0 && nom == "content-range")
+        t.plage = valeur;
+    return taille * nombre;
+}
 
 size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
 {
     auto& t = *static_cast<Transfert*>(contexte);
     const qint64 n = qint64(taille * nombre);
-    if (t.tailleAttendue && t.recus + n > *t.tailleAttendue) {
+    if (!t.debut && !t.commencer())
+        return 0;
+    if (t.tailleAttendue && t.obtenus() + n > *t.tailleAttendue) {
         t.raison = QStringLiteral("fichier plus grand que la taille annoncée (%1 octets)").arg(*t.tailleAttendue);
         return 0;
     }
-    if (t.tailleMaximale >= 0 && t.recus + n > t.tailleMaximale) {
+    if (t.tailleMaximale >= 0 && t.obtenus() + n > t.tailleMaximale) {
         t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
@@ -113,7 +177,7 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
         return 0;
     }
     if (t.empreinte)
-        t.empreinte->addData(QByteArrayView(donnees, n));
+        t.empreinte->ajouter(donnees, n);
     t.recus += n;
     return size_t(n);
 }
@@ -121,8 +185,9 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
 int progresser(void* contexte, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto& t = *static_cast<Transfert*>(contexte);
-    // Sur un vrai réseau, libcurl rappelle à chaque paquet reçu : on espace les appels.
-    if (t.depuisSignal.isValid() && t.depuisSignal.elapsed() < t.intervalleMs)
+    // Sur un vrai réseau, libcurl rappelle à chaque paquet reçu : on espace les appels. Pendant une
+    // reprise, rien avant de savoir si la réponse prolonge le fichier ou le recommence.
+    if ((t.depuisSignal.isValid() && t.depuisSignal.elapsed() < t.intervalleMs) || (!t.debut && t.deja > 0))
         return 0;
     // Une exception ne doit pas traverser libcurl : on arrête puis on la relance.
     try {
@@ -154,7 +219,12 @@ QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const Telechar
         return QStringLiteral("connexion au serveur impossible");
     case CURLE_OPERATION_TIMEDOUT: {
         curl_off_t connexion = 0;
+        curl_off_t duree = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connexion);
+        curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &duree);
+        if (delais.totalMs > 0 && duree >= curl_off_t(delais.totalMs) * 1000)
+            return QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de %1 s")
+                .arg(QLocale(QLocale::French).toString(delais.totalMs / 1000.0));
         if (connexion == 0)
             return QStringLiteral("le serveur ne répond pas (délai de connexion dépassé)");
         return QStringLiteral("transfert bloqué (moins d'un octet par seconde pendant %1 s)")
@@ -205,18 +275,53 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     if (!curl)
         return echec(QStringLiteral("bibliothèque réseau indisponible"));
 
-    Transfert t(resoudre(cheminLocal));
-    if (!t.fichier.open(QIODevice::WriteOnly))
-        return echec(QStringLiteral("impossible d'écrire le fichier %1 : %2").arg(cheminLocal, t.fichier.errorString()));
+    const QString cible = resoudre(cheminLocal);
+    const QFileInfo infoCible(cible);
+    if (infoCible.exists() && !infoCible.isWritable())
+        return echec(QStringLiteral("impossible d'écrire le fichier %1 : fichier en lecture seule").arg(cheminLocal));
+    const QByteArray encodee = url.toEncoded();
+    Transfert t;
     t.curl = curl.get();
     t.tailleAttendue = lireTaille(tailleAttendue);
     t.tailleMaximale = tailleMaximale;
     if (!sha256.isEmpty())
-        t.empreinte.emplace(QCryptographicHash::Sha256);
+        t.empreinte = Empreinte::sha256();
     t.progression = &progression;
     t.intervalleMs = m_delais.intervalleProgressionMs;
 
-    const QByteArray encodee = url.toEncoded();
+    // Un fichier partiel ne se reprend que pour la même adresse, avec son validateur, et s'il
+    // n'atteint pas déjà la taille permise ; sinon il est oublié.
+    const QString partiel = cible + QStringLiteral(".partiel");
+    const QString fichierValideur = partiel + QStringLiteral(".valideur");
+    QByteArray valideurReprise;
+    {
+        QFile reprise(fichierValideur);
+        const QList<QByteArray> lignes =
+            reprise.open(QIODevice::ReadOnly) ? reprise.read(4096).split('\n') : QList<QByteArray>();
+        const qint64 taillePartielle = QFileInfo(partiel).size();
+        if (lignes.size() >= 2 && lignes[0] == encodee && !lignes[1].isEmpty() && taillePartielle > 0 &&
+            (!t.tailleAttendue || taillePartielle < *t.tailleAttendue) &&
+            (tailleMaximale < 0 || taillePartielle <= tailleMaximale) &&
+            (!t.empreinte || t.empreinte->ajouterFichier(partiel))) {
+            valideurReprise = lignes[1];
+            t.deja = taillePartielle;
+        } else if (t.empreinte) {
+            t.empreinte = Empreinte::sha256();
+        }
+    }
+    const auto oublierPartiel = [&] {
+        t.fichier.close();
+        QFile::remove(partiel);
+        QFile::remove(fichierValideur);
+    };
+    t.fichier.setFileName(partiel);
+    if (!t.fichier.open(t.deja > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) {
+        const QString erreur = t.fichier.errorString();
+        oublierPartiel();
+        return echec(QStringLiteral("impossible d'écrire le fichier %1 : %2").arg(cheminLocal, erreur));
+    }
+    QFile::remove(fichierValideur);
+
     char detail[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, encodee.constData());
@@ -233,6 +338,8 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_delais.blocageSecondes));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_delais.totalMs));
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, TailleTampon);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &lireEnTete);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recevoir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     if (progression) {
@@ -240,25 +347,63 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
+    const QByteArray plage = QByteArray::number(t.deja) + '-';
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> enTetes(
+        t.deja > 0 ? curl_slist_append(nullptr, "If-Range: " + valideurReprise) : nullptr, &curl_slist_free_all);
+    if (t.deja > 0) {
+        curl_easy_setopt(c, CURLOPT_RANGE, plage.constData());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, enTetes.get());
+    }
 
     const CURLcode code = curl_easy_perform(c);
-    // En cas d'échec ou d'exception, le QSaveFile détruit sans commit() efface le temporaire.
-    if (t.exception)
+    if (t.exception) {
+        oublierPartiel();
         std::rethrow_exception(t.exception);
-    if (code != CURLE_OK)
-        return echec(t.raison.isEmpty() ? raisonCurl(c, code, detail, m_delais) : t.raison);
+    }
     long statut = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statut);
-    if (statut < 200 || statut >= 300)
+    if (code == CURLE_OK && !t.debut && !t.commencer()) {
+        oublierPartiel();
+        return echec(t.raison);
+    }
+    if (code != CURLE_OK) {
+        // Panne du réseau, suite vérifiable : le début attend le prochain essai (y compris quand
+        // cet essai de reprise n'a rien reçu).
+        const bool panneReseau = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
+                                 code == CURLE_OPERATION_TIMEDOUT || code == CURLE_GOT_NOTHING ||
+                                 code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
+        const QByteArray valideur = t.debut ? t.valideur : valideurReprise;
+        if (panneReseau && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 && t.fichier.flush() &&
+            ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n')) {
+            t.fichier.close();
+        } else {
+            oublierPartiel();
+            // Plage refusée (fichier raccourci sous le même validateur) : on repart de zéro.
+            if (code == CURLE_HTTP_RETURNED_ERROR && statut == 416 && !valideurReprise.isEmpty())
+                return telecharger(adresse, cheminLocal, tailleAttendue, sha256Attendu, progression, tailleMaximale);
+        }
+        return echec(t.raison.isEmpty() ? raisonCurl(c, code, detail, m_delais) : t.raison);
+    }
+    if (statut < 200 || statut >= 300) {
+        oublierPartiel();
         return echec(QStringLiteral("réponse inattendue du serveur (HTTP %1)").arg(statut));
+    }
     if (progression)
         t.signalerFin();
-    if (t.tailleAttendue && t.recus != *t.tailleAttendue)
-        return echec(QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.recus).arg(*t.tailleAttendue));
-    if (t.empreinte && t.empreinte->result() != QByteArray::fromHex(sha256.toLatin1()))
-        return echec(QStringLiteral("empreinte SHA-256 différente de celle annoncée"));
-    if (!t.fichier.commit())
-        return echec(QStringLiteral("impossible de remplacer le fichier %1 : %2").arg(cheminLocal, t.fichier.errorString()));
+    QString raison;
+    if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
+        raison = QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.obtenus()).arg(*t.tailleAttendue);
+    else if (t.empreinte && t.empreinte->resultat() != QByteArray::fromHex(sha256.toLatin1()))
+        raison = QStringLiteral("empreinte SHA-256 différente de celle annoncée");
+    else if (!t.fichier.flush())
+        raison = QStringLiteral("écriture impossible : %1").arg(t.fichier.errorString());
+    t.fichier.close();
+    if (raison.isEmpty() && !plateforme::remplacerFichier(cheminUtf8(partiel.toStdString()), cheminUtf8(cible.toStdString())))
+        raison = QStringLiteral("impossible de remplacer le fichier %1").arg(cheminLocal);
+    if (!raison.isEmpty()) {
+        oublierPartiel();
+        return echec(raison);
+    }
     return true;
 }
 

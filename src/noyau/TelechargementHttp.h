@@ -18,7 +18,8 @@ public:
         int totalMs = 0;  // durée totale maximale d'une requête, 0 : sans limite
     };
 
-    // Octets reçus jusqu'ici pour le fichier, taille annoncée par le serveur (-1 si inconnue).
+    // Octets du fichier obtenus jusqu'ici (y compris ceux d'une reprise), taille du fichier entier
+    // d'après le serveur (-1 si inconnue).
     // Appelée sur le fil appelant ; elle peut pomper l'interface.
     using Progression = std::function<void(qint64 recus, qint64 total)>;
 
@@ -33,7 +34,12 @@ public:
     // chemin joint à la manière de Windows. `tailleAttendue` est vérifiée quand c'est un entier
     // décimal (sinon ignorée) ; `sha256Attendu`, empreinte hexadécimale, quand il n'est pas vide.
     // Le fichier n'est remplacé qu'une fois reçu en entier et vérifié : après un échec, l'ancien
-    // fichier reste intact, aucun fichier temporaire ne reste et raison() dit pourquoi.
+    // fichier reste intact et raison() dit pourquoi.
+    // Reprise : un transfert coupé laisse « cheminLocal.partiel » (et son validateur dans
+    // « cheminLocal.partiel.valideur ») quand la suite pourra être vérifiée, c'est-à-dire si le serveur
+    // a donné un ETag fort, ou un Last-Modified et que `tailleAttendue` est connue. Le téléchargement
+    // suivant de la même adresse demande alors la suite (Range gardé par If-Range) ; taille et empreinte
+    // portent sur le fichier entier. Tout autre échec ne laisse aucun fichier temporaire.
     // Une exception levée par `progression` arrête le téléchargement puis est relancée.
     // `tailleMaximale` (>= 0) borne un fichier dont la taille n'est pas annoncée par la liste :
     // un serveur ne peut alors remplir le disque.

@@ -1,4 +1,5 @@
 #include "EtatConsoles.h"
+#include "Plateforme.h"
 
 #include <fstream>
 #include <sstream>

@@ -27,7 +27,5 @@ private:
     std::filesystem::path m_fichier;
 };
 
-// Renomme `temporaire` par-dessus `cible` en une fois (propre à chaque système).
-bool remplacerFichier(const std::filesystem::path& temporaire, const std::filesystem::path& cible);
 
 }  // namespace plateforme

@@ -71,6 +71,10 @@ std::span<const std::uint8_t> ressourceVersion();
 // sinon par mmap et rend la mémoire au système à chaque fois, ce qui coûte cher).
 void garderGrandesAllocations();
 
+// Écrit sur le disque le contenu de `temporaire` puis le renomme par-dessus `cible` en une fois :
+// après une coupure de courant, la cible est l'ancienne ou la nouvelle, jamais un fichier à moitié écrit.
+bool remplacerFichier(const std::filesystem::path& temporaire, const std::filesystem::path& cible);
+
 // Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
 bool effacerDossier(std::string_view chemin);
 

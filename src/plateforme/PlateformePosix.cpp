@@ -3,7 +3,9 @@
 #include "Plateforme.h"
 #include "Utf8.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -183,7 +185,12 @@ bool effacerDossier(std::string_view chemin)
 
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 {
-    return std::rename(temporaire.c_str(), cible.c_str()) == 0;
+    const int fd = ::open(temporaire.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ecrit = ::fsync(fd) == 0;
+    ::close(fd);
+    return ecrit && std::rename(temporaire.c_str(), cible.c_str()) == 0;
 }
 
 void garderGrandesAllocations()

@@ -150,7 +150,13 @@ bool effacerDossier(std::string_view chemin)
 
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 {
-    return ::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const HANDLE fichier = ::CreateFileW(temporaire.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (fichier == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ecrit = ::FlushFileBuffers(fichier) != 0;
+    ::CloseHandle(fichier);
+    return ecrit && ::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 void garderGrandesAllocations()

@@ -19,6 +19,31 @@ using Reponse = std::function<void(const httplib::Request&, httplib::Response&)>
 
 constexpr size_t TailleMorceau = 64 * 1024;
 
+// Tout `octets` en transfert par morceaux, sans longueur annoncée (ni découpage par cpp-httplib).
+void envoyerParMorceaux(httplib::Response& reponse, const std::string& octets)
+{
+    reponse.set_chunked_content_provider("application/octet-stream",
+                                         [octets](size_t position, httplib::DataSink& sortie) {
+                                             if (position >= octets.size()) {
+                                                 sortie.done();
+                                                 return true;
+                                             }
+                                             return sortie.write(octets.data() + position,
+                                                                 std::min(TailleMorceau, octets.size() - position));
+                                         });
+}
+
+// Annonce la longueur de `octets`, en envoie les `envoyes` premiers puis coupe la connexion.
+void envoyerEnCoupant(httplib::Response& reponse, const std::string& octets, size_t envoyes)
+{
+    reponse.set_content_provider(octets.size(), "application/octet-stream",
+                                 [octets, envoyes](size_t position, size_t, httplib::DataSink& sortie) {
+                                     if (position >= envoyes)
+                                         return false;  // coupe la connexion
+                                     return sortie.write(octets.data() + position, envoyes - position);
+                                 });
+}
+
 }  // namespace
 
 struct ServeurHttpTest::Prive {
@@ -30,7 +55,7 @@ struct ServeurHttpTest::Prive {
     std::condition_variable reveil;  // libère les transferts figés à l'arrêt
     bool arret = false;
     std::map<std::string, Reponse> reponses;
-    QStringList requetes;
+    QList<ServeurHttpTest::Requete> journal;
 
     void regler(const QString& chemin, Reponse reponse)
     {
@@ -43,7 +68,9 @@ struct ServeurHttpTest::Prive {
         Reponse choisie;
         {
             const std::lock_guard<std::mutex> garde(verrou);
-            requetes.append(QString::fromStdString(requete.path));
+            journal.append({QString::fromStdString(requete.path),
+                            QByteArray::fromStdString(requete.get_header_value("Range")),
+                            QByteArray::fromStdString(requete.get_header_value("If-Range"))});
             const auto trouvee = reponses.find(requete.path);
             if (trouvee != reponses.end())
                 choisie = trouvee->second;
@@ -105,14 +132,7 @@ void ServeurHttpTest::servir(const QString& chemin, const QByteArray& contenu)
 void ServeurHttpTest::servirParMorceaux(const QString& chemin, const QByteArray& contenu)
 {
     d->regler(chemin, [octets = contenu.toStdString()](const httplib::Request&, httplib::Response& reponse) {
-        reponse.set_chunked_content_provider(
-            "application/octet-stream", [octets](size_t position, httplib::DataSink& sortie) {
-                if (position >= octets.size()) {
-                    sortie.done();
-                    return true;
-                }
-                return sortie.write(octets.data() + position, std::min(TailleMorceau, octets.size() - position));
-            });
+        envoyerParMorceaux(reponse, octets);
     });
 }
 
@@ -128,13 +148,7 @@ void ServeurHttpTest::couperApres(const QString& chemin, const QByteArray& conte
 {
     d->regler(chemin, [octets = contenu.toStdString(), envoyes = size_t(octets)](const httplib::Request&,
                                                                                   httplib::Response& reponse) {
-        reponse.set_content_provider(
-            octets.size(), "application/octet-stream",
-            [octets, envoyes](size_t position, size_t, httplib::DataSink& sortie) {
-                if (position >= envoyes)
-                    return false;  // coupe la connexion
-                return sortie.write(octets.data() + position, envoyes - position);
-            });
+        envoyerEnCoupant(reponse, octets, envoyes);
     });
 }
 
@@ -180,14 +194,55 @@ void ServeurHttpTest::rediriger(const QString& chemin, const QString& cible)
     });
 }
 
+void ServeurHttpTest::servirValide(const QString& chemin, const QByteArray& contenu, const Validation& validation)
+{
+    d->regler(chemin, [octets = contenu.toStdString(), v = validation](const httplib::Request& requete,
+                                                                       httplib::Response& reponse) {
+        const std::string etag = v.etag.toStdString();
+        const std::string date = v.dateModification.toStdString();
+        if (!etag.empty())
+            reponse.set_header("ETag", etag);
+        if (!date.empty())
+            reponse.set_header("Last-Modified", date);
+        const std::string siPlage = requete.get_header_value("If-Range");
+        const bool memeFichier = siPlage.empty() || (!etag.empty() && siPlage == etag) || siPlage == date;
+        if (requete.has_header("Range") && v.plages && memeFichier) {
+            const std::string plage = requete.get_header_value("Range");
+            if (plage.rfind("bytes=", 0) == 0 && std::stoull(plage.substr(6)) >= octets.size()) {
+                reponse.status = 416;  // au-delà de la fin du fichier
+                return;
+            }
+            // cpp-httplib découpe lui-même la plage demandée (206, Content-Range).
+            reponse.set_content_provider(octets.size(), "application/octet-stream",
+                                         [octets](size_t position, size_t longueur, httplib::DataSink& sortie) {
+                                             return sortie.write(octets.data() + position, longueur);
+                                         });
+        } else if (requete.has_header("Range")) {
+            // Plage ignorée : le fichier entier, par morceaux pour que cpp-httplib ne le découpe pas.
+            reponse.status = 200;
+            envoyerParMorceaux(reponse, octets);
+        } else {
+            envoyerEnCoupant(reponse, octets, v.coupure >= 0 ? std::min(octets.size(), size_t(v.coupure)) : octets.size());
+        }
+    });
+}
+
 QStringList ServeurHttpTest::requetes() const
 {
+    QStringList chemins;
+    for (const Requete& requete : journal())
+        chemins.append(requete.chemin);
+    return chemins;
+}
+
+QList<ServeurHttpTest::Requete> ServeurHttpTest::journal() const
+{
     const std::lock_guard<std::mutex> garde(d->verrou);
-    return d->requetes;
+    return d->journal;
 }
 
 void ServeurHttpTest::oublierRequetes()
 {
     const std::lock_guard<std::mutex> garde(d->verrou);
-    d->requetes.clear();
+    d->journal.clear();
 }

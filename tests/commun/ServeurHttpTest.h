@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,8 +39,26 @@ public:
     void servirGoutteAGoutte(const QString& chemin, const QByteArray& contenu, int intervalleMs);
     // Redirection (302) vers `cible`, adresse complète ou chemin du serveur.
     void rediriger(const QString& chemin, const QString& cible);
+    // Fichier doté d'un validateur (ETag, fort ou « W/... », et/ou Last-Modified). Avec `plages`,
+    // « Range: bytes=N- » reçoit la suite (206) si If-Range manque ou vaut le validateur, et sinon
+    // le fichier entier (200) ; sans `plages`, toujours le fichier entier. `coupure` >= 0 : une
+    // réponse sans plage annonce tout le fichier et coupe la connexion après ce nombre d'octets.
+    struct Validation {
+        QByteArray etag;
+        QByteArray dateModification;
+        bool plages = true;
+        qint64 coupure = -1;
+    };
+    void servirValide(const QString& chemin, const QByteArray& contenu, const Validation& validation);
     // Chemins demandés depuis le démarrage ou le dernier oubli, dans l'ordre d'arrivée.
     QStringList requetes() const;
+    // Même journal avec les en-têtes de reprise (vides s'ils manquent).
+    struct Requete {
+        QString chemin;
+        QByteArray plage;     // Range
+        QByteArray siPlage;   // If-Range
+    };
+    QList<Requete> journal() const;
     void oublierRequetes();
 
 private:

@@ -17,6 +17,8 @@
 
 using noyau::TelechargementHttp;
 
+Q_DECLARE_METATYPE(ServeurHttpTest::Validation)
+
 namespace {
 
 const QByteArray AncienContenu = "ancienne version du fichier, à garder intacte";
@@ -57,8 +59,18 @@ private slots:
     void dossierCibleAbsent();
     void tailleMaximale();
     void exceptionDeLaProgression();
+    void reprise_data();
+    void reprise();
+    void pasDeReprise_data();
+    void pasDeReprise();
+    void repriseSurUnDebutAltere();
+    void repriseApresUnEssaiSansReponse();
+    void plageRefusee();
+    void delaiTotal();
 
 private:
+    using Validation = ServeurHttpTest::Validation;
+    QString partiel() const { return cible() + QStringLiteral(".partiel"); }
     QString cible() const { return m_dossier->filePath(QStringLiteral("cible.bin")); }
     QStringList contenuDuDossier() const
     {
@@ -287,6 +299,177 @@ void TestHttp::exceptionDeLaProgression()
     QVERIFY_THROWS_EXCEPTION(noyau::Erreur,
                              telechargement.telecharger(m_serveur->adresse("/fichier.bin"), cible(), "", "",
                                                         [](qint64, qint64) { throw noyau::Erreur("arrêt"); }));
+    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+void TestHttp::reprise_data()
+{
+    QTest::addColumn<Validation>("premier");  // coupé à 60 %
+    QTest::addColumn<QByteArray>("contenuSuivant");
+    QTest::addColumn<Validation>("suivant");
+    QTest::addColumn<bool>("suiteSeule");  // 206 : seule la suite a été envoyée
+
+    const QByteArray autre = QByteArray(m_contenu).replace(0, 16, "nouvelle version");
+    const qint64 coupure = m_contenu.size() * 6 / 10;
+    const QByteArray date = "Tue, 15 Dec 2026 08:00:00 GMT";
+    QTest::newRow("ETag fort : reprise à 60 %")
+        << Validation{"\"v1\"", {}, true, coupure} << m_contenu << Validation{"\"v1\"", {}, true, -1} << true;
+    QTest::newRow("Last-Modified et Taille : reprise à 60 %")
+        << Validation{{}, date, true, coupure} << m_contenu << Validation{{}, date, true, -1} << true;
+    QTest::newRow("serveur qui ignore la plage (200)")
+        << Validation{"\"v1\"", {}, true, coupure} << m_contenu << Validation{"\"v1\"", {}, false, -1} << false;
+    QTest::newRow("ETag changé : fichier entier")
+        << Validation{"\"v1\"", {}, true, coupure} << autre << Validation{"\"v2\"", {}, true, -1} << false;
+}
+
+void TestHttp::reprise()
+{
+    // Une coupure garde le début ; le téléchargement suivant demande la suite (Range gardé par
+    // If-Range) ou, si le serveur l'ignore ou si le fichier a changé, reçoit le fichier entier.
+    QFETCH(Validation, premier);
+    QFETCH(QByteArray, contenuSuivant);
+    QFETCH(Validation, suivant);
+    QFETCH(bool, suiteSeule);
+
+    const qint64 n = m_contenu.size();
+    const qint64 coupure = premier.coupure;
+    m_serveur->servirValide("/reprise.bin", m_contenu, premier);
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu),
+                                        [](qint64, qint64) {}));
+    QVERIFY(!telechargement.raison().isEmpty());
+    QCOMPARE(lire(cible()), AncienContenu);
+    QVERIFY(lire(partiel()) == m_contenu.left(coupure));
+
+    m_serveur->servirValide("/reprise.bin", contenuSuivant, suivant);
+    m_serveur->oublierRequetes();
+    QList<QPair<qint64, qint64>> progression;
+    QVERIFY2(telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n),
+                                        sha256(contenuSuivant),
+                                        [&](qint64 recus, qint64 total) { progression.append({recus, total}); }),
+             qPrintable(telechargement.raison()));
+    QVERIFY(lire(cible()) == contenuSuivant);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+
+    const QList<ServeurHttpTest::Requete> journal = m_serveur->journal();
+    QCOMPARE(journal.size(), 1);
+    QCOMPARE(journal[0].plage, "bytes=" + QByteArray::number(coupure) + "-");
+    QCOMPARE(journal[0].siPlage, premier.etag.isEmpty() ? premier.dateModification : premier.etag);
+    // La progression porte sur le fichier entier et ne recule jamais.
+    QVERIFY(!progression.isEmpty());
+    QVERIFY(!suiteSeule || progression.first().first >= coupure);
+    for (qsizetype i = 1; i < progression.size(); ++i)
+        QVERIFY(progression[i].first >= progression[i - 1].first);
+    QCOMPARE(progression.last(), qMakePair(n, suiteSeule ? n : qint64(-1)));
+}
+
+void TestHttp::pasDeReprise_data()
+{
+    QTest::addColumn<Validation>("validation");
+    QTest::addColumn<QString>("taille");
+
+    const qint64 coupure = m_contenu.size() * 6 / 10;
+    QTest::newRow("sans validateur") << Validation{{}, {}, true, coupure} << QString::number(m_contenu.size());
+    QTest::newRow("ETag faible sans Taille") << Validation{"W/\"v1\"", {}, true, coupure} << "";
+    QTest::newRow("Last-Modified sans Taille")
+        << Validation{{}, "Tue, 15 Dec 2026 08:00:00 GMT", true, coupure} << "";
+    QTest::newRow("plus grand que la Taille") << Validation{"\"v1\"", {}, true, -1} << QString::number(m_contenu.size() - 1);
+}
+
+void TestHttp::pasDeReprise()
+{
+    // Sans de quoi vérifier que la suite va avec le début, ou pour une autre panne qu'une coupure,
+    // rien ne reste et l'essai suivant repart de zéro.
+    QFETCH(Validation, validation);
+    QFETCH(QString, taille);
+
+    m_serveur->servirValide("/reprise.bin", m_contenu, validation);
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), taille, "", {}));
+    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+void TestHttp::repriseSurUnDebutAltere()
+{
+    // L'empreinte couvre les octets déjà sur le disque : un début altéré fait échouer la reprise,
+    // qui est alors oubliée, et l'essai suivant repart de zéro.
+    const qint64 n = m_contenu.size();
+    const qint64 coupure = n * 6 / 10;
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu), {}));
+    QByteArray debut = lire(partiel());
+    QCOMPARE(debut.size(), coupure);
+    debut[10] = char(debut[10] ^ 1);
+    ecrire(partiel(), debut);
+
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, -1});
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu), {}));
+    QCOMPARE(telechargement.raison(), QStringLiteral("empreinte SHA-256 différente de celle annoncée"));
+    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+
+    m_serveur->oublierRequetes();
+    QVERIFY(telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu), {}));
+    QVERIFY(lire(cible()) == m_contenu);
+    QCOMPARE(m_serveur->journal().value(0).plage, QByteArray());
+}
+
+void TestHttp::repriseApresUnEssaiSansReponse()
+{
+    // Un essai de reprise qui n'obtient rien (serveur muet) garde le début pour l'essai suivant.
+    const qint64 n = m_contenu.size();
+    const qint64 coupure = n * 6 / 10;
+    const QString adresse = m_serveur->adresse("/reprise.bin");
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
+    TelechargementHttp telechargement({2000, 60, 50, 200});
+    QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
+    m_serveur->seTaire("/reprise.bin");
+    QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
+    QVERIFY(lire(partiel()) == m_contenu.left(coupure));
+
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, -1});
+    m_serveur->oublierRequetes();
+    QVERIFY2(telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}),
+             qPrintable(telechargement.raison()));
+    QVERIFY(lire(cible()) == m_contenu);
+    QCOMPARE(m_serveur->journal().value(0).plage, "bytes=" + QByteArray::number(coupure) + "-");
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+void TestHttp::plageRefusee()
+{
+    // Le fichier a raccourci sous le même ETag : la plage est refusée (416), le début est
+    // oublié et le fichier entier est redemandé aussitôt.
+    const qint64 coupure = m_contenu.size() * 6 / 10;
+    const QByteArray court = m_contenu.left(coupure / 2);
+    m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), "", "", {}));
+    QCOMPARE(lire(partiel()).size(), coupure);
+
+    m_serveur->servirValide("/reprise.bin", court, Validation{"\"v1\"", {}, true, -1});
+    m_serveur->oublierRequetes();
+    QVERIFY2(telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), "", sha256(court), {}),
+             qPrintable(telechargement.raison()));
+    QVERIFY(lire(cible()) == court);
+    const QList<ServeurHttpTest::Requete> journal = m_serveur->journal();
+    QCOMPARE(journal.size(), 2);
+    QCOMPARE(journal[0].plage, "bytes=" + QByteArray::number(coupure) + "-");
+    QCOMPARE(journal[1].plage, QByteArray());
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+void TestHttp::delaiTotal()
+{
+    // Un serveur qui accepte la connexion sans jamais répondre : la limite totale arrête la requête.
+    m_serveur->seTaire("/muet");
+    TelechargementHttp telechargement({2000, 60, 50, 200});
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse("/muet"), cible(), "", "", {}));
+    QCOMPARE(telechargement.raison(), QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de 0,2 s"));
+    QCOMPARE(m_serveur->requetes(), QStringList{"/muet"});
     QCOMPARE(lire(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 }

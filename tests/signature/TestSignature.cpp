@@ -1,0 +1,255 @@
+// Signatures minisign : ce que signe l'outil minisign de Debian est reconnu, ce que signe
+// outils/publier-maj.sh est reconnu par minisign, et tout fichier altéré est refusé.
+#include "FichiersTest.h"
+#include "noyau/VerificationSignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using noyau::verifierSignature;
+
+namespace {
+
+// Lance un programme ; rend son code de sortie (-1 s'il n'a pu tourner), sa sortie dans `sortie`.
+int lancer(const QString& programme, const QStringList& arguments, QByteArray* sortie = nullptr)
+{
+    QProcess processus;
+    processus.setProcessChannelMode(QProcess::MergedChannels);
+    processus.start(programme, arguments);
+    if (!processus.waitForFinished(60000) || processus.exitStatus() != QProcess::NormalExit)
+        return -1;
+    const QByteArray texte = processus.readAll();
+    if (sortie)
+        *sortie = texte;
+    else if (processus.exitCode() != 0)
+        qWarning("%s : %s", qPrintable(programme), texte.constData());
+    return processus.exitCode();
+}
+
+// Remplace la ligne `numero` (à partir de 0) d'un fichier de signature.
+void changerLigne(const QString& chemin, int numero, const std::function<QByteArray(QByteArray)>& modifier)
+{
+    QList<QByteArray> lignes = lireOctets(chemin).split('\n');
+    lignes[numero] = modifier(lignes[numero]);
+    ecrireOctets(chemin, lignes.join('\n'));
+}
+
+}  // namespace
+
+class TestSignature : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void clesConstruites();
+    void accepteMinisign_data();
+    void accepteMinisign();
+    void changementDeCle();
+    void refus_data();
+    void refus();
+    void outilDePublication();
+    void serveurDeDemonstration();
+
+private:
+    QString fichier() const { return m_dossier->filePath(QStringLiteral("FICHIERS.INI")); }
+    QString cle(const QString& nom) const { return m_cles.filePath(nom); }
+    QString publique(const QString& nom) const { return QString::fromLatin1(lireOctets(cle(nom + ".pub"))); }
+    void signer(const QString& nomCle, const QStringList& options = {});
+
+    QTemporaryDir m_cles;
+    std::unique_ptr<QTemporaryDir> m_dossier;
+};
+
+void TestSignature::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable("minisign").isEmpty(), "minisign manque (outils/installer-paquets.sh)");
+    QVERIFY(m_cles.isValid());
+    // Clés sans mot de passe (-W), faites pour ce test.
+    for (const QString nom : {"editeur", "autre", "suivante"})
+        QCOMPARE(lancer("minisign", {"-G", "-W", "-p", cle(nom + ".pub"), "-s", cle(nom + ".key")}), 0);
+}
+
+void TestSignature::init()
+{
+    m_dossier = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dossier->isValid());
+    ecrireOctets(fichier(), "[AFaire.maj]\r\nVersion=2.29\r\nTaille=95\r\n");
+}
+
+void TestSignature::signer(const QString& nomCle, const QStringList& options)
+{
+    QCOMPARE(lancer("minisign", QStringList{"-S", "-s", cle(nomCle + ".key"), "-m", fichier()} + options), 0);
+}
+
+void TestSignature::clesConstruites()
+{
+    // Les réglages vides de la construction ne donnent aucune clé.
+    QStringList attendues{ONDREL_CLE_ATTENDUE_1, ONDREL_CLE_ATTENDUE_2};
+    attendues.removeAll(QString());
+    QCOMPARE(noyau::clesPubliquesConstruites(), attendues);
+}
+
+void TestSignature::accepteMinisign_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("fichierPub");
+
+    QTest::newRow("forme prétraitée (par défaut)") << QStringList{"-t", "Ondrel 2.29"} << false;
+    QTest::newRow("forme ancienne (-l)") << QStringList{"-l", "-t", "Ondrel 2.29"} << false;
+    QTest::newRow("clé donnée par son fichier .pub") << QStringList{"-t", "Ondrel 2.29"} << true;
+}
+
+void TestSignature::accepteMinisign()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, fichierPub);
+
+    signer("editeur", options);
+    const QString cleEditeur =
+        fichierPub ? publique("editeur") : QString::fromLatin1(lireOctets(cle("editeur.pub")).split('\n').value(1));
+    QString commentaire;
+    QCOMPARE(verifierSignature(fichier(), {publique("autre"), cleEditeur}, &commentaire), QString());
+    QCOMPARE(commentaire, QStringLiteral("Ondrel 2.29"));
+    // Le chemin peut être joint à la manière de Windows, casse comprise.
+    QCOMPARE(verifierSignature(m_dossier->path() + "\\fichiers.ini", {cleEditeur}), QString());
+}
+
+void TestSignature::changementDeCle()
+{
+    // Pendant un changement de clé, l'une ou l'autre des deux clés construites suffit.
+    signer("suivante");
+    QCOMPARE(verifierSignature(fichier(), {publique("editeur"), publique("suivante")}), QString());
+    QCOMPARE(verifierSignature(fichier(), {publique("editeur")}), QStringLiteral("signée par une autre clé"));
+}
+
+void TestSignature::refus_data()
+{
+    QTest::addColumn<QString>("cleSignature");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<std::function<void(const QString& fichier)>>("alterer");
+    QTest::addColumn<QString>("raison");
+
+    using Alteration = std::function<void(const QString&)>;
+    const auto signature = [](const QString& f) { return f + ".minisig"; };
+    const QStringList prehachee;
+    const QStringList ancienne{"-l"};
+
+    QTest::newRow("signature absente") << "editeur" << prehachee
+                                       << Alteration([=](const QString& f) { QFile::remove(signature(f)); })
+                                       << "signature absente";
+    QTest::newRow("signée par une autre clé") << "autre" << prehachee << Alteration([](const QString&) {})
+                                              << "signée par une autre clé";
+    for (const auto& [forme, options] : {std::pair{"prétraitée", prehachee}, std::pair{"ancienne", ancienne}}) {
+        QTest::addRow("un octet changé après signature, forme %s", forme)
+            << "editeur" << options << Alteration([](const QString& f) {
+                   QByteArray contenu = lireOctets(f);
+                   contenu[contenu.indexOf("2.29") + 3] = '8';
+                   ecrireOctets(f, contenu);
+               })
+            << "signature invalide";
+        QTest::addRow("commentaire de confiance changé, forme %s", forme)
+            << "editeur" << options << Alteration([=](const QString& f) {
+                   changerLigne(signature(f), 2, [](QByteArray l) { return l.replace("2.29", "2.30"); });
+               })
+            << "commentaire de confiance modifié";
+    }
+    QTest::newRow("forme annoncée changée (ancienne lue prétraitée)")
+        << "editeur" << ancienne << Alteration([=](const QString& f) {
+               changerLigne(signature(f), 1, [](QByteArray l) {
+                   QByteArray octets = QByteArray::fromBase64(l);
+                   octets[1] = 'D';
+                   return octets.toBase64();
+               });
+           })
+        << "signature invalide";
+    QTest::newRow("algorithme inconnu") << "editeur" << prehachee << Alteration([=](const QString& f) {
+        changerLigne(signature(f), 1, [](QByteArray l) {
+            QByteArray octets = QByteArray::fromBase64(l);
+            octets[1] = 'X';
+            return octets.toBase64();
+        });
+    }) << "fichier de signature mal formé";
+    QTest::newRow("signature tronquée") << "editeur" << prehachee << Alteration([=](const QString& f) {
+        changerLigne(signature(f), 1, [](QByteArray l) { return l.left(40); });
+    }) << "fichier de signature mal formé";
+    QTest::newRow("base64 invalide") << "editeur" << prehachee << Alteration([=](const QString& f) {
+        changerLigne(signature(f), 3, [](QByteArray l) { return l.replace(4, 1, "!"); });
+    }) << "fichier de signature mal formé";
+    QTest::newRow("ligne de confiance absente") << "editeur" << prehachee << Alteration([=](const QString& f) {
+        changerLigne(signature(f), 2, [](QByteArray l) { return l.replace("trusted comment:", "commentaire :"); });
+    }) << "fichier de signature mal formé";
+    QTest::newRow("signature vide") << "editeur" << prehachee
+                                    << Alteration([=](const QString& f) { ecrireOctets(signature(f), QByteArray()); })
+                                    << "fichier de signature mal formé";
+}
+
+void TestSignature::refus()
+{
+    QFETCH(QString, cleSignature);
+    QFETCH(QStringList, options);
+    QFETCH(std::function<void(const QString&)>, alterer);
+    QFETCH(QString, raison);
+
+    signer(cleSignature, options + QStringList{"-t", "Ondrel 2.29"});
+    QCOMPARE(verifierSignature(fichier(), {publique("editeur")}), QString(cleSignature == "editeur" ? "" : raison));
+    alterer(fichier());
+    QString commentaire = "inchangé";
+    QCOMPARE(verifierSignature(fichier(), {publique("editeur")}, &commentaire), raison);
+    QCOMPARE(commentaire, QStringLiteral("inchangé"));
+}
+
+void TestSignature::outilDePublication()
+{
+    // Un petit serveur : l'outil écrit Taille et Sha256 puis signe ; minisign -V et le noyau acceptent.
+    const QDir racine(m_dossier->path());
+    QVERIFY(racine.mkpath("maj") && racine.mkpath("fichiers"));
+    ecrireOctets(racine.filePath("maj/URLMAJ.INI"), "[SERVEUR]\r\nLien=http://127.0.0.1/fichiers\r\n");
+    ecrireOctets(racine.filePath("fichiers/ondrel.ini"), "[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n");
+    ecrireOctets(racine.filePath("fichiers/DOSSIERS.INI"), "[nouveautes]\r\nChemin=htdocs\r\nOperation=1\r\n");
+    ecrireOctets(racine.filePath("fichiers/index.ph_"), "<?php echo 'Ondrel'; ?>\n");
+    ecrireOctets(racine.filePath("fichiers/AFaire.maj"), "");
+    ecrireOctets(racine.filePath("fichiers/FICHIERS.INI"),
+           "; Mise à jour 2.29\r\n[index.ph_]\r\nDestination=htdocs\r\nsha256=ancienne\r\nVersion=2.29\r\n\r\n"
+           "[AFaire.maj]\r\nVersion=2.29\r\nTAILLE=3\r\n");
+    const QString outil = QStringLiteral(ONDREL_SOURCE "/outils/publier-maj.sh");
+
+    // Version différente de celle de AFaire.maj : refus, rien d'écrit ni de signé.
+    QByteArray sortie;
+    QCOMPARE(lancer("sh", {outil, "-s", cle("editeur.key"), racine.filePath("fichiers"), "2.30"}, &sortie), 1);
+    QVERIFY2(sortie.contains("2.30"), sortie.constData());
+    QVERIFY(!QFile::exists(racine.filePath("fichiers/FICHIERS.INI.minisig")));
+
+    QCOMPARE(lancer("sh", {outil, "-s", cle("editeur.key"), "-u", racine.filePath("maj/URLMAJ.INI"),
+                           racine.filePath("fichiers"), "2.29"}),
+             0);
+    QCOMPARE(lireOctets(racine.filePath("fichiers/FICHIERS.INI")),
+             QByteArray("; Mise à jour 2.29\r\n[index.ph_]\r\nDestination=htdocs\r\nVersion=2.29\r\n"
+                        "Taille=24\r\nSha256=5133af6c8f7593a96f4fd5f835855f7636a7a26216c9e7341be7d1735d6f1f90\r\n\r\n"
+                        "[AFaire.maj]\r\nVersion=2.29\r\nTaille=0\r\n"
+                        "Sha256=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\r\n"));
+    for (const QString nom : {"maj/URLMAJ.INI", "fichiers/ondrel.ini", "fichiers/FICHIERS.INI", "fichiers/DOSSIERS.INI"}) {
+        QCOMPARE(lancer("minisign", {"-V", "-q", "-p", cle("editeur.pub"), "-m", racine.filePath(nom)}), 0);
+        QString commentaire;
+        QCOMPARE(verifierSignature(racine.filePath(nom), {publique("editeur")}, &commentaire), QString());
+        QVERIFY2(commentaire.startsWith("Ondrel 2.29 " + nom.section(u'/', 1)), qPrintable(commentaire));
+    }
+}
+
+void TestSignature::serveurDeDemonstration()
+{
+    // Le serveur de la démonstration est signé par la clé de démonstration rangée à côté.
+    const QString exemples = QStringLiteral(ONDREL_SOURCE "/examples/");
+    const QString cleDemo = QString::fromLatin1(lireOctets(exemples + "cle-demo/cle-demo.pub"));
+    for (const QString nom : {"maj/URLMAJ.INI", "fichiers/ondrel.ini", "fichiers/FICHIERS.INI", "fichiers/DOSSIERS.INI"})
+        QCOMPARE(verifierSignature(exemples + "serveur-maj/racine/" + nom, {cleDemo}), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSignature)
+#include "TestSignature.moc"
