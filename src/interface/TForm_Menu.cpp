@@ -211,7 +211,11 @@ bool TForm_Menu::VerifierMAJAuDemarrage()
     const auto chercher = [this](const QString& base, const QString& nom, const QString& local) {
         return MajOnLine->TelechargerFichier(base, nom, local, QStringLiteral("-"), QStringLiteral("-"));
     };
-    const auto effacer = [](const QString& chemin) { QFile::remove(noyau::resoudre(chemin)); };
+    // Avec sa signature, quand les fichiers de mise à jour sont signés.
+    const auto effacer = [](const QString& chemin) {
+        QFile::remove(noyau::resoudre(chemin));
+        QFile::remove(noyau::resoudre(chemin + QStringLiteral(".minisig")));
+    };
     bool resultat = false;
     if (chercher(TrouverServeurMAJ(), QStringLiteral("URLMAJ.INI"), A + QStringLiteral("URLMAJ.INI"))) {
         resultat = true;

@@ -9,10 +9,17 @@
 #include "Profil.h"
 #include "Services.h"
 #include "UniteDeTaille.h"
+#include "VerificationSignature.h"
+
+#include "plateforme/Plateforme.h"
+
+#include "CheminUtf8.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -30,6 +37,9 @@ constexpr int RefusMontres = 10;
 
 // Plafond d'un fichier de description (URLMAJ.INI, description, listes), bien au-delà des listes lues.
 constexpr qint64 TailleMaximaleDescription = 4 * 1024 * 1024;
+// Une signature minisign fait quelques centaines d'octets.
+constexpr qint64 TailleMaximaleSignature = 64 * 1024;
+const QString Signature = QStringLiteral(".minisig");
 
 QString dateCourte() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -45,6 +55,17 @@ int arrondiAuPair(double valeur) { return int(std::nearbyint(valeur)); }
 void montrerErreur(const QString& texte) { dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte); }
 
 void montrerInformation(const QString& texte) { dialogues().message(TypeBoite::Information, Boutons::Ok, texte); }
+
+bool estEmpreinteSha256(const QString& texte)
+{
+    static const QRegularExpression hexa(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    return hexa.match(texte).hasMatch();
+}
+
+bool remplacer(const QString& temporaire, const QString& cible)
+{
+    return plateforme::remplacerFichier(cheminUtf8(resoudre(temporaire).toStdString()), cheminUtf8(resoudre(cible).toStdString()));
+}
 
 // Un nom démesuré est coupé dans le message.
 QString refusNom(const QString& nom)
@@ -139,7 +160,38 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
 bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString& chemin)
 {
     // Sans taille annoncée, il reste petit.
-    return transferer(adresse, chemin, Description, QString(), TailleMaximaleDescription);
+    const QStringList cles = clesDeConfiance();
+    if (cles.isEmpty() || m_sansSignature)
+        return transferer(adresse, chemin, Description, QString(), TailleMaximaleDescription);
+
+    // Avec une clé de l'éditeur, le fichier et sa signature arrivent sous un nom d'attente et ne
+    // remplacent la copie locale qu'une fois la signature vérifiée : un refus laisse l'ancienne intacte.
+    const QString attente = chemin + QStringLiteral(".a-verifier");
+    const auto effacerAttente = [&] {
+        QFile::remove(resoudre(attente));
+        QFile::remove(resoudre(attente + Signature));
+    };
+    if (!transferer(adresse, attente, Description, QString(), TailleMaximaleDescription)) {
+        effacerAttente();
+        return false;
+    }
+    QString refus;
+    if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
+        refus = QStringLiteral("signature absente (%1)").arg(m_raison);
+    else
+        refus = verifierSignature(attente, cles);
+    if (refus.isEmpty() && !(remplacer(attente + Signature, chemin + Signature) && remplacer(attente, chemin)))
+        refus = QStringLiteral("impossible de remplacer la copie locale");
+    effacerAttente();
+    if (refus.isEmpty())
+        return true;
+    const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
+    m_raison = refus;
+    if (m_refusSignature.isEmpty())
+        m_refusSignature = QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : %2. Aucune mise à jour de ce "
+                                          "serveur ne sera proposée ni installée.")
+                               .arg(texteCourt(nom), refus);
+    return false;
 }
 
 bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
@@ -212,16 +264,28 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
     m_suivi->listeVidee();
 
     const QString dossier = dossierLocal();
+    m_refusSignature.clear();
+    // Sans clé de l'éditeur, les listes sont prises telles quelles : l'historique le dit une fois.
+    if (clesDeConfiance().isEmpty() && !m_nonSigneNote) {
+        ajouterAHistorique({QStringLiteral("URLMAJ.INI"), Description, Description, dateCourte(), heureLongue(QTime::currentTime()),
+                            QStringLiteral("non signé"), QStringLiteral("Aucune"), Description});
+        m_nonSigneNote = true;
+    }
     if (!telechargerFichier(m_parametres.URLDeTelechargement, QStringLiteral("URLMAJ.INI"), dossier + QStringLiteral("URLMAJ.INI"),
                             Description, Description)) {
-        montrerErreur(QStringLiteral("Impossible de contacter le serveur de mise à jour. Vérifier votre connexion Internet."));
+        montrerErreur(m_refusSignature.isEmpty()
+                          ? QStringLiteral("Impossible de contacter le serveur de mise à jour. Vérifier votre connexion Internet.")
+                          : m_refusSignature);
         return false;
     }
     m_lienServeur = lireLienServeur(cheminComplet(dossier + QStringLiteral("URLMAJ.INI")));
 
     const QString& fichierEnLigne = m_parametres.FichierEnLigne;
-    if (!telechargerFichier(m_lienServeur, fichierEnLigne, dossier + fichierEnLigne, Description, Description))
+    if (!telechargerFichier(m_lienServeur, fichierEnLigne, dossier + fichierEnLigne, Description, Description)) {
+        if (!m_refusSignature.isEmpty())
+            montrerErreur(m_refusSignature);
         return false;
+    }
     const DescriptionMaj description = lireDescriptionMaj(cheminComplet(dossier + fichierEnLigne));
 
     // Un nom du fichier de description n'est écrit dans le dossier de téléchargement que s'il est simple.
@@ -235,12 +299,24 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
         }
         return telechargerFichier(m_lienServeur, nom, dossier + nom, Description, Description);
     };
-    // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue.
-    if (!chercherListe(description.logiciel))
+    // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue. Le fichier du logiciel
+    // n'est pas lu : il n'a pas à être signé.
+    m_sansSignature = true;
+    const bool logicielRecu = chercherListe(description.logiciel);
+    m_sansSignature = false;
+    if (!logicielRecu)
         resultat = false;
     if (!chercherListe(description.fichiers))
         resultat = false;
     chercherListe(description.dossiers);
+    // Une liste dont la signature est refusée : rien de ce serveur n'est proposé.
+    if (!m_refusSignature.isEmpty()) {
+        montrerErreur(m_refusSignature);
+        m_suivi->barresAZero(true);
+        m_suivi->textesAuRepos();
+        return false;
+    }
+    const bool listesSignees = !clesDeConfiance().isEmpty();
 
     // Sans nom sûr, aucune liste n'est lue, pas même une ancienne copie.
     const bool listeLisible = !description.fichiers.isEmpty() && estNomDeFichierSimple(description.fichiers);
@@ -261,6 +337,11 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
         if (!taille) {
             refus << QStringLiteral("\"%1\" : taille \"%2\" incorrecte, un nombre entier d'octets est attendu")
                          .arg(section.nom, texteCourt(section.taille));
+            continue;
+        }
+        // Une liste signée ne garantit un fichier que par son empreinte.
+        if (listesSignees && !estEmpreinteSha256(section.sha256)) {
+            refus << QStringLiteral("\"%1\" : empreinte Sha256 absente ou incorrecte, exigée dans une liste signée").arg(section.nom);
             continue;
         }
         TUnEnregistrement entree;

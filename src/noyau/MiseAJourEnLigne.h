@@ -116,6 +116,9 @@ private:
     QString m_raison;
     LimitesDemarrage m_limites;
     std::optional<QDeadlineTimer> m_echeance;  // présente pendant la vérification au démarrage
+    bool m_sansSignature = false;  // fichier de description qui n'a pas à être signé (fichier du logiciel)
+    QString m_refusSignature;      // message du premier fichier refusé pour sa signature
+    bool m_nonSigneNote = false;   // l'historique a déjà dit que les listes ne sont pas signées
 
     HistoriqueTelechargements m_historique;
     bool m_historiqueLu = false;

@@ -111,6 +111,14 @@ QStringList clesPubliquesConstruites()
     return cles;
 }
 
+namespace {
+std::optional<QStringList> clesChoisies;
+}  // namespace
+
+QStringList clesDeConfiance() { return clesChoisies ? *clesChoisies : clesPubliquesConstruites(); }
+
+void definirClesDeConfiance(const std::optional<QStringList>& cles) { clesChoisies = cles; }
+
 QString verifierSignature(const QString& chemin, const QStringList& clesPubliques, QString* commentaireDeConfiance)
 {
     const QString reel = resoudre(chemin);

@@ -4,11 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace noyau {
 
 // Clés publiques de l'éditeur intégrées à la construction (texte base64 d'une clé minisign),
 // sans les réglages vides : une liste vide veut dire qu'aucune clé n'est intégrée.
 QStringList clesPubliquesConstruites();
+
+// Clés de confiance en vigueur : celles de la construction, sauf si un test en a choisi d'autres
+// (std::nullopt rend celles de la construction). Vide : les fichiers de mise à jour ne sont pas signés.
+QStringList clesDeConfiance();
+void definirClesDeConfiance(const std::optional<QStringList>& cles);
 
 // Vérifie `chemin` (joint à la manière de Windows) avec `chemin` + ".minisig" : signature Ed25519
 // sur l'empreinte BLAKE2b-512 du fichier (« ED ») ou sur le fichier lui-même (« Ed »), faite par

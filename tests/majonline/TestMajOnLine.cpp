@@ -8,6 +8,7 @@
 #include "interface/MajOnLine.h"
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Log.h"
+#include "noyau/VerificationSignature.h"
 #include "noyau/Profil.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TForm_RechercheAutomatiqueMAJ.h"
@@ -256,6 +257,14 @@ private:
                 reussi ? QStringLiteral("True") : QStringLiteral("False")};
     }
 
+    // Ligne notée une fois par exécution quand aucune clé de l'éditeur n'est intégrée.
+    static QStringList ligneNonSigne()
+    {
+        return {QStringLiteral("URLMAJ.INI"), QStringLiteral("-"), QStringLiteral("-"),
+                QLocale().toString(QDate::currentDate(), QLocale::ShortFormat), QStringLiteral("<heure>"), QStringLiteral("non signé"),
+                QStringLiteral("Aucune"), QStringLiteral("-")};
+    }
+
     // Historique dont l'heure est remplacée par « <heure> » une fois sa forme vérifiée.
     QList<QStringList> historiqueSansHeure()
     {
@@ -317,6 +326,8 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         // Un serveur figé n'arrête le téléchargement qu'au bout d'une seconde ici (60 s en production).
         noyau::TelechargementHttp::definirDelaisParDefaut({2000, 1});
+        // Listes non signées, sauf dans les tests de signature qui choisissent leur clé.
+        noyau::definirClesDeConfiance(QStringList());
     }
 
     void init()
@@ -616,7 +627,8 @@ private slots:
                  (QList<QStringList>{ligneHistorique("DOSSIERS.INI", "-", "-", true, localisation("DOSSIERS.INI")),
                                      ligneHistorique("FICHIERS.INI", "-", "-", true, localisation("FICHIERS.INI")),
                                      ligneHistorique("LOGICIEL.INI", "-", "-", true, localisation("LOGICIEL.INI")),
-                                     ligneHistorique("URLMAJ.INI", "-", "-", true, localisation("URLMAJ.INI"))}));
+                                     ligneHistorique("URLMAJ.INI", "-", "-", true, localisation("URLMAJ.INI")),
+                                     ligneNonSigne()}));
         QCOMPARE(m_serveur->requetes(), (QStringList{"/maj/URLMAJ.INI", "/fichiers/ondrel.ini", "/fichiers/LOGICIEL.INI",
                                                      "/fichiers/FICHIERS.INI", "/fichiers/DOSSIERS.INI"}));
         QCOMPARE(contenuTelechargements(),
@@ -703,7 +715,8 @@ private slots:
         QCOMPARE(liste()->topLevelItemCount(), 0);
         // Les textes d'état ne sont pas remis à « - » (seule la progression du téléchargement les a changés).
         QVERIFY(texte("Label_Status") != QLatin1String("Status : -"));
-        QCOMPARE(historiqueSansHeure(), QList<QStringList>{ligneHistorique("URLMAJ.INI", "-", "-", false, QString())});
+        QCOMPARE(historiqueSansHeure(),
+                 (QList<QStringList>{ligneHistorique("URLMAJ.INI", "-", "-", false, QString()), ligneNonSigne()}));
         QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("URLMAJ.INI")), QByteArray("ancien"));
         QVERIFY(bouton("Button_RechercheMiseAJour")->isEnabled());
     }
@@ -716,7 +729,7 @@ private slots:
         QCOMPARE(m_dialogues->textes(), QStringList());
         QCOMPARE(liste()->topLevelItemCount(), 0);
         // Le fichier de description n'est jamais noté, même en échec.
-        QCOMPARE(historique().size(), 1);
+        QCOMPARE(historique().size(), 1 + 1);
         QCOMPARE(historique().first().first(), QStringLiteral("URLMAJ.INI"));
     }
 
@@ -1402,9 +1415,10 @@ private slots:
         QVERIFY(!fenetreVisibleAuMessage);
         QCOMPARE(libelle, QStringLiteral("Vérification terminée"));
         QVERIFY(composant()->FonctionAfficheFenetreAppelee());
-        QCOMPARE(historique().size(), 1 + 4 + 2);
-        QCOMPARE(historique()[4][0], QStringLiteral("URLMAJ.INI"));  // la ligne du démarrage, après celles de la recherche
-        QCOMPARE(historique()[5][0], QStringLiteral("ancien.maj"));
+        QCOMPARE(historique().size(), 1 + 1 + 4 + 2);
+        QCOMPARE(historique()[4][5], QStringLiteral("non signé"));
+        QCOMPARE(historique()[5][0], QStringLiteral("URLMAJ.INI"));  // la ligne du démarrage, après celles de la recherche
+        QCOMPARE(historique()[6][0], QStringLiteral("ancien.maj"));
 
         // Deuxième ouverture sans recherche : les lignes du fichier ne sont pas doublées ; « Fermer » remet le libellé.
         m_dialogues->aLAffichage({});
@@ -1414,10 +1428,10 @@ private slots:
         });
         QVERIFY(composant()->AfficheFenetre(0));
         QCOMPARE(bouton("Button_RechercheMiseAJour")->text(), QStringLiteral("Vérifier..."));
-        QCOMPARE(historique().size(), 7);
+        QCOMPARE(historique().size(), 8);
         detruireComposant();
         const QByteArray ecrit = lireOuAbsent(telechargements() + QStringLiteral("historique.log"));
-        QCOMPARE(ecrit.count("\r\n"), 7);
+        QCOMPARE(ecrit.count("\r\n"), 8);
         QVERIFY(ecrit.endsWith(fichier));
     }
 
@@ -1619,7 +1633,7 @@ private slots:
         // L'historique noté avant la création de sa fenêtre y est montré.
         const auto* vue = controle<QTreeView>(fenetre.MajOnLine->Form_Log(), "ListView_Log");
         QCOMPARE(vue->model()->rowCount(), int(fenetre.MajOnLine->Service().historique().nombre()));
-        QCOMPARE(vue->model()->rowCount(), 4 + 1 + 4);  // démarrage, serveur trouvé, recherche
+        QCOMPARE(vue->model()->rowCount(), 4 + 1 + 1 + 4);  // démarrage, serveur trouvé, listes non signées, recherche
         pendantLAffichage(fenetre.MajOnLine->Form_Download());
         controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
         QCOMPARE(fenetresDeMiseAJour(), (QStringList{"TForm_Download", "TForm_Log"}));
@@ -1698,12 +1712,14 @@ private slots:
         QCOMPARE(fenetre.MajOnLine->URLDeTelechargement(), QStringLiteral("Pas de resultat"));
         QCOMPARE(m_dialogues->textes(), QStringList{MessageInjoignable});
         const auto lignes = [&] { return fenetre.MajOnLine->Service().historique().lignes(); };
-        QCOMPARE(lignes().size(), 3);
+        QCOMPARE(lignes().size(), 3 + 1);
+        QCOMPARE(lignes().at(1)[5], QStringLiteral("non signé"));
         for (const QStringList& l : lignes())
-            QCOMPARE(l[0] + "|" + l[5], "URLMAJ.INI|" + Erreur);
+            if (l[5] != QStringLiteral("non signé"))
+                QCOMPARE(l[0] + "|" + l[5], "URLMAJ.INI|" + Erreur);
         pendantLAffichage(fenetre.MajOnLine->Form_Download());
         controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
-        QCOMPARE(lignes().size(), 5);
+        QCOMPARE(lignes().size(), 5 + 1);
     }
 
     void annonce_data()

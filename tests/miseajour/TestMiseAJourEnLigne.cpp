@@ -1,13 +1,17 @@
 // Protocole de la mise à jour en ligne sans fenêtre : ce qu'il rapporte, dans quel ordre, et les
 // bornes de temps de la vérification au démarrage, contre un vrai serveur HTTP sur 127.0.0.1.
+#include "ArchivesTest.h"
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
 #include "ServeurHttpTest.h"
 
+#include "noyau/VerificationSignature.h"
 #include "noyau/MiseAJourEnLigne.h"
 #include "noyau/TelechargementHttp.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -52,6 +56,9 @@ public:
     void entreeMontree(int position) override { evenements << QStringLiteral("montrée %1").arg(position); }
 };
 
+// Modification d'un arbre signé avant de le servir (nom du fichier, contenu ou signature).
+enum class Alteration { Aucune, SignatureAbsente, AutreCle, ListeModifiee, CommentaireModifie, UrlmajNonSigne, EntreeSansEmpreinte };
+
 const QByteArray Description = "[LOGICIEL]\r\nNom=LOGICIEL.INI\r\n[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n";
 
 }  // namespace
@@ -81,12 +88,60 @@ private:
                                              QStringLiteral("-"));
     }
 
+    // Clés minisign faites pour ces tests, sans mot de passe.
+    QTemporaryDir m_cles;
+
+    // Signe `contenu` (fichier `nom`) avec la clé `cle` ; rend le texte du « .minisig ».
+    QByteArray signer(const QString& nom, const QByteArray& contenu, const QString& cle)
+    {
+        QTemporaryDir dossierSignature;
+        const QString fichier = dossierSignature.filePath(nom);
+        ecrireOctets(fichier, contenu);
+        if (lancer("minisign", {"-S", "-s", m_cles.filePath(cle + ".key"), "-m", fichier}) != 0)
+            return {};
+        return lireOctets(fichier + ".minisig");
+    }
+
+    // Arbre signé par l'éditeur : URLMAJ.INI, description et listes, chacun avec son « .minisig ».
+    void publierSigne(const QByteArray& liste, Alteration alteration)
+    {
+        const QByteArray urlmaj = "[SERVEUR]\r\nLien=" + m_serveur->adresse("/fichiers").toUtf8() + "\r\n";
+        const QList<std::pair<QString, QByteArray>> fichiers = {{"/maj/URLMAJ.INI", urlmaj},
+                                                                {"/fichiers/ondrel.ini", Description},
+                                                                {"/fichiers/FICHIERS.INI", liste},
+                                                                {"/fichiers/DOSSIERS.INI", "[htdocs]\r\nOperation=1\r\n"}};
+        m_serveur->servir("/fichiers/LOGICIEL.INI", "[LOGICIEL]\r\n");
+        for (const auto& [chemin, contenu] : fichiers) {
+            const bool liste = chemin.endsWith("FICHIERS.INI");
+            QByteArray servi = contenu;
+            QByteArray signature = signer(chemin.mid(chemin.lastIndexOf('/') + 1), contenu,
+                                          liste && alteration == Alteration::AutreCle ? "autre" : "editeur");
+            QVERIFY(!signature.isEmpty());
+            if (liste && alteration == Alteration::ListeModifiee)
+                servi.replace("Taille=3", "Taille=4");
+            if (liste && alteration == Alteration::CommentaireModifie)
+                signature.replace("trusted comment: ", "trusted comment: x");
+            m_serveur->servir(chemin, servi);
+            const bool sansSignature = (liste && alteration == Alteration::SignatureAbsente)
+                                       || (chemin.endsWith("URLMAJ.INI") && alteration == Alteration::UrlmajNonSigne);
+            if (!sansSignature)
+                m_serveur->servir(chemin + ".minisig", signature);
+        }
+    }
+
+    static QByteArray sha256(const QByteArray& octets) { return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex(); }
+
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_cles.isValid());
+        for (const QString nom : {"editeur", "autre"})
+            QCOMPARE(lancer("minisign", {"-G", "-W", "-p", m_cles.filePath(nom + ".pub"), "-s", m_cles.filePath(nom + ".key")}), 0);
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         // Un serveur figé n'arrête le téléchargement qu'au bout d'une seconde ici (60 s en production).
         noyau::TelechargementHttp::definirDelaisParDefaut({2000, 1});
+        // Listes non signées, sauf dans les tests de signature qui choisissent leur clé.
+        noyau::definirClesDeConfiance(QStringList());
     }
 
     void init()
@@ -135,7 +190,9 @@ private slots:
         // Cinq fichiers : la recherche est bloquée pendant chacun, puis rétablie.
         QCOMPARE(suivi.blocages, 5);
         QCOMPARE(suivi.retablissements, 5);
-        QCOMPARE(m_service->historique().nombre(), 1 + 4);
+        // La ligne d'avant, celle des listes non signées, puis les quatre fichiers de la recherche.
+        QCOMPARE(m_service->historique().nombre(), 1 + 1 + 4);
+        QCOMPARE(m_service->historique().lignes().at(4).at(5), QStringLiteral("non signé"));
     }
 
     // Sans fenêtre, le service va au bout : l'interface est pompée pendant les téléchargements.
@@ -205,6 +262,84 @@ private slots:
         QCOMPARE(chercher(QStringLiteral("/lent.ini")), reussi);
         QCOMPARE(m_service->historique().lignes().first().at(7), reussi ? QStringLiteral("True") : QStringLiteral("False"));
         QCOMPARE(QFile::exists(dossier() + QStringLiteral("URLMAJ.INI")), reussi);
+    }
+
+    // Avec une clé de l'éditeur : chaque fichier de description doit être signé par elle, sinon rien de
+    // ce serveur n'est proposé et la copie locale d'avant reste telle quelle.
+    void rechercheSignee_data()
+    {
+        QTest::addColumn<Alteration>("alteration");
+        QTest::addColumn<QString>("fichierRefuse");
+        QTest::addColumn<QString>("raison");
+        QTest::newRow("arbre correct") << Alteration::Aucune << QString() << QString();
+        QTest::newRow("signature absente") << Alteration::SignatureAbsente << "FICHIERS.INI" << "signature absente";
+        QTest::newRow("autre clé") << Alteration::AutreCle << "FICHIERS.INI" << "signée par une autre clé";
+        QTest::newRow("liste changée d'un octet") << Alteration::ListeModifiee << "FICHIERS.INI" << "signature invalide";
+        QTest::newRow("commentaire de confiance changé") << Alteration::CommentaireModifie << "FICHIERS.INI"
+                                                         << "commentaire de confiance modifié";
+        QTest::newRow("URLMAJ.INI sans signature") << Alteration::UrlmajNonSigne << "URLMAJ.INI" << "signature absente";
+    }
+
+    void rechercheSignee()
+    {
+        QFETCH(Alteration, alteration);
+        QFETCH(QString, fichierRefuse);
+        QFETCH(QString, raison);
+        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        const QByteArray ancienneListe = "[ancien.maj]\r\nTaille=1\r\n";
+        ecrireOctets(telechargements() + "FICHIERS.INI", ancienneListe);
+        ecrireOctets(telechargements() + "URLMAJ.INI", "ancien");
+        publierSigne("[a.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n", alteration);
+        m_serveur->servir("/fichiers/a.maj", "abc");
+        const Arbre avant = arbre(dossier());
+
+        const bool reussi = m_service->rechercherMisesAJour();
+        noyau::definirClesDeConfiance(QStringList());
+        if (fichierRefuse.isEmpty()) {
+            QVERIFY(reussi);
+            QCOMPARE(m_service->entrees().size(), 1);
+            QCOMPARE(m_dialogues->textes(), QStringList());
+            // Les signatures restent à côté des listes, pour l'installation au prochain démarrage.
+            QVERIFY(QFile::exists(telechargements() + "FICHIERS.INI.minisig"));
+            QVERIFY(QFile::exists(telechargements() + "DOSSIERS.INI.minisig"));
+            QVERIFY(m_service->telechargerMisesAJour().fermer);
+            QCOMPARE(lireOctets(telechargements() + "a.maj"), QByteArray("abc"));
+            return;
+        }
+        QVERIFY(!reussi);
+        QCOMPARE(m_service->entrees().size(), 0);
+        QCOMPARE(m_dialogues->textes().size(), 1);
+        QVERIFY2(m_dialogues->textes().first().contains("\"" + fichierRefuse + "\"") && m_dialogues->textes().first().contains(raison),
+                 qPrintable(m_dialogues->textes().first()));
+        // La copie refusée n'a rien remplacé, et rien n'a été laissé hors des copies d'avant.
+        const Arbre apres = arbre(dossier());
+        QCOMPARE(apres.value("Download/FICHIERS.INI"), ancienneListe);
+        QCOMPARE(apres.value("Download/URLMAJ.INI").isEmpty(), false);
+        for (const QString& nom : apres.keys())
+            QVERIFY2(avant.contains(nom) || nom.startsWith("Download/"), qPrintable(nom));
+        QVERIFY(!apres.contains("Download/FICHIERS.INI.a-verifier"));
+        QVERIFY(!apres.contains("Download/a.maj"));
+    }
+
+    // Dans une liste signée, une entrée sans empreinte est refusée ; un fichier changé après la
+    // signature de la liste échoue au téléchargement par son empreinte.
+    void empreintesDUneListeSignee()
+    {
+        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        publierSigne("[a.maj]\r\nDestination=htdocs\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n"
+                     "[b.maj]\r\nDestination=htdocs\r\nTaille=2\r\n",
+                     Alteration::Aucune);
+        m_serveur->servir("/fichiers/a.maj", "abd");
+        const bool reussi = m_service->rechercherMisesAJour();
+        QVERIFY(!reussi);
+        QCOMPARE(m_service->entrees().size(), 1);
+        QVERIFY(m_dialogues->textes().first().contains("\"b.maj\" : empreinte Sha256 absente"));
+        m_dialogues->boites.clear();
+        const MiseAJourEnLigne::ResultatTelechargement resultat = m_service->telechargerMisesAJour();
+        noyau::definirClesDeConfiance(QStringList());
+        QVERIFY(!resultat.reussi);
+        QVERIFY(!QFile::exists(telechargements() + "a.maj"));
+        QCOMPARE(m_service->historique().lignes().first().at(5), QStringLiteral("Téléchargement = Erreur"));
     }
 
     // Échéance passée : plus aucune demande, comme si le serveur ne répondait pas ; levée, tout reprend.
