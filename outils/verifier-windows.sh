@@ -32,7 +32,7 @@ int main()
     const bool ok = !resoudre("a\\b").empty() && correspondMotif("a.maj", "*.maj") && lister(".", "*.*").size() < 100000 &&
                     attributs(".") != AttributsInvalides && changerAttributs("x", AttributArchive) &&
                     !lecteurDuProgramme().empty() && lecteurSysteme() == "C:" && !dossierWindows().empty() &&
-                    versUtf8(depuisUtf8("é")) == "é" && effacerDossier("x") &&
+                    versUtf8(depuisUtf8("é")) == "é" && effacerDossier("x") && ajouterDurablement("x", "y") &&
                     shell().executer("x", "", ModeAffichage::Defaut, &processus) > 32 && shell().consoleServeurOuverte() &&
                     shell().fermerConsoleServeur();
     shell().retenirConsoleServeur(processus);

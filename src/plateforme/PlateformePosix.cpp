@@ -3,12 +3,15 @@
 #include "Plateforme.h"
 #include "Utf8.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -184,6 +187,28 @@ bool effacerDossier(std::string_view chemin)
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 {
     return std::rename(temporaire.c_str(), cible.c_str()) == 0;
+}
+
+bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
+{
+    const int d = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (d < 0)
+        return false;
+#if defined(__linux__)
+    bool reussi = ::syncfs(d) == 0;
+#else
+    ::sync();
+    bool reussi = true;
+#endif
+    for (std::size_t ecrits = 0; reussi && ecrits < octets.size();) {
+        const ssize_t n = ::write(d, octets.data() + ecrits, octets.size() - ecrits);
+        if (n < 0 && errno == EINTR)
+            continue;
+        reussi = n > 0;
+        ecrits += reussi ? static_cast<std::size_t>(n) : 0;
+    }
+    reussi = reussi && ::fsync(d) == 0;
+    return ::close(d) == 0 && reussi;
 }
 
 void garderGrandesAllocations()
