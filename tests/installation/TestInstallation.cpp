@@ -504,6 +504,12 @@ private slots:
         QTest::newRow("chemin avec lecteur") << ini("[Windows]|Chemin=C:|Operation=0|") << base << true
                                              << QStringList{"-> " + refus.arg("%AC:\\Windows")}
                                              << QStringList{refus.arg("%AC:\\Windows")} << QList<int>{3000} << inchange;
+        QTest::newRow("chemin absolu") << ini("[x]|Chemin=\\htdocs|Operation=1|") << base << true
+                                       << QStringList{"-> " + refus.arg("%A\\htdocs\\x")}
+                                       << QStringList{refus.arg("%A\\htdocs\\x")} << QList<int>{3000} << inchange;
+        QTest::newRow("chemin absolu, barre oblique") << ini("[x]|Chemin=/tmp|Operation=1|bloquant=1|") << base << false
+                                                      << QStringList{"-> " + refus.arg("%A/tmp\\x")}
+                                                      << QStringList{refus.arg("%A/tmp\\x")} << QList<int>{3000} << inchange;
     }
 
     void traiterDossiers()
@@ -686,10 +692,15 @@ private slots:
 
         // Noms et destinations qui sortent du dossier de l'application.
         const QString refus = QStringLiteral("La mise à jour \"%1\" est refusée : sa destination \"%2\" sort du dossier de l'application!");
+        const QString nomRefuse = QStringLiteral("La mise à jour \"%1\" est refusée : son nom n'est pas un simple nom de fichier!");
         QTest::newRow("nom qui remonte") << ini("[..\\sentinelle.txt]|Destination=|nouveaunom=x|") << QStringList{} << QStringList{}
-                                         << false << QStringList{refus.arg("..\\sentinelle.txt", "%A\\..\\sentinelle.txt")}
-                                         << QStringList{refus.arg("..\\sentinelle.txt", "%A\\..\\sentinelle.txt")} << QStringList{}
+                                         << false << QStringList{nomRefuse.arg("..\\sentinelle.txt")}
+                                         << QStringList{nomRefuse.arg("..\\sentinelle.txt")} << QStringList{}
                                          << QStringList{"FICHIERS.INI"};
+        QTest::newRow("nom avec barre oblique") << ini("[a/b.txt]|Destination=htdocs|nouveaunom=b.txt|") << QStringList{}
+                                                << QStringList{"htdocs/"} << false << QStringList{nomRefuse.arg("a/b.txt")}
+                                                << QStringList{nomRefuse.arg("a/b.txt")} << QStringList{"htdocs/"}
+                                                << QStringList{"FICHIERS.INI"};
         QTest::newRow("destination qui remonte") << ini("[s.txt]|Destination=..\\dehors|nouveaunom=s.txt|") << QStringList{"s.txt"}
                                                  << QStringList{} << false
                                                  << QStringList{refus.arg("s.txt", "%A..\\dehors\\s.txt")}
@@ -704,6 +715,14 @@ private slots:
                                                   << QStringList{} << false << QStringList{refus.arg("s.txt", "%AC:\\x\\s.txt")}
                                                   << QStringList{refus.arg("s.txt", "%AC:\\x\\s.txt")} << QStringList{}
                                                   << QStringList{"FICHIERS.INI", "s.txt=s.txt"};
+        QTest::newRow("destination absolue") << ini("[s.txt]|Destination=/tmp/x|nouveaunom=s.txt|") << QStringList{"s.txt"}
+                                             << QStringList{} << false << QStringList{refus.arg("s.txt", "%A/tmp/x\\s.txt")}
+                                             << QStringList{refus.arg("s.txt", "%A/tmp/x\\s.txt")} << QStringList{}
+                                             << QStringList{"FICHIERS.INI", "s.txt=s.txt"};
+        QTest::newRow("destination absolue, barre inverse")
+            << ini("[s.txt]|Destination=\\htdocs|nouveaunom=s.txt|") << QStringList{"s.txt"} << QStringList{"htdocs/"} << false
+            << QStringList{refus.arg("s.txt", "%A\\htdocs\\s.txt")} << QStringList{refus.arg("s.txt", "%A\\htdocs\\s.txt")}
+            << QStringList{"htdocs/"} << QStringList{"FICHIERS.INI", "s.txt=s.txt"};
     }
 
     void installerFichiers()
@@ -1090,22 +1109,23 @@ private slots:
         QTest::addColumn<QByteArray>("fichiers");
         QTest::addColumn<QStringList>("arbre");
         QTest::addColumn<QStringList>("boites");
-        QTest::addColumn<QStringList>("restants");  // dans le dossier de téléchargement
+        QTest::addColumn<QStringList>("restants");  // dans le dossier de téléchargement (le journal y reste pour la reprise)
 
         QTest::newRow("opération bloquante sur les dossiers")
             << ini("[x]|Chemin=manque|Operation=1|bloquant=1|") << ini("[AFaire.maj]|Version=1.80|[a.txt]|nouveaunom=a.txt|")
             << QStringList{"Download/a.txt"} << QStringList{"Le dossier \"%Amanque\\x ne peut être créé!", EchecDossiers}
-            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "a.txt", "dossiers.log"};
+            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "a.txt", "dossiers.log", "installation.journal"};
         QTest::newRow("copie sur une destination en lecture seule")
             << ini("[z]|Operation=1|")
             << ini("[AFaire.maj]|Version=1.80|[a.txt]|nouveaunom=a.txt|[b.txt]|nouveaunom=b.txt|[c.txt]|nouveaunom=c.txt|")
             << QStringList{"Download/AFaire.maj", "Download/a.txt", "Download/b.txt", "Download/c.txt", "!b.txt=ancien"}
             << QStringList{echecCopie("b.txt"), EchecFichiers}
-            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "b.txt", "c.txt", "dossiers.log", "installation.log"};
+            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "b.txt", "c.txt", "dossiers.log", "installation.journal",
+                           "installation.log"};
         QTest::newRow("archive corrompue")
             << QByteArray() << ini("[AFaire.maj]|Version=1.80|[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|")
             << QStringList{"Download/AFaire.maj", "Download/lib.zip=PK pas une archive"} << QStringList{echecCopie("lib.zip"), EchecFichiers}
-            << QStringList{"FICHIERS.INI", "installation.log", "lib.zip"};
+            << QStringList{"FICHIERS.INI", "installation.journal", "installation.log", "lib.zip"};
     }
 
     void echecs()
