@@ -73,10 +73,8 @@ void garderGrandesAllocations();
 // Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
 bool effacerDossier(std::string_view chemin);
 
-// Ajoute des octets au bout d'un fichier (créé s'il manque) et ne rend la main qu'une fois tout
-// écrit sur le disque. Ce qui attend encore d'être écrit sur ce volume l'est d'abord (Linux ;
-// ailleurs, le fichier seul), pour qu'une ligne de journal n'arrive jamais sur le disque avant
-// ce qu'elle annonce. Vrai si réussi.
+// Ajoute des octets au bout d'un fichier (créé s'il manque) et ne rend la main qu'une fois ce
+// fichier écrit sur le disque. Vrai si réussi.
 bool ajouterDurablement(const std::filesystem::path& fichier, std::string_view octets);
 
 // Service remplaçable : lancement par le shell et consoles des serveurs.

@@ -194,12 +194,7 @@ bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
     const int d = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (d < 0)
         return false;
-#if defined(__linux__)
-    bool reussi = ::syncfs(d) == 0;
-#else
-    ::sync();
     bool reussi = true;
-#endif
     for (std::size_t ecrits = 0; reussi && ecrits < octets.size();) {
         const ssize_t n = ::write(d, octets.data() + ecrits, octets.size() - ecrits);
         if (n < 0 && errno == EINTR)

@@ -1151,6 +1151,57 @@ private slots:
         QCOMPARE(texteVersion(fenetre), avant);
     }
 
+    // Après un échec rapporté, le nouvel essai ne refait pas ce qui est fait (le renommage, redonné
+    // au compte rendu) et refait l'entrée en échec.
+    void nouvelEssaiApresUnEchec()
+    {
+        ecrireConfig("[VERSION]|VersionInstallee=1.70|");
+        creerArbre(A(), {QStringLiteral("htdocs/ancien/f.txt"), QStringLiteral("!b.txt=ancien"), QStringLiteral("Download/a.txt"),
+                         QStringLiteral("Download/b.txt")});
+        ecrireOctets(telechargement() + QStringLiteral("DOSSIERS.INI"), ini("[ancien]|Chemin=htdocs|Operation=3|NouveauNom=neuf|bloquant=1|"));
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"),
+                     ini("[AFaire.maj]|Version=1.80|[a.txt]|nouveaunom=a.txt|[b.txt]|nouveaunom=b.txt|"));
+        {
+            TForm_Menu fenetre;
+            fenetre.Button_InstallerMAJClick();
+        }
+        QCOMPARE(m_dialogues->textes(), (QStringList{echecCopie(QStringLiteral("b.txt")), EchecFichiers}));
+        const QByteArray premierCompteRendu = lireOctets(telechargement() + QStringLiteral("dossiers.log"));
+        QVERIFY(QFile::setPermissions(A() + QStringLiteral("b.txt"), QFile::ReadOwner | QFile::WriteOwner));
+        m_dialogues->boites.clear();
+
+        TForm_Menu fenetre;
+        fenetre.Button_InstallerMAJClick();
+        QCOMPARE(m_dialogues->textes(), QStringList{});
+        QCOMPARE(lireOctets(telechargement() + QStringLiteral("dossiers.log")), premierCompteRendu);
+        QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/neuf/f.txt")), QByteArray("htdocs/ancien/f.txt"));
+        QCOMPARE(lireOctets(A() + QStringLiteral("b.txt")), QByteArray("Download/b.txt"));
+        comparerLignes(lignesDuFichier(telechargement() + QStringLiteral("installation.log")),
+                       {QString(), DemarrageCopie, " ", "La mise à jour   AFaire.maj   n'est pas nécessaire. ( 1 / 3 )",
+                        "Copie en cours : a.txt(2/3)", "Copie en cours : b.txt(3/3)", " ", Effacement, " ", FinInstallation, " ",
+                        EnregistrementInstallation},
+                       A());
+        QCOMPARE(lireConfig("VERSION", "VersionInstallee"), QStringLiteral("1.80"));
+        QCOMPARE(QDir(telechargement()).entryList(QDir::Files, QDir::Name), (QStringList{"dossiers.log", "installation.log"}));
+    }
+
+    // Une entrée en échec rapporté n'est pas tenue pour faite au nouvel essai, même si sa cible
+    // ressemble à ce qu'elle aurait fait.
+    void echecRapporteRepete()
+    {
+        ecrireConfig("[VERSION]|VersionInstallee=1.70|");
+        creerArbre(A(), {QStringLiteral("htdocs/neuf/")});
+        ecrireOctets(telechargement() + QStringLiteral("DOSSIERS.INI"), ini("[ancien]|Chemin=htdocs|Operation=3|NouveauNom=neuf|bloquant=1|"));
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"), ini("[AFaire.maj]|Version=1.80|"));
+        for (int essai = 0; essai < 2; ++essai) {
+            TForm_Menu fenetre;
+            fenetre.Button_InstallerMAJClick();
+        }
+        const QString echec = "Le dossier \"" + A() + "htdocs\\ancien ne peut être renommé car il n'existe pas!";
+        QCOMPARE(m_dialogues->textes(), (QStringList{echec, EchecDossiers, echec, EchecDossiers}));
+        QCOMPARE(lireConfig("VERSION", "VersionInstallee"), QStringLiteral("1.70"));
+    }
+
     // Installation abandonnée au démarrage : la boîte d'erreur standard, la suite du démarrage sautée.
     void installationAbandonneeAuDemarrage()
     {
