@@ -12,6 +12,7 @@
 #include "SupprimerFichiers.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace noyau {
 
@@ -35,7 +36,8 @@ public:
     }
 
     // Faux quand l'entrée a échoué : l'installation s'arrête.
-    bool installer(const Profil& liste, const QString& nom, int n, int total, const QString& etape)
+    // En `reprise`, l'entrée qui tournait à l'arrêt : sa copie ou son extraction est refaite.
+    bool installer(const Profil& liste, const QString& nom, int n, int total, const QString& etape, bool reprise)
     {
         const qsizetype avant = m_rapport.lignes().size();
         const QString destination = texteCourt(liste.lire(nom, QStringLiteral("Destination"), QString()));
@@ -74,7 +76,11 @@ public:
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
                 return refuser(nom, cible);
-            if (cible.contains(QLatin1String(".zip")))
+            const bool archive = cible.contains(QLatin1String(".zip"));
+            // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
+            if (reprise)
+                effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
+            if (archive)
                 bonne = decompresser(telecharge, dossierDestination);
             else
                 bonne = copierFichier(telecharge, cible);
@@ -185,13 +191,15 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
         for (int i = 0; i < sections.size() && resultat; ++i) {
             const QString etape = QLatin1Char('F') + QString::number(i + 1);
             // Une entrée faite avant l'arrêt : ses lignes, et son fichier téléchargé s'il reste.
-            if (journal && journal->etat(etape) == JournalInstallation::Etat::Faite) {
+            const auto etat = journal ? journal->etat(etape) : JournalInstallation::Etat::AFaire;
+            if (etat == JournalInstallation::Etat::Faite) {
                 journal->redonner(etape, rapport);
                 if (estNomDeFichierSimple(sections.at(i)))
                     QFile::remove(resoudre(dossier + sections.at(i)));
                 continue;
             }
-            resultat = installation.installer(liste, sections.at(i), i + 1, int(sections.size()), etape);
+            resultat = installation.installer(liste, sections.at(i), i + 1, int(sections.size()), etape,
+                                              etat == JournalInstallation::Etat::AReprendre);
         }
         if (resultat) {
             if (!journal)

@@ -89,27 +89,15 @@ void preparerMiseAJour(const QString& A, const QString& racine)
     QVERIFY(QDir(source).removeRecursively());
 }
 
-// Le dossier de l'application après l'installation, les heures des comptes rendus effacées. Un
-// fichier temporaire laissé par une copie tuée en route (nom caché, jamais à la place d'un fichier
-// de l'application) est compté à part.
-Arbre resultat(const QString& A, int* temporaires = nullptr)
+// Le dossier de l'application après l'installation, les heures des comptes rendus effacées.
+Arbre resultat(const QString& A)
 {
     static const QRegularExpression heure(QStringLiteral("\\(\\d[\\d:. h]*\\d\\)"));
-    static const QRegularExpression temporaire(QStringLiteral("(^|/)\\.ondrel-[0-9a-f]{16}\\.tmp$"));
     Arbre tout = arbre(A);
-    Arbre garde;
-    for (auto it = tout.cbegin(); it != tout.cend(); ++it) {
-        if (temporaire.match(it.key()).hasMatch()) {
-            if (temporaires)
-                ++*temporaires;
-            continue;
-        }
-        QByteArray contenu = it.value();
+    for (auto it = tout.begin(); it != tout.end(); ++it)
         if (it.key().endsWith(QLatin1String(".log")))
-            contenu = QString::fromUtf8(contenu).replace(heure, QStringLiteral("(heure)")).toUtf8();
-        garde.insert(it.key(), contenu);
-    }
-    return garde;
+            it.value() = QString::fromUtf8(it.value()).replace(heure, QStringLiteral("(heure)")).toUtf8();
+    return tout;
 }
 
 void comparerArbres(const Arbre& obtenu, const Arbre& attendu, const QString& cas)
@@ -198,15 +186,9 @@ class TestReprise : public QObject {
         return A;
     }
 
-    // L'installation finie : les fichiers et comptes rendus de la référence, rien d'autre dans le
-    // dossier de téléchargement.
-    void verifierFinie(const QString& A, const QString& cas)
-    {
-        int temporaires = 0;
-        comparerArbres(resultat(A, &temporaires), m_reference, cas);
-        if (temporaires)
-            qInfo("%s : %d fichier(s) temporaire(s) d'une copie tuée en route", qPrintable(cas), temporaires);
-    }
+    // L'installation finie : les fichiers et comptes rendus de la référence, rien d'autre (ni
+    // journal, ni liste, ni fichier temporaire d'une copie tuée en route).
+    void verifierFinie(const QString& A, const QString& cas) { comparerArbres(resultat(A), m_reference, cas); }
 
     // Lance le programme de test en mode enfant ; vrai s'il a fini de lui-même.
     bool lancerEnfant(QProcess& enfant, const QString& A)
@@ -277,6 +259,21 @@ private slots:
         HorlogeVirtuelle horloge;
         QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
         verifierFinie(A, QStringLiteral("arrêt après %1 étape(s)").arg(etapes));
+    }
+
+    // L'extraction qui tournait à l'arrêt a laissé des fichiers temporaires : la reprise les efface.
+    void temporairesDUneExtractionArretee()
+    {
+        const QString A = copie(QStringLiteral("temporaires"));
+        {
+            HorlogeQuiArrete horloge(A, NombreOperationsDossiers + 1);  // avant l'archive
+            QVERIFY_THROWS_EXCEPTION(Arret, demarrer(A, racine()));
+        }
+        ecrireOctets(A + QStringLiteral("htdocs/lib/d3/.ondrel-0123456789abcdef.tmp"), "moitié");
+        ecrireOctets(A + QStringLiteral("htdocs/.ondrel-fedcba9876543210.tmp"), "moitié");
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        verifierFinie(A, QStringLiteral("temporaires"));
     }
 
     // Un journal d'une autre mise à jour ne fait sauter aucune étape.
