@@ -12,6 +12,7 @@
 #include "noyau/FichierPresent.h"
 #include "noyau/Fichiers.h"
 #include "noyau/InstallerFichiers.h"
+#include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/Profil.h"
 #include "noyau/SupprimerArborescence.h"
@@ -546,6 +547,71 @@ private slots:
         QVERIFY(rapport.detail().isEmpty());
         QVERIFY(QFile::exists(telechargement() + QStringLiteral("DOSSIERS.INI")));
         QVERIFY(!attente.visible);
+    }
+
+    // L'opération qui tournait à l'arrêt (la suivante de la dernière notée au journal) tient pour
+    // fait ce qui l'est déjà ; hors reprise, la même opération échoue ou dit que la cible n'existe pas.
+    void traiterDossiersReprise_data()
+    {
+        QTest::addColumn<QByteArray>("operation");  // la seconde section, après « [a] » faite
+        QTest::addColumn<QStringList>("arbre");
+        QTest::addColumn<QStringList>("reprise");   // lignes de l'opération reprise
+        QTest::addColumn<QStringList>("normale");   // lignes de la même opération hors reprise
+        QTest::addColumn<bool>("resultatNormal");
+        QTest::newRow("suppression d'un dossier déjà supprimé")
+            << ini("[vieux]|Chemin=htdocs|Operation=0|bloquant=1|") << QStringList{"htdocs/"}
+            << QStringList{"-> Suppression du dossier : htdocs\\vieux",
+                           "-> La suppression d'un dossier peut être longue... Veuillez patienter...",
+                           "-> Suppression du dossier effectuée."}
+            << QStringList{"-> Suppression du dossier : htdocs\\vieux",
+                           "-> La suppression d'un dossier peut être longue... Veuillez patienter...",
+                           "-> Le dossier vieux ne peut être supprimé! Il n'existe pas."}
+            << true;
+        QTest::newRow("suppression d'un fichier déjà supprimé")
+            << ini("[f.txt]|Chemin=htdocs|Operation=2|bloquant=1|") << QStringList{"htdocs/"}
+            << QStringList{"-> Supression du fichier : f.txt"} << QStringList{"-> Le Fichier \"%Ahtdocs\\f.txt n'existe pas/plus !"}
+            << true;
+        QTest::newRow("renommage déjà fait") << ini("[ancien]|Chemin=htdocs|Operation=3|NouveauNom=neuf|bloquant=1|")
+                                             << QStringList{"htdocs/neuf/"} << QStringList{"-> Renommage du dossier : htdocs\\ancien"}
+                                             << QStringList{"-> Le dossier \"%Ahtdocs\\ancien ne peut être renommé car il n'existe pas!"}
+                                             << false;
+        QTest::newRow("création déjà faite") << ini("[b]|Chemin=htdocs|Operation=1|bloquant=1|") << QStringList{"htdocs/b/"}
+                                             << QStringList{"-> Création du dossier : htdocs\\b"}
+                                             << QStringList{"-> Création du dossier : htdocs\\b"} << true;
+    }
+
+    void traiterDossiersReprise()
+    {
+        QFETCH(QByteArray, operation);
+        QFETCH(QStringList, arbre);
+        QFETCH(QStringList, reprise);
+        QFETCH(QStringList, normale);
+        QFETCH(bool, resultatNormal);
+        creerArbre(A(), arbre);
+        creerArbre(A(), {QStringLiteral("a/")});
+        ecrireOctets(telechargement() + QStringLiteral("DOSSIERS.INI"), ini("[a]|Operation=1|") + operation);
+        const QStringList listes{QStringLiteral("DOSSIERS.INI")};
+        {
+            noyau::JournalInstallation journal(telechargement());
+            journal.commencer(listes);
+            journal.noterEtape(QStringLiteral("D1"), {QStringLiteral("-> ligne notée au journal")});
+        }
+        for (const bool repris : {true, false}) {
+            if (!repris)
+                noyau::JournalInstallation(telechargement()).supprimer();
+            noyau::JournalInstallation journal(telechargement());
+            journal.commencer(listes);
+            RapportFactice rapport;
+            AttenteFactice attente;
+            QCOMPARE(noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente, &journal),
+                     repris || resultatNormal);
+            QStringList modele{QString(), Demarrage, QStringLiteral(" ")};
+            // Reprise : la première opération est sautée, ses lignes notées redonnées.
+            modele << (repris ? QStringLiteral("-> ligne notée au journal") : QStringLiteral("-> Création du dossier : \\a"));
+            modele << (repris ? reprise : normale) << FinDossiers << QStringLiteral(" ") << EnregistrementDossiers;
+            comparerLignes(rapport.lignes(), modele, A());
+        }
+        QCOMPARE(m_dialogues->boites.size(), resultatNormal ? 0 : 1);
     }
 
     void traiterDossiersMontreLAttentePendantLaSuppression()
