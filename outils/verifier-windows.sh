@@ -33,6 +33,7 @@ int main()
                     attributs(".") != AttributsInvalides && changerAttributs("x", AttributArchive) &&
                     !lecteurDuProgramme().empty() && lecteurSysteme() == "C:" && !dossierWindows().empty() &&
                     versUtf8(depuisUtf8("é")) == "é" && effacerDossier("x") && remplacerFichier("a", "b") &&
+                    ajouterDurablement("x", "y") &&
                     shell().executer("x", "", ModeAffichage::Defaut, &processus) > 32 && shell().consoleServeurOuverte() &&
                     shell().fermerConsoleServeur() && !occupantPort(8082).has_value() &&
                     !shell().occupantPort(8082).has_value();

@@ -21,6 +21,7 @@
 #include "noyau/Fichiers.h"
 #include "noyau/InfoVersion.h"
 #include "noyau/InstallerFichiers.h"
+#include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/NomDeFichierSimple.h"
 #include "noyau/OperationsDeFichiers.h"
@@ -170,7 +171,10 @@ void TForm_Menu::showEvent(QShowEvent* evenement)
 void TForm_Menu::FormShow()
 {
     ChangerFondComposants();
-    if (noyau::fichierExiste(noyau::dossierApplication() + QStringLiteral("Download\\AFaire.maj")))
+    // Un journal d'installation signale aussi une installation arrêtée en route (son marqueur a pu
+    // être installé et effacé avant l'arrêt).
+    if (noyau::fichierExiste(noyau::dossierApplication() + QStringLiteral("Download\\AFaire.maj")) ||
+        noyau::JournalInstallation::present(noyau::dossierApplication() + QStringLiteral("DOWNLOAD\\")))
         InstallationEnAttente();
     else
         VerifierMAJAuDemarrage();
@@ -300,20 +304,33 @@ void TForm_Menu::Button_InstallerMAJClick()
             return;
         FermerConsoleServeur();
     }
-    if (!noyau::FichierPresent(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD")))
+    const QString telechargement = noyau::dossierApplication() + QStringLiteral("DOWNLOAD\\");
+    // Le journal dit ce qui est déjà fait d'une installation arrêtée en route.
+    noyau::JournalInstallation journal(telechargement);
+    if (journal.versionEnregistree()) {
+        // Arrêt pendant le ménage final : la version est enregistrée, il ne reste qu'à le finir.
+        effacerListesEtJournal(journal);
         return;
-    // Lue avant les étapes : une installation réussie efface la liste.
+    }
+    if (!noyau::FichierPresent(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"))) {
+        journal.supprimer();  // sans liste, il n'y a rien à reprendre
+        return;
+    }
+    // Lue avant les étapes ; la liste reste jusqu'à ce que la version soit enregistrée.
     const QString version = noyau::texteCourt(
         noyau::Profil(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD\\FICHIERS.INI"))
             .lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString()));
+    journal.commencer({QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI")});
 
     bool dossiersTraites = false;
     {
         TFormMiseAJour rapport(this);
         TForm_suppression_dossier attente(this);
-        dossiersTraites = noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente);
+        dossiersTraites =
+            noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente, &journal);
     }
     if (!dossiersTraites) {
+        journal.noterEchec();
         noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
                                    QStringLiteral("Une erreur est survenue lors de la tentative de modification de "
                                                   "dossiers/suppression de fichiers. La mise à jour a échouée!"));
@@ -323,18 +340,20 @@ void TForm_Menu::Button_InstallerMAJClick()
     auto rapport = std::make_unique<TFormMiseAJour>(this);
     bool fichiersInstalles = false;
     try {
-        fichiersInstalles = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
-                                                     [](const QString& archive, const QString& destination) {
-                                                         return DecompresserArchive(archive, destination, 0);
-                                                     });
-    } catch (...) {
+        fichiersInstalles = noyau::InstallerFichiers(
+            QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
+            [](const QString& archive, const QString& destination) { return DecompresserArchive(archive, destination, 0); },
+            &journal);
+    } catch (const noyau::Erreur&) {
         // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.
         rapport->setAttribute(Qt::WA_DeleteOnClose);
         rapport.release();
+        journal.noterEchec();
         throw;
     }
     rapport.reset();
     if (!fichiersInstalles) {
+        journal.noterEchec();
         noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
                                    QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. "
                                                   "La mise à jour a échouée!"));
@@ -352,6 +371,9 @@ void TForm_Menu::Button_InstallerMAJClick()
             throw noyau::Erreur(QStringLiteral("Impossible d'écrire dans ") + FichierConfiguration());
         Reglages.VersionInstallee = version;
     }
+    // Les listes restent jusqu'ici : un arrêt avant cette ligne refait la fin avec la même version.
+    journal.noterVersion();
+    effacerListesEtJournal(journal);
 
     if (version == QLatin1String("1.745") && Reglages.MiseAjourURL == QLatin1String("0")) {
         noyau::dialogues().message(
@@ -367,6 +389,12 @@ void TForm_Menu::Button_InstallerMAJClick()
     }
     ui->Label_Version->setText(QStringLiteral("v ") + Reglages.VersionInstallee);
     interface::ajusterTaille(ui->Label_Version);
+}
+
+void TForm_Menu::effacerListesEtJournal(noyau::JournalInstallation& journal)
+{
+    noyau::SupprimerFichiers(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini"));
+    journal.supprimer();
 }
 
 void TForm_Menu::OuvrirEcranMiseAJour()

@@ -11,6 +11,10 @@ namespace Ui {
 class TForm_Menu;
 }
 
+namespace noyau {
+class JournalInstallation;
+}
+
 class QAbstractButton;
 class TMajOnLine;
 class TTimer;
@@ -133,6 +137,8 @@ private:
     bool PortsDesServeursLibres(bool avecServeurImpression);
     void MarquerProgression(QAbstractButton* boutonEnGras);
     void FermerConsoleServeur();
+    // Fin d'une installation : les listes du dossier de téléchargement, puis le journal.
+    void effacerListesEtJournal(noyau::JournalInstallation& journal);
 
     bool m_premierAffichageFait = false;
     bool m_fermetureFaite = false;

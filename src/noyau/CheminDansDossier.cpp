@@ -26,4 +26,6 @@ bool resteDansLeDossier(const QString& relatif, bool dossierLuiMeme)
     return profondeur > 0 || dossierLuiMeme;
 }
 
+bool commenceParUnSeparateur(const QString& valeur) { return valeur.startsWith(u'\\') || valeur.startsWith(u'/'); }
+
 }  // namespace noyau

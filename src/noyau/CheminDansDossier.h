@@ -12,4 +12,8 @@ namespace noyau {
 // « \ » et « / » séparent les composantes ; les séparateurs doublés ou en tête ne comptent pas.
 bool resteDansLeDossier(const QString& relatif, bool dossierLuiMeme);
 
+// Vrai si une valeur de liste (`Destination`, `Chemin`) commence par « \ » ou « / » : c'est un
+// chemin absolu, pas un chemin relatif au dossier de l'application.
+bool commenceParUnSeparateur(const QString& valeur);
+
 }  // namespace noyau

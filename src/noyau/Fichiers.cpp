@@ -2,6 +2,10 @@
 
 #include "plateforme/Plateforme.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace noyau {
@@ -44,6 +48,23 @@ bool ecrireAtomique(const QString& chemin, const QByteArray& contenu)
         return false;
     }
     return fichier.commit();
+}
+
+QString nomTemporaire()
+{
+    return QStringLiteral(".ondrel-%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+void effacerTemporaires(const QString& dossier, bool sousDossiers)
+{
+    static const QRegularExpression temporaire(QStringLiteral("^\\.ondrel-[0-9a-f]{16}\\.tmp$"));
+    QDirIterator it(resoudre(dossier), {QStringLiteral(".ondrel-*.tmp")}, QDir::Files | QDir::Hidden | QDir::System,
+                    sousDossiers ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        it.next();
+        if (temporaire.match(it.fileName()).hasMatch())
+            QFile::remove(it.filePath());
+    }
 }
 
 QString depuisPageDeCode(const QByteArray& octets)

@@ -20,6 +20,13 @@ bool enLectureSeule(const QString& chemin);
 // la cible restant alors telle qu'elle était.
 bool ecrireAtomique(const QString& chemin, const QByteArray& contenu);
 
+// Nom caché d'un fichier écrit à côté de sa cible avant de la remplacer d'un coup (copie, extraction).
+QString nomTemporaire();
+
+// Efface les fichiers temporaires (nomTemporaire) qu'une copie ou une extraction arrêtée en route a
+// laissés dans un dossier, et dans ses sous-dossiers si `sousDossiers` (liens non suivis).
+void effacerTemporaires(const QString& dossier, bool sousDossiers);
+
 // Texte de la page de code du système (UTF-8 valide, sinon Windows-1252 hors de Windows).
 QString depuisPageDeCode(const QByteArray& octets);
 QByteArray versPageDeCode(const QString& texte);

@@ -12,6 +12,7 @@
 #include "SupprimerFichiers.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace noyau {
 
@@ -28,18 +29,23 @@ void remplacerPremiere(QString& texte, const QString& cherche, const QString& re
 
 class Installation {
 public:
-    Installation(RapportInstallation& rapport, const Extracteur& extraire, const QString& A, const QString& dossier)
-        : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier)
+    Installation(RapportInstallation& rapport, const Extracteur& extraire, const QString& A, const QString& dossier,
+                 JournalInstallation* journal)
+        : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier), m_journal(journal)
     {
     }
 
     // Faux quand l'entrée a échoué : l'installation s'arrête.
-    bool installer(const Profil& liste, const QString& nom, int n, int total)
+    // En `reprise`, l'entrée qui tournait à l'arrêt : sa copie ou son extraction est refaite.
+    bool installer(const Profil& liste, const QString& nom, int n, int total, const QString& etape, bool reprise)
     {
+        const qsizetype avant = m_rapport.lignes().size();
         const QString destination = texteCourt(liste.lire(nom, QStringLiteral("Destination"), QString()));
         const QString nouveauNom = texteCourt(liste.lire(nom, QStringLiteral("nouveaunom"), QString()));
-        // Le serveur ne choisit pas d'écrire hors du dossier de l'application.
-        if (!estNomDeFichierSimple(nom) || !resteDansLeDossier(destination, true))
+        // Le serveur ne choisit ni le nom ni un dossier hors de celui de l'application.
+        if (!estNomDeFichierSimple(nom))
+            return refuserLeNom(nom);
+        if (commenceParUnSeparateur(destination) || !resteDansLeDossier(destination, true))
             return refuser(nom, m_A + destination + QLatin1Char('\\') + nom);
 
         const QString dossierDestination = m_A + destination;
@@ -58,6 +64,7 @@ public:
             ajouter(m_rapport.detail() + QStringLiteral(" ( ") + QString::number(n) + QStringLiteral(" / ") +
                     QString::number(total) + QStringLiteral(" )"));
             pomperRepeindreAttendre();
+            noter(etape, avant);
             return true;
         }
         m_rapport.definirDetail(QStringLiteral("Copie en cours : ") + nom);
@@ -69,7 +76,11 @@ public:
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
                 return refuser(nom, cible);
-            if (cible.contains(QLatin1String(".zip")))
+            const bool archive = cible.contains(QLatin1String(".zip"));
+            // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
+            if (reprise)
+                effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
+            if (archive)
                 bonne = decompresser(telecharge, dossierDestination);
             else
                 bonne = copierFichier(telecharge, cible);
@@ -82,6 +93,8 @@ public:
             dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
             return false;
         }
+        // Noté avant l'effacement : une entrée reprise retrouve son fichier et le réinstalle.
+        noter(etape, avant);
         QFile::remove(resoudre(telecharge));
         return true;
     }
@@ -94,6 +107,21 @@ private:
         horloge().pomper();
         m_rapport.repeindre();
         horloge().dormir(10);
+    }
+
+    void noter(const QString& etape, qsizetype avant)
+    {
+        if (m_journal)
+            m_journal->noterEtape(etape, m_rapport.lignes().mid(avant));
+    }
+
+    bool refuserLeNom(const QString& nom)
+    {
+        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) +
+                              QStringLiteral("\" est refusée : son nom n'est pas un simple nom de fichier!");
+        ajouter(texte);
+        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+        return false;
     }
 
     bool refuser(const QString& nom, const QString& chemin)
@@ -131,6 +159,7 @@ private:
     const Extracteur& m_extraire;
     const QString m_A;
     const QString m_dossier;
+    JournalInstallation* m_journal;
 };
 
 }  // namespace
@@ -146,7 +175,7 @@ QString CheminDeDestination(const QString& dossierApplication, const QString& de
 }
 
 bool InstallerFichiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
-                       const Extracteur& extraire)
+                       const Extracteur& extraire, JournalInstallation* journal)
 {
     const QString A = dossierApplication();
     const QString D = texteCourt(dossierTelechargement);
@@ -158,11 +187,23 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
         const QStringList sections = liste.sections();
         rapport.ajouterLigne(QStringLiteral("-> Démarrage de la procédure de copie des mises à jour."));
         rapport.ajouterLigne(QStringLiteral(" "));
-        Installation installation(rapport, extraire, A, dossier);
-        for (int i = 0; i < sections.size() && resultat; ++i)
-            resultat = installation.installer(liste, sections.at(i), i + 1, int(sections.size()));
+        Installation installation(rapport, extraire, A, dossier, journal);
+        for (int i = 0; i < sections.size() && resultat; ++i) {
+            const QString etape = QLatin1Char('F') + QString::number(i + 1);
+            // Une entrée faite avant l'arrêt : ses lignes, et son fichier téléchargé s'il reste.
+            const auto etat = journal ? journal->etat(etape) : JournalInstallation::Etat::AFaire;
+            if (etat == JournalInstallation::Etat::Faite) {
+                journal->redonner(etape, rapport);
+                if (estNomDeFichierSimple(sections.at(i)))
+                    QFile::remove(resoudre(dossier + sections.at(i)));
+                continue;
+            }
+            resultat = installation.installer(liste, sections.at(i), i + 1, int(sections.size()), etape,
+                                              etat == JournalInstallation::Etat::AReprendre);
+        }
         if (resultat) {
-            SupprimerFichiers(A + QLatin1Char('\\') + D, QStringLiteral("*.ini"));
+            if (!journal)
+                SupprimerFichiers(A + QLatin1Char('\\') + D, QStringLiteral("*.ini"));
             rapport.ajouterLigne(QStringLiteral(" "));
             rapport.ajouterLigne(QStringLiteral("-> Effacement des fichiers de configuration des mises à jour."));
         }

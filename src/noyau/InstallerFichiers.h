@@ -2,6 +2,7 @@
 // ou décompressés à leur destination, rapportés dans installation.log.
 #pragma once
 
+#include "JournalInstallation.h"
 #include "RapportInstallation.h"
 
 #include <QString>
@@ -18,9 +19,12 @@ using Extracteur = std::function<bool(const QString& archive, const QString& des
 // Une copie ou une décompression en échec, ou une entrée dont le nom ou la destination sort du
 // dossier de l'application, arrête l'installation : faux, la liste et les fichiers restants sont
 // gardés pour un nouvel essai. Lève Erreur, sans écrire installation.log, si un dossier de
-// destination ne peut être créé (ou si installation.log ne peut être écrit).
+// destination ne peut être créé (ou si installation.log ou le journal ne peut être écrit).
+// Avec un journal, chaque entrée réussie y est notée (étapes « F1 », « F2 »...) avant que son
+// fichier téléchargé soit effacé, celles qui y sont déjà sont sautées, et les « *.ini » restent :
+// l'appelant les efface après avoir enregistré la version, qui se lit dans la liste.
 bool InstallerFichiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
-                       const Extracteur& extraire);
+                       const Extracteur& extraire, JournalInstallation* journal = nullptr);
 
 // Chemin de destination d'une entrée : A, Destination, « \ », nom ; puis la première occurrence
 // du nom (sans tenir compte de la casse) remplacée par `nouveauNom` s'il n'est pas vide, puis la

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <filesystem>
 
@@ -58,8 +57,7 @@ bool copierFichier(const QString& source, const QString& cible)
         return false;
     const QFileInfo reelle(resoudre(cible));
     // Copie écrite à côté, sans forcer l'écriture sur disque à chaque fichier (comme l'extraction).
-    QFile temporaire(reelle.absolutePath() + QStringLiteral("/.ondrel-%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                                                    QLatin1Char('0')));
+    QFile temporaire(reelle.absolutePath() + QLatin1Char('/') + nomTemporaire());
     if (!temporaire.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     const auto abandonner = [&] {

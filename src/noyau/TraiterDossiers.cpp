@@ -31,9 +31,12 @@ class Traitement {
 public:
     Traitement(RapportInstallation& rapport, AttenteSuppression& attente) : m_rapport(rapport), m_attente(attente) {}
 
-    // Faux quand le traitement doit s'arrêter (entrée bloquante en échec).
-    bool traiter(const EntreeDossier& e)
+    // Faux quand le traitement doit s'arrêter (entrée bloquante en échec). En `reprise`, l'opération
+    // qui tournait à l'arrêt : ce qu'elle avait déjà fait compte comme fait.
+    bool traiter(const EntreeDossier& e, bool reprise)
     {
+        m_reussie = true;
+        m_reprise = reprise;
         const bool connue = e.operation == QLatin1String("0") || e.operation == QLatin1String("1") ||
                             e.operation == QLatin1String("2") || e.operation == QLatin1String("3");
         if (!connue)
@@ -49,6 +52,9 @@ public:
         return renommerLeDossier(e);
     }
 
+    // Vrai si la dernière opération a entièrement réussi.
+    bool reussie() const { return m_reussie; }
+
 private:
     void ajouter(const QString& ligne) { m_rapport.ajouterLigne(ligne); }
     void ajouterLigneDEtape() { ajouter(QStringLiteral("-> ") + m_rapport.titre() + QStringLiteral(" : ") + m_rapport.detail()); }
@@ -62,6 +68,7 @@ private:
     // Échec d'une entrée : boîte et ligne pour une entrée bloquante, qui arrête le traitement.
     bool echec(const EntreeDossier& e, const QString& texte)
     {
+        m_reussie = false;
         if (!e.bloquant)
             return true;
         erreur(texte);
@@ -73,12 +80,14 @@ private:
     bool accepter(const EntreeDossier& e)
     {
         QString refuse;
-        if (!estNomDeFichierSimple(e.nom) || !resteDansLeDossier(e.chemin + QLatin1Char('\\') + e.nom, false))
+        if (!estNomDeFichierSimple(e.nom) || commenceParUnSeparateur(e.chemin) ||
+            !resteDansLeDossier(e.chemin + QLatin1Char('\\') + e.nom, false))
             refuse = e.operation == QLatin1String("2") ? e.cibleFichier : e.cibleDossier;
         else if (e.operation == QLatin1String("3") && !resteDansLeDossier(e.chemin + QLatin1Char('\\') + e.nouveauNom, false))
             refuse = e.nouveauChemin;
         if (refuse.isEmpty())
             return true;
+        m_reussie = false;
         const QString texte = QStringLiteral("L'opération sur \"") + refuse +
                               QStringLiteral("\" est refusée : ce nom ou ce chemin sort du dossier de l'application!");
         erreur(texte);
@@ -94,20 +103,24 @@ private:
         ajouter(QStringLiteral("-> La suppression d'un dossier peut être longue... Veuillez patienter..."));
         m_rapport.repeindre();
         horloge().pomper();
-        if (!dossierExiste(e.cibleDossier)) {
+        const bool present = dossierExiste(e.cibleDossier);
+        if (!present && !m_reprise) {
             ajouter(QStringLiteral("-> Le dossier ") + e.nom + QStringLiteral(" ne peut être supprimé! Il n'existe pas."));
             pomperRepeindre();
             horloge().dormir(500);
             return true;
         }
-        m_attente.montrer(m_rapport.detail());
-        horloge().pomper();
-        const bool supprime = SupprimerArborescence(e.cibleDossier);
-        m_attente.masquer();
-        if (!supprime) {
-            // Boîte pour toute entrée, sans ligne au compte rendu.
-            erreur(QStringLiteral("Le dossier \"") + e.cibleDossier + QStringLiteral(" ne peut être supprimé!"));
-            return !e.bloquant;
+        if (present) {
+            m_attente.montrer(m_rapport.detail());
+            horloge().pomper();
+            const bool supprime = SupprimerArborescence(e.cibleDossier);
+            m_attente.masquer();
+            if (!supprime) {
+                // Boîte pour toute entrée, sans ligne au compte rendu.
+                m_reussie = false;
+                erreur(QStringLiteral("Le dossier \"") + e.cibleDossier + QStringLiteral(" ne peut être supprimé!"));
+                return !e.bloquant;
+            }
         }
         ajouter(QStringLiteral("-> Suppression du dossier effectuée."));
         pomperRepeindre();
@@ -129,11 +142,12 @@ private:
 
     bool supprimerLeFichier(const EntreeDossier& e)
     {
-        if (!fichierExiste(e.cibleFichier)) {
+        const bool present = fichierExiste(e.cibleFichier);
+        if (!present && !m_reprise) {
             ajouter(QStringLiteral("-> Le Fichier \"") + e.cibleFichier + QStringLiteral(" n'existe pas/plus !"));
             return true;
         }
-        if (!supprimerFichier(e.cibleFichier))
+        if (present && !supprimerFichier(e.cibleFichier))
             return echec(e, QStringLiteral("Le Fichier \"") + e.cibleFichier + QStringLiteral(" ne peut être supprimé!"));
         m_rapport.definirTitre(QStringLiteral("Supression du fichier"));
         m_rapport.definirDetail(e.nom);
@@ -144,12 +158,14 @@ private:
 
     bool renommerLeDossier(const EntreeDossier& e)
     {
-        if (!dossierExiste(e.cibleDossier))
+        const bool present = dossierExiste(e.cibleDossier);
+        const bool dejaFait = m_reprise && !present && dossierExiste(e.nouveauChemin);
+        if (!present && !dejaFait)
             return echec(e, QStringLiteral("Le dossier \"") + e.cibleDossier +
                                 QStringLiteral(" ne peut être renommé car il n'existe pas!"));
         m_rapport.definirTitre(QStringLiteral("Renommage du dossier"));
         // Un renommage refusé (nom déjà pris...) est un échec, pas un renommage fait.
-        if (!renommerDossier(e.cibleDossier, e.nouveauChemin))
+        if (!dejaFait && !renommerDossier(e.cibleDossier, e.nouveauChemin))
             return echec(e, QStringLiteral("Le dossier \"") + e.cibleDossier + QStringLiteral(" ne peut être renommé!"));
         m_rapport.definirDetail(e.elementMontre);
         ajouterLigneDEtape();
@@ -160,6 +176,8 @@ private:
 
     RapportInstallation& m_rapport;
     AttenteSuppression& m_attente;
+    bool m_reussie = true;
+    bool m_reprise = false;
 };
 
 EntreeDossier lireEntree(const Profil& liste, const QString& nom, const QString& A)
@@ -181,7 +199,7 @@ EntreeDossier lireEntree(const Profil& liste, const QString& nom, const QString&
 }  // namespace
 
 bool TraiterDossiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
-                     AttenteSuppression& attente)
+                     AttenteSuppression& attente, JournalInstallation* journal)
 {
     const QString A = dossierApplication();
     const QString dossier = A + texteCourt(dossierTelechargement) + QLatin1Char('\\');
@@ -198,11 +216,20 @@ bool TraiterDossiers(const QString& nomListe, const QString& dossierTelechargeme
     rapport.afficher();
     Traitement traitement(rapport, attente);
     bool resultat = true;
-    for (const QString& nom : sections) {
-        if (!traitement.traiter(lireEntree(liste, nom, A))) {
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const QString etape = QLatin1Char('D') + QString::number(i + 1);
+        const auto etat = journal ? journal->etat(etape) : JournalInstallation::Etat::AFaire;
+        if (etat == JournalInstallation::Etat::Faite) {
+            journal->redonner(etape, rapport);
+            continue;
+        }
+        const qsizetype avant = rapport.lignes().size();
+        if (!traitement.traiter(lireEntree(liste, sections.at(i), A), etat == JournalInstallation::Etat::AReprendre)) {
             resultat = false;
             break;
         }
+        if (journal && traitement.reussie())
+            journal->noterEtape(etape, rapport.lignes().mid(avant));
     }
 
     rapport.definirTitre(QStringLiteral("Fin du traitement sur les dossiers et les suppressions de fichiers."));

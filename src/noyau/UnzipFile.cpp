@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <zip.h>
 
@@ -181,9 +180,7 @@ int ecrireFichier(zip_t* za, const Entree& entree, const fs::path& dossier, cons
     zip_file_t* fichier = zip_fopen_index(za, entree.index, 0);
     if (!fichier)
         return resultatLecture(zip_error_code_zip(zip_get_error(za)));
-    QFile temporaire(dossier / QStringLiteral(".ondrel-%1.tmp")
-                                   .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
-                                   .toStdString());
+    QFile temporaire(dossier / nomTemporaire().toStdString());
     const auto abandonner = [&](int resultat) {
         zip_fclose(fichier);
         temporaire.remove();

@@ -47,6 +47,10 @@ std::uint32_t attributs(std::string_view chemin);
 // Pose les attributs lecture seule, caché, système (les autres bits sont ignorés).
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs);
 
+// Ajoute des octets au bout d'un fichier (créé s'il manque) et ne rend la main qu'une fois ce
+// fichier écrit sur le disque. Vrai si réussi.
+bool ajouterDurablement(const std::filesystem::path& fichier, std::string_view octets);
+
 // Chemin complet de l'exécutable du programme.
 std::filesystem::path cheminExecutable();
 

@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -191,6 +192,23 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     const bool ecrit = ::fsync(fd) == 0;
     ::close(fd);
     return ecrit && std::rename(temporaire.c_str(), cible.c_str()) == 0;
+}
+
+bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
+{
+    const int d = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (d < 0)
+        return false;
+    bool reussi = true;
+    for (std::size_t ecrits = 0; reussi && ecrits < octets.size();) {
+        const ssize_t n = ::write(d, octets.data() + ecrits, octets.size() - ecrits);
+        if (n < 0 && errno == EINTR)
+            continue;
+        reussi = n > 0;
+        ecrits += reussi ? static_cast<std::size_t>(n) : 0;
+    }
+    reussi = reussi && ::fsync(d) == 0;
+    return ::close(d) == 0 && reussi;
 }
 
 void garderGrandesAllocations()

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace fs = std::filesystem;
@@ -157,6 +158,23 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     const bool ecrit = ::FlushFileBuffers(fichier) != 0;
     ::CloseHandle(fichier);
     return ecrit && ::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
+{
+    HANDLE h = ::CreateFileW(fichier.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool reussi = true;
+    for (std::size_t ecrits = 0; reussi && ecrits < octets.size();) {
+        DWORD n = 0;
+        const DWORD morceau = static_cast<DWORD>((std::min<std::size_t>)(octets.size() - ecrits, 1u << 30));
+        reussi = ::WriteFile(h, octets.data() + ecrits, morceau, &n, nullptr) && n > 0;
+        ecrits += n;
+    }
+    reussi = reussi && ::FlushFileBuffers(h);
+    return ::CloseHandle(h) && reussi;
 }
 
 void garderGrandesAllocations()

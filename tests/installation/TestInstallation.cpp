@@ -12,6 +12,7 @@
 #include "noyau/FichierPresent.h"
 #include "noyau/Fichiers.h"
 #include "noyau/InstallerFichiers.h"
+#include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/Profil.h"
 #include "noyau/SupprimerArborescence.h"
@@ -504,6 +505,12 @@ private slots:
         QTest::newRow("chemin avec lecteur") << ini("[Windows]|Chemin=C:|Operation=0|") << base << true
                                              << QStringList{"-> " + refus.arg("%AC:\\Windows")}
                                              << QStringList{refus.arg("%AC:\\Windows")} << QList<int>{3000} << inchange;
+        QTest::newRow("chemin absolu") << ini("[x]|Chemin=\\htdocs|Operation=1|") << base << true
+                                       << QStringList{"-> " + refus.arg("%A\\htdocs\\x")}
+                                       << QStringList{refus.arg("%A\\htdocs\\x")} << QList<int>{3000} << inchange;
+        QTest::newRow("chemin absolu, barre oblique") << ini("[x]|Chemin=/tmp|Operation=1|bloquant=1|") << base << false
+                                                      << QStringList{"-> " + refus.arg("%A/tmp\\x")}
+                                                      << QStringList{refus.arg("%A/tmp\\x")} << QList<int>{3000} << inchange;
     }
 
     void traiterDossiers()
@@ -540,6 +547,71 @@ private slots:
         QVERIFY(rapport.detail().isEmpty());
         QVERIFY(QFile::exists(telechargement() + QStringLiteral("DOSSIERS.INI")));
         QVERIFY(!attente.visible);
+    }
+
+    // L'opération qui tournait à l'arrêt (la suivante de la dernière notée au journal) tient pour
+    // fait ce qui l'est déjà ; hors reprise, la même opération échoue ou dit que la cible n'existe pas.
+    void traiterDossiersReprise_data()
+    {
+        QTest::addColumn<QByteArray>("operation");  // la seconde section, après « [a] » faite
+        QTest::addColumn<QStringList>("arbre");
+        QTest::addColumn<QStringList>("reprise");   // lignes de l'opération reprise
+        QTest::addColumn<QStringList>("normale");   // lignes de la même opération hors reprise
+        QTest::addColumn<bool>("resultatNormal");
+        QTest::newRow("suppression d'un dossier déjà supprimé")
+            << ini("[vieux]|Chemin=htdocs|Operation=0|bloquant=1|") << QStringList{"htdocs/"}
+            << QStringList{"-> Suppression du dossier : htdocs\\vieux",
+                           "-> La suppression d'un dossier peut être longue... Veuillez patienter...",
+                           "-> Suppression du dossier effectuée."}
+            << QStringList{"-> Suppression du dossier : htdocs\\vieux",
+                           "-> La suppression d'un dossier peut être longue... Veuillez patienter...",
+                           "-> Le dossier vieux ne peut être supprimé! Il n'existe pas."}
+            << true;
+        QTest::newRow("suppression d'un fichier déjà supprimé")
+            << ini("[f.txt]|Chemin=htdocs|Operation=2|bloquant=1|") << QStringList{"htdocs/"}
+            << QStringList{"-> Supression du fichier : f.txt"} << QStringList{"-> Le Fichier \"%Ahtdocs\\f.txt n'existe pas/plus !"}
+            << true;
+        QTest::newRow("renommage déjà fait") << ini("[ancien]|Chemin=htdocs|Operation=3|NouveauNom=neuf|bloquant=1|")
+                                             << QStringList{"htdocs/neuf/"} << QStringList{"-> Renommage du dossier : htdocs\\ancien"}
+                                             << QStringList{"-> Le dossier \"%Ahtdocs\\ancien ne peut être renommé car il n'existe pas!"}
+                                             << false;
+        QTest::newRow("création déjà faite") << ini("[b]|Chemin=htdocs|Operation=1|bloquant=1|") << QStringList{"htdocs/b/"}
+                                             << QStringList{"-> Création du dossier : htdocs\\b"}
+                                             << QStringList{"-> Création du dossier : htdocs\\b"} << true;
+    }
+
+    void traiterDossiersReprise()
+    {
+        QFETCH(QByteArray, operation);
+        QFETCH(QStringList, arbre);
+        QFETCH(QStringList, reprise);
+        QFETCH(QStringList, normale);
+        QFETCH(bool, resultatNormal);
+        creerArbre(A(), arbre);
+        creerArbre(A(), {QStringLiteral("a/")});
+        ecrireOctets(telechargement() + QStringLiteral("DOSSIERS.INI"), ini("[a]|Operation=1|") + operation);
+        const QStringList listes{QStringLiteral("DOSSIERS.INI")};
+        {
+            noyau::JournalInstallation journal(telechargement());
+            journal.commencer(listes);
+            journal.noterEtape(QStringLiteral("D1"), {QStringLiteral("-> ligne notée au journal")});
+        }
+        for (const bool repris : {true, false}) {
+            if (!repris)
+                noyau::JournalInstallation(telechargement()).supprimer();
+            noyau::JournalInstallation journal(telechargement());
+            journal.commencer(listes);
+            RapportFactice rapport;
+            AttenteFactice attente;
+            QCOMPARE(noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente, &journal),
+                     repris || resultatNormal);
+            QStringList modele{QString(), Demarrage, QStringLiteral(" ")};
+            // Reprise : la première opération est sautée, ses lignes notées redonnées.
+            modele << (repris ? QStringLiteral("-> ligne notée au journal") : QStringLiteral("-> Création du dossier : \\a"));
+            modele << (repris ? reprise : normale) << FinDossiers << QStringLiteral(" ") << EnregistrementDossiers;
+            comparerLignes(rapport.lignes(), modele, A());
+        }
+        QCOMPARE(m_dialogues->boites.size(), resultatNormal ? 0 : 1);
     }
 
     void traiterDossiersMontreLAttentePendantLaSuppression()
@@ -686,10 +758,15 @@ private slots:
 
         // Noms et destinations qui sortent du dossier de l'application.
         const QString refus = QStringLiteral("La mise à jour \"%1\" est refusée : sa destination \"%2\" sort du dossier de l'application!");
+        const QString nomRefuse = QStringLiteral("La mise à jour \"%1\" est refusée : son nom n'est pas un simple nom de fichier!");
         QTest::newRow("nom qui remonte") << ini("[..\\sentinelle.txt]|Destination=|nouveaunom=x|") << QStringList{} << QStringList{}
-                                         << false << QStringList{refus.arg("..\\sentinelle.txt", "%A\\..\\sentinelle.txt")}
-                                         << QStringList{refus.arg("..\\sentinelle.txt", "%A\\..\\sentinelle.txt")} << QStringList{}
+                                         << false << QStringList{nomRefuse.arg("..\\sentinelle.txt")}
+                                         << QStringList{nomRefuse.arg("..\\sentinelle.txt")} << QStringList{}
                                          << QStringList{"FICHIERS.INI"};
+        QTest::newRow("nom avec barre oblique") << ini("[a/b.txt]|Destination=htdocs|nouveaunom=b.txt|") << QStringList{}
+                                                << QStringList{"htdocs/"} << false << QStringList{nomRefuse.arg("a/b.txt")}
+                                                << QStringList{nomRefuse.arg("a/b.txt")} << QStringList{"htdocs/"}
+                                                << QStringList{"FICHIERS.INI"};
         QTest::newRow("destination qui remonte") << ini("[s.txt]|Destination=..\\dehors|nouveaunom=s.txt|") << QStringList{"s.txt"}
                                                  << QStringList{} << false
                                                  << QStringList{refus.arg("s.txt", "%A..\\dehors\\s.txt")}
@@ -704,6 +781,14 @@ private slots:
                                                   << QStringList{} << false << QStringList{refus.arg("s.txt", "%AC:\\x\\s.txt")}
                                                   << QStringList{refus.arg("s.txt", "%AC:\\x\\s.txt")} << QStringList{}
                                                   << QStringList{"FICHIERS.INI", "s.txt=s.txt"};
+        QTest::newRow("destination absolue") << ini("[s.txt]|Destination=/tmp/x|nouveaunom=s.txt|") << QStringList{"s.txt"}
+                                             << QStringList{} << false << QStringList{refus.arg("s.txt", "%A/tmp/x\\s.txt")}
+                                             << QStringList{refus.arg("s.txt", "%A/tmp/x\\s.txt")} << QStringList{}
+                                             << QStringList{"FICHIERS.INI", "s.txt=s.txt"};
+        QTest::newRow("destination absolue, barre inverse")
+            << ini("[s.txt]|Destination=\\htdocs|nouveaunom=s.txt|") << QStringList{"s.txt"} << QStringList{"htdocs/"} << false
+            << QStringList{refus.arg("s.txt", "%A\\htdocs\\s.txt")} << QStringList{refus.arg("s.txt", "%A\\htdocs\\s.txt")}
+            << QStringList{"htdocs/"} << QStringList{"FICHIERS.INI", "s.txt=s.txt"};
     }
 
     void installerFichiers()
@@ -1090,22 +1175,23 @@ private slots:
         QTest::addColumn<QByteArray>("fichiers");
         QTest::addColumn<QStringList>("arbre");
         QTest::addColumn<QStringList>("boites");
-        QTest::addColumn<QStringList>("restants");  // dans le dossier de téléchargement
+        QTest::addColumn<QStringList>("restants");  // dans le dossier de téléchargement (le journal y reste pour la reprise)
 
         QTest::newRow("opération bloquante sur les dossiers")
             << ini("[x]|Chemin=manque|Operation=1|bloquant=1|") << ini("[AFaire.maj]|Version=1.80|[a.txt]|nouveaunom=a.txt|")
             << QStringList{"Download/a.txt"} << QStringList{"Le dossier \"%Amanque\\x ne peut être créé!", EchecDossiers}
-            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "a.txt", "dossiers.log"};
+            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "a.txt", "dossiers.log", "installation.journal"};
         QTest::newRow("copie sur une destination en lecture seule")
             << ini("[z]|Operation=1|")
             << ini("[AFaire.maj]|Version=1.80|[a.txt]|nouveaunom=a.txt|[b.txt]|nouveaunom=b.txt|[c.txt]|nouveaunom=c.txt|")
             << QStringList{"Download/AFaire.maj", "Download/a.txt", "Download/b.txt", "Download/c.txt", "!b.txt=ancien"}
             << QStringList{echecCopie("b.txt"), EchecFichiers}
-            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "b.txt", "c.txt", "dossiers.log", "installation.log"};
+            << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "b.txt", "c.txt", "dossiers.log", "installation.journal",
+                           "installation.log"};
         QTest::newRow("archive corrompue")
             << QByteArray() << ini("[AFaire.maj]|Version=1.80|[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|")
             << QStringList{"Download/AFaire.maj", "Download/lib.zip=PK pas une archive"} << QStringList{echecCopie("lib.zip"), EchecFichiers}
-            << QStringList{"FICHIERS.INI", "installation.log", "lib.zip"};
+            << QStringList{"FICHIERS.INI", "installation.journal", "installation.log", "lib.zip"};
     }
 
     void echecs()
@@ -1129,6 +1215,57 @@ private slots:
         QCOMPARE(QDir(telechargement()).entryList(QDir::Files, QDir::Name), restants);
         QCOMPARE(lireConfig("VERSION", "VersionInstallee"), QStringLiteral("1.70"));
         QCOMPARE(texteVersion(fenetre), avant);
+    }
+
+    // Après un échec rapporté, le nouvel essai ne refait pas ce qui est fait (le renommage, redonné
+    // au compte rendu) et refait l'entrée en échec.
+    void nouvelEssaiApresUnEchec()
+    {
+        ecrireConfig("[VERSION]|VersionInstallee=1.70|");
+        creerArbre(A(), {QStringLiteral("htdocs/ancien/f.txt"), QStringLiteral("!b.txt=ancien"), QStringLiteral("Download/a.txt"),
+                         QStringLiteral("Download/b.txt")});
+        ecrireOctets(telechargement() + QStringLiteral("DOSSIERS.INI"), ini("[ancien]|Chemin=htdocs|Operation=3|NouveauNom=neuf|bloquant=1|"));
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"),
+                     ini("[AFaire.maj]|Version=1.80|[a.txt]|nouveaunom=a.txt|[b.txt]|nouveaunom=b.txt|"));
+        {
+            TForm_Menu fenetre;
+            fenetre.Button_InstallerMAJClick();
+        }
+        QCOMPARE(m_dialogues->textes(), (QStringList{echecCopie(QStringLiteral("b.txt")), EchecFichiers}));
+        const QByteArray premierCompteRendu = lireOctets(telechargement() + QStringLiteral("dossiers.log"));
+        QVERIFY(QFile::setPermissions(A() + QStringLiteral("b.txt"), QFile::ReadOwner | QFile::WriteOwner));
+        m_dialogues->boites.clear();
+
+        TForm_Menu fenetre;
+        fenetre.Button_InstallerMAJClick();
+        QCOMPARE(m_dialogues->textes(), QStringList{});
+        QCOMPARE(lireOctets(telechargement() + QStringLiteral("dossiers.log")), premierCompteRendu);
+        QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/neuf/f.txt")), QByteArray("htdocs/ancien/f.txt"));
+        QCOMPARE(lireOctets(A() + QStringLiteral("b.txt")), QByteArray("Download/b.txt"));
+        comparerLignes(lignesDuFichier(telechargement() + QStringLiteral("installation.log")),
+                       {QString(), DemarrageCopie, " ", "La mise à jour   AFaire.maj   n'est pas nécessaire. ( 1 / 3 )",
+                        "Copie en cours : a.txt(2/3)", "Copie en cours : b.txt(3/3)", " ", Effacement, " ", FinInstallation, " ",
+                        EnregistrementInstallation},
+                       A());
+        QCOMPARE(lireConfig("VERSION", "VersionInstallee"), QStringLiteral("1.80"));
+        QCOMPARE(QDir(telechargement()).entryList(QDir::Files, QDir::Name), (QStringList{"dossiers.log", "installation.log"}));
+    }
+
+    // Une entrée en échec rapporté n'est pas tenue pour faite au nouvel essai, même si sa cible
+    // ressemble à ce qu'elle aurait fait.
+    void echecRapporteRepete()
+    {
+        ecrireConfig("[VERSION]|VersionInstallee=1.70|");
+        creerArbre(A(), {QStringLiteral("htdocs/neuf/")});
+        ecrireOctets(telechargement() + QStringLiteral("DOSSIERS.INI"), ini("[ancien]|Chemin=htdocs|Operation=3|NouveauNom=neuf|bloquant=1|"));
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"), ini("[AFaire.maj]|Version=1.80|"));
+        for (int essai = 0; essai < 2; ++essai) {
+            TForm_Menu fenetre;
+            fenetre.Button_InstallerMAJClick();
+        }
+        const QString echec = "Le dossier \"" + A() + "htdocs\\ancien ne peut être renommé car il n'existe pas!";
+        QCOMPARE(m_dialogues->textes(), (QStringList{echec, EchecDossiers, echec, EchecDossiers}));
+        QCOMPARE(lireConfig("VERSION", "VersionInstallee"), QStringLiteral("1.70"));
     }
 
     // Installation abandonnée au démarrage : la boîte d'erreur standard, la suite du démarrage sautée.

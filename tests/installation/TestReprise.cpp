@@ -1,0 +1,419 @@
+// Installation des mises à jour reprise après un arrêt : arrêtée après chaque étape puis relancée,
+// et tuée pour de vrai (SIGKILL) à des instants variés ; le résultat est chaque fois celui d'une
+// installation faite d'un trait.
+#include "ArchivesTest.h"
+#include "Doublures.h"
+#include "FichiersTest.h"
+
+#include "interface/TForm_Menu.h"
+#include "noyau/Erreur.h"
+#include "noyau/JournalInstallation.h"
+#include "noyau/LecteurDuProgramme.h"
+#include "noyau/Services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+const QString InstallationDetectee = QStringLiteral(
+    "L'installation de mises à jour supplémentaires a été détectée. Ces fichiers vont maintenant être installés.");
+
+constexpr int NombreOperationsDossiers = 4;
+constexpr int NombreFichiersSeuls = 20;
+constexpr int NombreFichiersZip = 600;
+// Étapes de l'installation : les opérations, puis le marqueur, l'archive, index.ph_ et les fichiers seuls.
+constexpr int NombreEtapes = NombreOperationsDossiers + 3 + NombreFichiersSeuls;
+
+QByteArray ini(const QString& texte) { return texte.toUtf8().replace('|', "\r\n"); }
+
+QString cheminJournal(const QString& A) { return A + QStringLiteral("Download/installation.journal"); }
+
+// Étapes notées au journal ; -1 s'il n'y a pas de journal.
+int etapesNotees(const QString& A)
+{
+    QFile journal(cheminJournal(A));
+    if (!journal.open(QIODevice::ReadOnly))
+        return -1;
+    return int(journal.readAll().count("\n[\"etape\""));
+}
+
+// Une application et sa mise à jour en attente dans `A` : opérations sur les dossiers (création,
+// renommage, suppression d'un dossier et d'un fichier), une archive zip, des fichiers seuls dont
+// certains vont dans le dossier renommé.
+void preparerMiseAJour(const QString& A, const QString& racine)
+{
+    ecrireOctets(A + QStringLiteral("config.ini"),
+                 ini(QStringLiteral("[CHECK]|RechercheMAJAuto_2=1|SUPPRIMERDOSSIER=0|[VERSION]|VersionInstallee=1.70|"
+                                    "[MAJ]|MiseAjourURL=1|")));
+    for (int i = 0; i < 5; ++i) {
+        ecrireOctets(A + QStringLiteral("htdocs/ancien_nom/page%1.php").arg(i), octets(300 + i, 10 + i));
+        ecrireOctets(A + QStringLiteral("htdocs/perime/sous/f%1.txt").arg(i), octets(200, 20 + i));
+    }
+    ecrireOctets(A + QStringLiteral("htdocs/obsolete.txt"), "obsolète");
+    ecrireOctets(A + QStringLiteral("htdocs/index.php"), "ancien");
+    ecrireOctets(A + QStringLiteral("garde.txt"), "garde");
+
+    const QString D = A + QStringLiteral("Download/");
+    ecrireOctets(D + QStringLiteral("AFaire.maj"), "marqueur");
+    ecrireOctets(D + QStringLiteral("index.ph_"), "<?php echo 2;");
+    QString fichiers = QStringLiteral("[AFaire.maj]|Version=1.80|Destination=|"
+                                      "[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|"
+                                      "[index.ph_]|Destination=htdocs|nouveaunom=index.ph_|");
+    for (int i = 0; i < NombreFichiersSeuls; ++i) {
+        const QString nom = QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        ecrireOctets(D + nom, octets(2000 + 100 * i, 100 + i));
+        const QString destination = i % 2 ? QStringLiteral("htdocs\\nouveau_nom") : QStringLiteral("htdocs\\sauvegardes");
+        fichiers += QStringLiteral("[%1]|Destination=%2|nouveaunom=%1|").arg(nom, destination);
+    }
+    ecrireOctets(D + QStringLiteral("FICHIERS.INI"), ini(fichiers));
+    ecrireOctets(D + QStringLiteral("DOSSIERS.INI"),
+                 ini(QStringLiteral("[sauvegardes]|Chemin=htdocs|Operation=1|bloquant=1|"
+                                    "[ancien_nom]|Chemin=htdocs|Operation=3|NouveauNom=nouveau_nom|bloquant=1|"
+                                    "[perime]|Chemin=htdocs|Operation=0|bloquant=1|"
+                                    "[obsolete.txt]|Chemin=htdocs|Operation=2|bloquant=1|")));
+
+    const QString source = racine + QStringLiteral("source-zip/");
+    for (int i = 0; i < NombreFichiersZip; ++i)
+        ecrireOctets(source + QStringLiteral("lib/d%1/f%2.txt").arg(i % 10).arg(i), octets(500 + (i * 37) % 3000, 1000 + i));
+    QCOMPARE(lancer(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), D + QStringLiteral("lib.zip"), QStringLiteral(".")},
+                    source),
+             0);
+    QVERIFY(QDir(source).removeRecursively());
+}
+
+// Le dossier de l'application après l'installation, les heures des comptes rendus effacées.
+Arbre resultat(const QString& A)
+{
+    static const QRegularExpression heure(QStringLiteral("\\(\\d[\\d:. h]*\\d\\)"));
+    Arbre tout = arbre(A);
+    for (auto it = tout.begin(); it != tout.end(); ++it)
+        if (it.key().endsWith(QLatin1String(".log")))
+            it.value() = QString::fromUtf8(it.value()).replace(heure, QStringLiteral("(heure)")).toUtf8();
+    return tout;
+}
+
+void comparerArbres(const Arbre& obtenu, const Arbre& attendu, const QString& cas)
+{
+    QVERIFY2(obtenu.keys() == attendu.keys(), qPrintable(cas + QStringLiteral(" : pas les mêmes fichiers\n") +
+                                                          QStringList(obtenu.keys()).join(u' ') + QStringLiteral("\n") +
+                                                          QStringList(attendu.keys()).join(u' ')));
+    for (auto it = attendu.cbegin(); it != attendu.cend(); ++it)
+        QVERIFY2(obtenu.value(it.key()) == it.value(),
+                 qPrintable(cas + QStringLiteral(" : ") + it.key() + QStringLiteral("\n") + QString::fromUtf8(obtenu.value(it.key()))));
+}
+
+// Arrêt simulé : levé par l'horloge, il traverse l'installation sans qu'elle le traite.
+struct Arret {};
+
+// Horloge virtuelle qui arrête l'installation au premier appel après que le journal tient `seuil` étapes.
+class HorlogeQuiArrete : public HorlogeVirtuelle {
+public:
+    HorlogeQuiArrete(QString A, int seuil) : m_A(std::move(A)), m_seuil(seuil) {}
+    void dormir(int millisecondes) override
+    {
+        verifier();
+        HorlogeVirtuelle::dormir(millisecondes);
+    }
+    void pomper() override
+    {
+        verifier();
+        HorlogeVirtuelle::pomper();
+    }
+
+private:
+    void verifier() const
+    {
+        if (etapesNotees(m_A) >= m_seuil)
+            throw Arret{};
+    }
+    QString m_A;
+    int m_seuil;
+};
+
+// Le démarrage du tableau de bord sur le dossier `A`, avec une installation en attente ; les
+// textes des boîtes montrées.
+QStringList demarrer(const QString& A, const QString& racine)
+{
+    noyau::definirDossierApplication(A);
+    noyau::definirLecteurDuProgramme(racine);
+    DialoguesScriptes dialogues;
+    ShellFactice shell;
+    TForm_Menu fenetre;
+    fenetre.FormShow();
+    return dialogues.textes();
+}
+
+// Mode enfant du test tué : le démarrage avec l'installation en attente, boîtes écrites sur la sortie.
+int installerEnEnfant(const QString& A, const QString& racine)
+{
+    HorlogeVirtuelle horloge;
+    try {
+        for (const QString& texte : demarrer(A, racine))
+            std::printf("%s\n", texte.toUtf8().constData());
+    } catch (const noyau::Erreur& erreur) {
+        std::printf("%s\n", erreur.message().toUtf8().constData());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+class TestReprise : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_racine;
+    QString m_modele;      // l'application avec sa mise à jour en attente, copiée pour chaque essai
+    Arbre m_reference;     // le résultat d'une installation d'un trait
+
+    QString racine() const { return m_racine.path() + QLatin1Char('/'); }
+
+    // Une copie neuve du modèle.
+    QString copie(const QString& nom)
+    {
+        const QString A = racine() + nom + QLatin1Char('/');
+        QDir(A).removeRecursively();
+        if (!copierDossier(m_modele, A))
+            qFatal("copie du modèle impossible");
+        return A;
+    }
+
+    // L'installation finie : les fichiers et comptes rendus de la référence, rien d'autre (ni
+    // journal, ni liste, ni fichier temporaire d'une copie tuée en route).
+    void verifierFinie(const QString& A, const QString& cas) { comparerArbres(resultat(A), m_reference, cas); }
+
+    // Lance le programme de test en mode enfant ; vrai s'il a fini de lui-même.
+    bool lancerEnfant(QProcess& enfant, const QString& A)
+    {
+        enfant.setProgram(QCoreApplication::applicationFilePath());
+        enfant.setArguments({QStringLiteral("--enfant"), A, racine()});
+        enfant.start();
+        return enfant.waitForStarted();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_racine.isValid());
+        m_modele = racine() + QStringLiteral("modele/");
+        preparerMiseAJour(m_modele, racine());
+
+        // La référence : une installation d'un trait.
+        const QString A = copie(QStringLiteral("reference"));
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        m_reference = resultat(A);
+        // Elle a bien tout fait : version, dossier renommé, archive, comptes rendus de chaque étape.
+        QVERIFY(m_reference.value(QStringLiteral("config.ini")).contains("VersionInstallee=1.80"));
+        QVERIFY(m_reference.contains(QStringLiteral("htdocs/nouveau_nom/page0.php")));
+        QVERIFY(m_reference.contains(QStringLiteral("htdocs/nouveau_nom/f01.txt")));
+        QVERIFY(m_reference.contains(QStringLiteral("htdocs/lib/d9/f599.txt")));
+        QVERIFY(!m_reference.contains(QStringLiteral("htdocs/perime/")));
+        QVERIFY(!m_reference.contains(QStringLiteral("htdocs/obsolete.txt")));
+        QCOMPARE(m_reference.value(QStringLiteral("htdocs/index.php")), QByteArray("<?php echo 2;"));
+        const QString dossiers = QString::fromUtf8(m_reference.value(QStringLiteral("Download/dossiers.log")));
+        for (const char* ligne : {"-> Création du dossier : htdocs\\sauvegardes", "-> Renommage du dossier : htdocs\\ancien_nom",
+                                  "-> Suppression du dossier effectuée.", "-> Supression du fichier : obsolete.txt"})
+            QVERIFY2(dossiers.contains(QString::fromUtf8(ligne)), ligne);
+        const QString installation = QString::fromUtf8(m_reference.value(QStringLiteral("Download/installation.log")));
+        QVERIFY(installation.contains(QStringLiteral("La décompression est terminée")));
+        QVERIFY(installation.contains(QStringLiteral("Copie en cours : f19.txt(%1/%1)").arg(NombreEtapes - NombreOperationsDossiers)));
+        QStringList restants;
+        for (const QString& cle : m_reference.keys())
+            if (cle.startsWith(QLatin1String("Download/")))
+                restants << cle;
+        QCOMPARE(restants, (QStringList{"Download/", "Download/dossiers.log", "Download/installation.log"}));
+    }
+
+    void cleanup()
+    {
+        noyau::definirDossierApplication(QString());
+        noyau::definirLecteurDuProgramme(QString());
+    }
+
+    // Arrêtée au premier point d'attente ou de pompage après chaque étape notée, puis relancée.
+    void arretApresChaqueEtape_data()
+    {
+        QTest::addColumn<int>("etapes");
+        for (int n = 0; n <= NombreEtapes; ++n)
+            QTest::newRow(qPrintable(QStringLiteral("après %1 étape(s)").arg(n))) << n;
+    }
+
+    void arretApresChaqueEtape()
+    {
+        QFETCH(int, etapes);
+        const QString A = copie(QStringLiteral("arret"));
+        {
+            HorlogeQuiArrete horloge(A, etapes);
+            QVERIFY_THROWS_EXCEPTION(Arret, demarrer(A, racine()));
+        }
+        QCOMPARE(etapesNotees(A), etapes);
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        verifierFinie(A, QStringLiteral("arrêt après %1 étape(s)").arg(etapes));
+    }
+
+    // L'extraction qui tournait à l'arrêt a laissé des fichiers temporaires : la reprise les efface.
+    void temporairesDUneExtractionArretee()
+    {
+        const QString A = copie(QStringLiteral("temporaires"));
+        {
+            HorlogeQuiArrete horloge(A, NombreOperationsDossiers + 1);  // avant l'archive
+            QVERIFY_THROWS_EXCEPTION(Arret, demarrer(A, racine()));
+        }
+        ecrireOctets(A + QStringLiteral("htdocs/lib/d3/.ondrel-0123456789abcdef.tmp"), "moitié");
+        ecrireOctets(A + QStringLiteral("htdocs/.ondrel-fedcba9876543210.tmp"), "moitié");
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        verifierFinie(A, QStringLiteral("temporaires"));
+    }
+
+    // Un journal d'une autre mise à jour ne fait sauter aucune étape.
+    void journalDUneAutreMiseAJour()
+    {
+        const QString A = copie(QStringLiteral("autre"));
+        {
+            HorlogeQuiArrete horloge(A, NombreOperationsDossiers);
+            QVERIFY_THROWS_EXCEPTION(Arret, demarrer(A, racine()));
+        }
+        // Une autre mise à jour a été téléchargée depuis : d'autres listes, la même application.
+        const QByteArray journal = lireOctets(cheminJournal(A));
+        QVERIFY(QDir(A).removeRecursively());
+        QVERIFY(copierDossier(m_modele, A));
+        ecrireOctets(A + QStringLiteral("Download/DOSSIERS.INI"),
+                     lireOctets(A + QStringLiteral("Download/DOSSIERS.INI")) + ini(QStringLiteral("; autre version|")));
+        ecrireOctets(cheminJournal(A), journal);
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        // Tout a été refait : le renommage a eu lieu (il aurait été sauté sinon).
+        QVERIFY(QFileInfo::exists(A + QStringLiteral("htdocs/nouveau_nom/page0.php")));
+        QVERIFY(!QFileInfo::exists(A + QStringLiteral("htdocs/ancien_nom")));
+        QVERIFY(!QFileInfo::exists(cheminJournal(A)));
+    }
+
+    // Une dernière ligne coupée par l'arrêt ne compte pas : son étape est celle à reprendre, et le
+    // journal réécrit ne la garde pas ; après un échec rapporté, aucune étape n'est à reprendre.
+    void journalLigneCoupeeEtEchec()
+    {
+        using Etat = noyau::JournalInstallation::Etat;
+        const QString D = racine() + QStringLiteral("journal/");
+        const QStringList listes{QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI")};
+        ecrireOctets(D + QStringLiteral("FICHIERS.INI"), ini(QStringLiteral("[a]|[b]|[c]|")));
+        {
+            noyau::JournalInstallation journal(D);
+            journal.commencer(listes);
+            journal.noterEtape(QStringLiteral("F1"), {QStringLiteral("ligne 1"), QStringLiteral("ligne \"2\"")});
+            journal.noterEtape(QStringLiteral("F2"), {});
+        }
+        const QString chemin = D + QStringLiteral("installation.journal");
+        QByteArray contenu = lireOctets(chemin);
+        contenu.chop(4);
+        ecrireOctets(chemin, contenu);
+        {
+            noyau::JournalInstallation journal(D);
+            journal.commencer(listes);
+            QCOMPARE(journal.etat(QStringLiteral("F1")), Etat::Faite);
+            QCOMPARE(journal.etat(QStringLiteral("F2")), Etat::AReprendre);
+            QCOMPARE(journal.etat(QStringLiteral("F3")), Etat::AFaire);
+            QCOMPARE(lireOctets(chemin).count('\n'), 2);
+            QVERIFY(lireOctets(chemin).endsWith('\n'));
+            journal.noterEchec();
+        }
+        {
+            noyau::JournalInstallation journal(D);
+            journal.commencer(listes);
+            QCOMPARE(journal.etat(QStringLiteral("F1")), Etat::Faite);
+            QCOMPARE(journal.etat(QStringLiteral("F2")), Etat::AFaire);
+        }
+        // D'autres listes : rien n'est tenu pour fait.
+        ecrireOctets(D + QStringLiteral("DOSSIERS.INI"), ini(QStringLiteral("[x]|Operation=1|")));
+        noyau::JournalInstallation journal(D);
+        journal.commencer(listes);
+        QCOMPARE(journal.etat(QStringLiteral("F1")), Etat::AFaire);
+        QCOMPARE(lireOctets(chemin).count('\n'), 1);
+        journal.supprimer();
+        QVERIFY(!noyau::JournalInstallation::present(D));
+    }
+
+    // Un vrai processus tué (SIGKILL) pendant une vraie installation, puis relancé.
+    void tueEnCoursDeRoute()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("SIGKILL n'existe que sous POSIX");
+#else
+        // Durée d'une installation entière dans un processus à part, pour placer des arrêts dans le temps.
+        QElapsedTimer chrono;
+        const QString R = copie(QStringLiteral("enfant-reference"));
+        QProcess reference;
+        chrono.start();
+        QVERIFY(lancerEnfant(reference, R));
+        QVERIFY(reference.waitForFinished(120000));
+        const qint64 duree = chrono.elapsed();
+        QCOMPARE(reference.exitCode(), 0);
+        verifierFinie(R, QStringLiteral("enfant d'un trait"));
+
+        // Points d'arrêt : dès que le journal tient n étapes (n = 0 : son en-tête seul), puis à des
+        // fractions de la durée mesurée.
+        struct Point {
+            int etapes;   // -1 : arrêt au temps
+            qint64 ms;
+        };
+        QList<Point> points;
+        for (int n = 0; n <= NombreEtapes; ++n)
+            points.append({n, 0});
+        for (int k = 1; k <= 6; ++k)
+            points.append({-1, duree * k / 7});
+
+        int tues = 0;
+        for (const Point& point : std::as_const(points)) {
+            const QString cas = point.etapes >= 0 ? QStringLiteral("tué après %1 étape(s)").arg(point.etapes)
+                                                  : QStringLiteral("tué à %1 ms").arg(point.ms);
+            const QString A = copie(QStringLiteral("tue"));
+            QProcess enfant;
+            QVERIFY(lancerEnfant(enfant, A));
+            if (point.etapes >= 0) {
+                while (enfant.state() == QProcess::Running && etapesNotees(A) < point.etapes)
+                    enfant.waitForFinished(1);
+            } else {
+                enfant.waitForFinished(int(point.ms));
+            }
+            if (enfant.state() == QProcess::Running) {
+                enfant.kill();  // SIGKILL
+                ++tues;
+            }
+            QVERIFY(enfant.waitForFinished(120000));
+
+            QProcess relance;
+            QVERIFY(lancerEnfant(relance, A));
+            QVERIFY(relance.waitForFinished(120000));
+            QCOMPARE(relance.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(QString::fromUtf8(relance.readAllStandardOutput()).trimmed(), InstallationDetectee);
+            QCOMPARE(relance.exitCode(), 0);
+            verifierFinie(A, cas);
+        }
+        qInfo("%lld points d'arrêt, %d processus tués en route (durée d'une installation : %lld ms)",
+              static_cast<long long>(points.size()), tues, static_cast<long long>(duree));
+        QVERIFY(tues > 0);
+#endif
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--enfant") == 0)
+        return installerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestReprise test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestReprise.moc"
