@@ -22,6 +22,7 @@
 #include "noyau/InfoVersion.h"
 #include "noyau/InstallerFichiers.h"
 #include "noyau/JournalInstallation.h"
+#include "noyau/ListesSignees.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/NomDeFichierSimple.h"
 #include "noyau/OperationsDeFichiers.h"
@@ -316,6 +317,18 @@ void TForm_Menu::Button_InstallerMAJClick()
         journal.supprimer();  // sans liste, il n'y a rien à reprendre
         return;
     }
+    // Des listes que l'éditeur n'a pas signées ne sont pas installées : elles partent avec le marqueur,
+    // pour que le refus ne revienne pas à chaque démarrage.
+    const QString refus = noyau::refusDesListesSignees(telechargement);
+    if (!refus.isEmpty()) {
+        for (const QString& nom : {QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI"), QStringLiteral("AFaire.maj")}) {
+            QFile::remove(noyau::resoudre(telechargement + nom));
+            QFile::remove(noyau::resoudre(telechargement + nom + QStringLiteral(".minisig")));
+        }
+        journal.supprimer();
+        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, refus);
+        return;
+    }
     // Lue avant les étapes ; la liste reste jusqu'à ce que la version soit enregistrée.
     const QString version = noyau::texteCourt(
         noyau::Profil(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD\\FICHIERS.INI"))
@@ -394,6 +407,8 @@ void TForm_Menu::Button_InstallerMAJClick()
 void TForm_Menu::effacerListesEtJournal(noyau::JournalInstallation& journal)
 {
     noyau::SupprimerFichiers(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini"));
+    // Les signatures des listes partent avec elles.
+    noyau::SupprimerFichiers(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini.minisig"));
     journal.supprimer();
 }
 

@@ -5,6 +5,7 @@
 #include "Erreur.h"
 #include "Fichiers.h"
 #include "HeureLongue.h"
+#include "ListesSignees.h"
 #include "NomDeFichierSimple.h"
 #include "OperationsDeFichiers.h"
 #include "Profil.h"
@@ -67,6 +68,9 @@ public:
             noter(etape, avant);
             return true;
         }
+        // Avec une clé de l'éditeur, un fichier n'est installé que s'il est encore celui de la liste signée.
+        if (!empreinteConforme(telecharge, liste.lire(nom, QStringLiteral("Sha256"), QString())))
+            return refuserLeContenu(nom);
         m_rapport.definirDetail(QStringLiteral("Copie en cours : ") + nom);
         ajouter(m_rapport.detail() + QLatin1Char('(') + compteur + QLatin1Char(')'));
         pomperRepeindreAttendre();
@@ -119,6 +123,15 @@ private:
     {
         const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) +
                               QStringLiteral("\" est refusée : son nom n'est pas un simple nom de fichier!");
+        ajouter(texte);
+        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+        return false;
+    }
+
+    bool refuserLeContenu(const QString& nom)
+    {
+        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) +
+                              QStringLiteral("\" est refusée : son contenu ne correspond pas à l'empreinte de la liste signée!");
         ajouter(texte);
         dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
         return false;

@@ -1,5 +1,6 @@
 // Installation des mises à jour : suppression récursive, opérations sur les dossiers, application
 // des fichiers, gestionnaire d'installation, ménage au démarrage.
+#include "ArchivesTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
 
@@ -7,6 +8,7 @@
 #include "interface/TFormMiseAJour.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TForm_suppression_dossier.h"
+#include "noyau/VerificationSignature.h"
 #include "noyau/CheminDansDossier.h"
 #include "noyau/Erreur.h"
 #include "noyau/FichierPresent.h"
@@ -19,6 +21,7 @@
 #include "noyau/TraiterDossiers.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -120,14 +123,6 @@ QStringList avecA(QStringList textes, const QString& A)
 }
 
 // Commande externe (zip, chattr) lancée dans un dossier ; vrai si elle a réussi.
-bool lancer(const QString& programme, const QStringList& arguments, const QString& dossier = QString())
-{
-    QProcess p;
-    p.setWorkingDirectory(dossier);
-    p.start(programme, arguments);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 class RapportFactice : public noyau::RapportInstallation {
 public:
     void afficher() override
@@ -236,6 +231,7 @@ class TestInstallation : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_racine;
+    QTemporaryDir m_cles;  // clés minisign faites pour ces tests
     std::unique_ptr<HorlogeVirtuelle> m_horloge;
     std::unique_ptr<DialoguesScriptes> m_dialogues;
     std::unique_ptr<ShellFactice> m_shell;
@@ -257,7 +253,7 @@ private:
     // Fichier qui ne peut être supprimé (attribut immuable du système de fichiers).
     void rendreImmuable(const QString& chemin)
     {
-        if (!lancer(QStringLiteral("chattr"), {QStringLiteral("+i"), chemin}))
+        if (lancer(QStringLiteral("chattr"), {QStringLiteral("+i"), chemin}) != 0)
             QSKIP("chattr +i n'est pas disponible ici");
         m_immuables << chemin;
     }
@@ -269,7 +265,7 @@ private:
         creerArbre(source, contenu);
         const QString archive = telechargement() + nom;
         QFile::remove(archive);
-        if (!lancer(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".")}, source))
+        if (lancer(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".")}, source) != 0)
             qFatal("zip a échoué");
         QDir(source).removeRecursively();
         return archive;
@@ -285,6 +281,15 @@ private:
     static QString texteVersion(TForm_Menu& fenetre) { return fenetre.findChild<QLabel*>(QStringLiteral("Label_Version"))->text(); }
 
 private slots:
+    void initTestCase()
+    {
+        // Listes non signées, sauf dans les tests de signature qui choisissent leur clé.
+        noyau::definirClesDeConfiance(QStringList());
+        QVERIFY(m_cles.isValid());
+        for (const QString nom : {"editeur", "autre"})
+            QCOMPARE(lancer("minisign", {"-G", "-W", "-p", m_cles.filePath(nom + ".pub"), "-s", m_cles.filePath(nom + ".key")}), 0);
+    }
+
     void init()
     {
         m_racine = std::make_unique<QTemporaryDir>();
@@ -1215,6 +1220,64 @@ private slots:
         QCOMPARE(QDir(telechargement()).entryList(QDir::Files, QDir::Name), restants);
         QCOMPARE(lireConfig("VERSION", "VersionInstallee"), QStringLiteral("1.70"));
         QCOMPARE(texteVersion(fenetre), avant);
+    }
+
+    // Avec une clé de l'éditeur : seules des listes signées par lui, et des fichiers dont l'empreinte est
+    // encore celle de la liste, sont installés ; des listes refusées partent avec le marqueur.
+    void installationSignee_data()
+    {
+        QTest::addColumn<QString>("alteration");
+        QTest::addColumn<QStringList>("boites");
+        QTest::addColumn<QStringList>("restants");
+        const QString refus = QStringLiteral("La mise à jour est refusée : la liste \"%1\" n'a pas de signature valide de l'éditeur "
+                                             "(%2). Rien n'a été installé ; téléchargez de nouveau la mise à jour.");
+        QTest::newRow("listes signées") << QString() << QStringList() << QStringList{"dossiers.log", "installation.log"};
+        QTest::newRow("liste des fichiers sans signature")
+            << "sans signature" << QStringList{refus.arg("FICHIERS.INI", "signature absente")} << QStringList{"a.txt"};
+        QTest::newRow("signée par une autre clé")
+            << "autre clé" << QStringList{refus.arg("FICHIERS.INI", "signée par une autre clé")} << QStringList{"a.txt"};
+        QTest::newRow("liste des dossiers changée après sa signature")
+            << "dossiers changés" << QStringList{refus.arg("DOSSIERS.INI", "signature invalide")} << QStringList{"a.txt"};
+        QTest::newRow("fichier changé après la signature de la liste")
+            << "fichier changé"
+            << QStringList{"La mise à jour \"a.txt\" est refusée : son contenu ne correspond pas à l'empreinte de la liste signée!",
+                           EchecFichiers}
+            << QStringList{"DOSSIERS.INI", "DOSSIERS.INI.minisig", "FICHIERS.INI", "FICHIERS.INI.minisig", "a.txt", "dossiers.log",
+                           "installation.journal", "installation.log"};
+    }
+
+    void installationSignee()
+    {
+        QFETCH(QString, alteration);
+        QFETCH(QStringList, boites);
+        QFETCH(QStringList, restants);
+        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        ecrireConfig("[VERSION]|VersionInstallee=1.70|");
+        const QByteArray sha = QCryptographicHash::hash("nouveau", QCryptographicHash::Sha256).toHex();
+        ecrireOctets(telechargement() + "AFaire.maj", "marqueur");
+        ecrireOctets(telechargement() + "a.txt", alteration == "fichier changé" ? "piégé" : "nouveau");
+        ecrireOctets(telechargement() + "DOSSIERS.INI", ini("[neuf]|Operation=1|bloquant=1|"));
+        ecrireOctets(telechargement() + "FICHIERS.INI",
+                     ini("[AFaire.maj]|Version=1.80|Sha256=" + QCryptographicHash::hash("marqueur", QCryptographicHash::Sha256).toHex() +
+                         "|[a.txt]|Destination=|nouveaunom=a.txt|Sha256=" + sha + "|"));
+        for (const QString nom : {"DOSSIERS.INI", "FICHIERS.INI"}) {
+            const QString cle = m_cles.filePath(nom == QLatin1String("FICHIERS.INI") && alteration == "autre clé" ? "autre.key" : "editeur.key");
+            QCOMPARE(lancer("minisign", {"-S", "-s", cle, "-m", telechargement() + nom}), 0);
+        }
+        if (alteration == "sans signature")
+            QVERIFY(QFile::remove(telechargement() + "FICHIERS.INI.minisig"));
+        if (alteration == "dossiers changés")
+            ecrireOctets(telechargement() + "DOSSIERS.INI", ini("[neuf]|Operation=1|bloquant=1|[htdocs]|Operation=0|"));
+
+        TForm_Menu fenetre;
+        fenetre.Button_InstallerMAJClick();
+        noyau::definirClesDeConfiance(QStringList());
+        QCOMPARE(m_dialogues->textes(), boites);
+        QCOMPARE(QDir(telechargement()).entryList(QDir::Files, QDir::Name), restants);
+        const bool installee = alteration.isEmpty();
+        QCOMPARE(lireOctets(A() + "a.txt"), installee ? QByteArray("nouveau") : QByteArray());
+        QCOMPARE(QFileInfo::exists(A() + "neuf"), installee || alteration == "fichier changé");
+        QCOMPARE(lireConfig("VERSION", "VersionInstallee"), installee ? QStringLiteral("1.80") : QStringLiteral("1.70"));
     }
 
     // Après un échec rapporté, le nouvel essai ne refait pas ce qui est fait (le renommage, redonné

@@ -6,6 +6,7 @@
 #include "FichiersTest.h"
 
 #include "interface/TForm_Menu.h"
+#include "noyau/VerificationSignature.h"
 #include "noyau/Erreur.h"
 #include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
@@ -409,6 +410,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Mise à jour de test non signée : l'installation sans clé de l'éditeur.
+    noyau::definirClesDeConfiance(QStringList());
     if (argc == 4 && qstrcmp(argv[1], "--enfant") == 0)
         return installerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestReprise test;

@@ -1,5 +1,6 @@
 // Mise à jour en ligne : fichiers de description, historique, recherche, téléchargement, fenêtres et
 // crochets du tableau de bord, contre un vrai serveur HTTP sur 127.0.0.1.
+#include "ArchivesTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
 #include "ServeurHttpTest.h"
@@ -344,6 +345,7 @@ private slots:
 
     void cleanup()
     {
+        noyau::definirClesDeConfiance(QStringList());
         detruireComposant();
         m_serveur.reset();
         m_shell.reset();
@@ -1801,8 +1803,11 @@ private slots:
 
     // L'arborescence du serveur de la démonstration avec son config.ini : annonce au démarrage,
     // tailles et empreintes conformes, téléchargement complet.
+    // Avec la clé de la démonstration intégrée : tout l'arbre est signé, de la recherche à l'installation.
     void serveurDeDemonstration()
     {
+        noyau::definirClesDeConfiance(std::nullopt);
+        QVERIFY(!noyau::clesDeConfiance().isEmpty());
         const QDir racine(QStringLiteral(ONDREL_SERVEUR_DEMO));
         const QString ici = m_serveur->adresse();
         const QStringList publies = QDir(racine.filePath(QStringLiteral("fichiers"))).entryList(QDir::Files);
@@ -1810,7 +1815,13 @@ private slots:
             m_serveur->servir(QStringLiteral("/fichiers/") + nom, lireOuAbsent(racine.filePath(QStringLiteral("fichiers/") + nom)));
         QByteArray urlmaj = lireOuAbsent(racine.filePath(QStringLiteral("maj/URLMAJ.INI")));
         QVERIFY(urlmaj.contains("Lien=http://127.0.0.1:8099/fichiers\r\n"));
-        m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI"), urlmaj.replace("http://127.0.0.1:8099", ici.toUtf8()));
+        // L'adresse du serveur de test change URLMAJ.INI : il est signé de nouveau avec la clé de la démonstration.
+        urlmaj.replace("http://127.0.0.1:8099", ici.toUtf8());
+        const QString urlmajSigne = m_dossier->filePath(QStringLiteral("URLMAJ.INI"));
+        ecrireOctets(urlmajSigne, urlmaj);
+        QCOMPARE(lancer("minisign", {"-S", "-s", QStringLiteral(ONDREL_CLE_DEMO), "-m", urlmajSigne}), 0);
+        m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI"), urlmaj);
+        m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI.minisig"), lireOuAbsent(urlmajSigne + QStringLiteral(".minisig")));
         QByteArray config = lireOuAbsent(QStringLiteral(ONDREL_EXEMPLES "/config.ini"));
         QVERIFY(config.contains("URLDeTelechargement1=http://127.0.0.1:8099/maj\r\n"));
         ecrireOctets(A() + QStringLiteral("config.ini"), config.replace("http://127.0.0.1:8099", ici.toUtf8()));
