@@ -1,5 +1,6 @@
 #include "Polices.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QTabBar>
@@ -73,6 +74,16 @@ void ajusterTaille(QLabel* etiquette)
         etiquette->setGeometry(avant.right() + 1 - taille.width(), avant.top(), taille.width(), taille.height());
     else
         etiquette->resize(taille);
+}
+
+void installerPoliceDuProgramme()
+{
+    // Les fenêtres de mise à jour demandent « MS Sans Serif » : sans elle, Linux prendrait une police
+    // plus large que celle des dispositions ; celle aux métriques d'Arial s'en approche.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    QFont police(QStringLiteral("Arial"));
+    police.setPixelSize(13);
+    QApplication::setFont(police);
 }
 
 void mettreEnGras(QWidget* controle, bool gras)

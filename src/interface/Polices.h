@@ -15,6 +15,9 @@ void appliquerDisposition(QWidget* racine);
 // garde son bord droit.
 void ajusterTaille(QLabel* etiquette);
 
+// Police de tout le programme : Arial 13 pixels.
+void installerPoliceDuProgramme();
+
 // Met un contrôle en gras ou en normal.
 void mettreEnGras(QWidget* controle, bool gras);
 
