@@ -1,4 +1,5 @@
 // Point d'entrée : titre de l'application, fenêtre du tableau de bord, boucle des messages.
+#include "interface/Accessibilite.h"
 #include "interface/DialoguesQt.h"
 #include "interface/Polices.h"
 #include "interface/TForm_Menu.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
     interface::installerPoliceDuProgramme();
+    interface::installerAccessibilite();
 
     interface::DialoguesQt dialogues;
     noyau::installerDialogues(&dialogues);

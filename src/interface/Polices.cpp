@@ -1,5 +1,7 @@
 #include "Polices.h"
 
+#include "Accessibilite.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -64,6 +66,7 @@ void appliquerDisposition(QWidget* racine)
     for (QLabel* etiquette : racine->findChildren<QLabel*>())
         if (etiquette->property("AutoSize").toBool())
             ajusterTaille(etiquette);
+    nommerParLeurEtiquette(racine);
 }
 
 void ajusterTaille(QLabel* etiquette)

@@ -28,6 +28,7 @@
 #include "noyau/TraiterDossiers.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSignalBlocker>
@@ -836,13 +837,45 @@ void TForm_Menu::Button_OptionsAvanceesClick()
 {
     ui->Panel_OptionsAvancees->setVisible(true);
     ui->Panel_OptionsAvancees->raise();
+    // Le clavier suit le panneau affiché.
+    ui->PageControl->setFocus(Qt::OtherFocusReason);
     if (ui->CB_ActiverLeModeManuel->isChecked())
         RB_ManuelClick();
     else
         RB_AutomatiqueClick();
 }
 
-void TForm_Menu::Button_RetourClick() { ui->Panel_OptionsAvancees->setVisible(false); }
+void TForm_Menu::Button_RetourClick()
+{
+    ui->Panel_OptionsAvancees->setVisible(false);
+    ui->Button_OptionsAvancees->setFocus(Qt::OtherFocusReason);
+}
+
+// Le panneau principal reste visible sous celui des options (l'état visible de ses contrôles compte
+// ailleurs) : Tab saute ses contrôles tant qu'il est couvert.
+bool TForm_Menu::focusNextPrevChild(bool suivant)
+{
+    const bool couvert = ui->Panel_OptionsAvancees->isVisible();
+    QWidget* depart = focusWidget() ? focusWidget() : this;
+    for (QWidget* w = suivant ? depart->nextInFocusChain() : depart->previousInFocusChain(); w != depart;
+         w = suivant ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        const bool atteignable = (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() && w->isEnabled()
+                                 && isAncestorOf(w) && !(couvert && ui->Panel_MenuPrincipal->isAncestorOf(w));
+        if (atteignable) {
+            w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm_Menu::keyPressEvent(QKeyEvent* evenement)
+{
+    if (evenement->key() == Qt::Key_Escape && ui->Panel_OptionsAvancees->isVisible())
+        ui->Button_Retour->click();
+    else
+        QWidget::keyPressEvent(evenement);
+}
 
 void TForm_Menu::Button_QuitterLeMenuClick() { close(); }
 

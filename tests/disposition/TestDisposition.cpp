@@ -121,6 +121,9 @@ private:
             QVERIFY(QDir().mkpath(QFileInfo(cible).path()));
             QVERIFY(QFile::copy(source + QLatin1String(fichier), cible));
         }
+        // Pas de recherche de mise à jour au premier affichage.
+        const QString config = dossier() + QStringLiteral("config.ini");
+        ecrireOctets(config, lireOctets(config).replace("RechercheMAJAuto_2=1", "RechercheMAJAuto_2=0"));
     }
 
     static void afficher(QWidget* fenetre)
