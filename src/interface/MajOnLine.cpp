@@ -1,6 +1,6 @@
 #include "MajOnLine.h"
 
-#include "Habillage.h"
+#include "ChargerImage.h"
 #include "ModeleHistorique.h"
 #include "Polices.h"
 #include "TForm_Download.h"

@@ -4,6 +4,7 @@
 
 #include "Garde.h"
 #include "Habillage.h"
+#include "HabillageTableauDeBord.h"
 #include "MajOnLine.h"
 #include "Polices.h"
 #include "TFormDecompression.h"
@@ -233,7 +234,7 @@ bool TForm_Menu::VerifierMAJAuDemarrage()
                     ui->Label_NumeroVersionDisponible->setText(NomMiseAJourDisponible + QStringLiteral(" disponible."));
                     Timer_MiseAJourDisponible->setEnabled(true);
                     ui->Label_NumeroVersionDisponible->setVisible(true);
-                    ui->Button_VerificationMAJ->setProperty("Tag", 1);
+                    ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 1);
                 }
             }
         }
@@ -371,8 +372,8 @@ void TForm_Menu::OuvrirEcranMiseAJour()
     MajOnLine->setVersionLogiciel(Reglages.Version);
     MajOnLine->setNomFichierMotifPlein(QString());
     MajOnLine->setNomFichierMotifPleinPetit(QString());
-    MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("Tag").toInt());
-    ui->Button_VerificationMAJ->setProperty("Tag", 0);
+    MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("RechercheImmediate").toInt());
+    ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 0);
 }
 
 QString TForm_Menu::TrouverServeurMAJ()
@@ -386,8 +387,8 @@ QString TForm_Menu::TrouverServeurMAJ()
 
 void TForm_Menu::Button_VerificationMAJClick()
 {
-    if (ui->Button_VerificationMAJ->property("Tag").toInt() != 1)
-        ui->Button_VerificationMAJ->setProperty("Tag", 0);
+    if (ui->Button_VerificationMAJ->property("RechercheImmediate").toInt() != 1)
+        ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 0);
     OuvrirEcranMiseAJour();
 }
 

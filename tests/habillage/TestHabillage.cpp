@@ -4,7 +4,10 @@
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
 
+#include "interface/ChargerImage.h"
 #include "interface/Habillage.h"
+#include "interface/HabillageMiseAJour.h"
+#include "interface/HabillageTableauDeBord.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TGProgress.h"
 #include "interface/TImageQuelmor.h"
