@@ -159,10 +159,14 @@ void HabillerTableauDeBord(TForm_Menu& fenetre)
     suivreTexte(menu);
     appliquerDispositionHabillee(fenetre);
 
-    // Mise à l'échelle. Sans elle, rien à couper : Qt n'a pas de mise à l'échelle propre à une
-    // fenêtre (celle de l'écran s'applique à toute l'application).
+    // Mise à l'échelle de la fenêtre et des contrôles marqués, selon la densité que Qt laisse au
+    // programme (FacteurEchelle). Sans elle, rien à couper : Qt n'a pas de mise à l'échelle propre à
+    // une fenêtre.
     if (fenetre.MettreAEchelle != 0) {
-        AjusterComposantsAEchelle(fenetre, fenetre.logicalDpiX());
+        const int ppp = fenetre.logicalDpiX();
+        fenetre.setFixedSize(ValeurAEchelle(fenetre.width(), ppp, fenetre.FacteurEchelle),
+                             ValeurAEchelle(fenetre.height(), ppp, fenetre.FacteurEchelle));
+        AjusterComposantsAEchelle(fenetre, ppp);
         fixerLargeurOnglets(enfant<QTabWidget>(fenetre, "PageControl"), static_cast<int>(std::nearbyint(145 * fenetre.FacteurEchelle)));
     }
 }

@@ -143,7 +143,10 @@ void TForm_Menu::FormCreate()
     ui->Panel_OptionsAvancees->setColor(QColor(237, 251, 254));
     ui->Button_Retour->setNormalColor(QColor(237, 251, 254));
     ui->Button_Retour->setHighlightedColor(QColor(167, 230, 247));
-    FacteurEchelle = frameGeometry().width() / 645.0;
+    // Densité logique de l'écran rapportée à 96 ppp : Qt met déjà toute la fenêtre à l'échelle de
+    // l'écran (facteur 1) ; ce qu'il laisse au programme (sa mise à l'échelle coupée, ou arrondie),
+    // l'habillage l'applique.
+    FacteurEchelle = logicalDpiX() / 96.0;
     ui->Panel_OptionsAvancees->move(0, 0);
     MettreAEchelle = 1;
     if (noyau::fichierExiste(FichierConfiguration()))
