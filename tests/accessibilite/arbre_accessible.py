@@ -180,7 +180,8 @@ def chercher(racine, role, nom, profondeur=0, prefixe=False):
     return None
 
 
-def etiquettes(racine, profondeur=0):
+def etiquettes(racine):
+    """Étiquettes sous `racine` (le texte d'une boîte de message)."""
     trouves = []
     for i in range(racine.get_child_count()):
         enfant = racine.get_child_at_index(i)
@@ -188,7 +189,7 @@ def etiquettes(racine, profondeur=0):
             continue
         if enfant.get_role_name() in ("label", "static"):
             trouves.append(enfant)
-        trouves += etiquettes(enfant, profondeur + 1)
+        trouves += etiquettes(enfant)
     return trouves
 
 
@@ -303,20 +304,20 @@ def main():
         print("== Boîte avant le téléchargement : %s" % " ".join(t.get_name() for t in etiquettes(avis)))
         presser(attendre(lambda: chercher(avis, "push button", "OK"), "le bouton OK de l'avertissement"))
         attendre(lambda: fenetre_de_role(app, "alert") is None, "la fermeture de l'avertissement")
+        # Pendant le téléchargement, le tableau de bord ne répond qu'à chaque rappel de progression
+        # (environ une fois par seconde quand le serveur se tait) : peu de questions, et les mêmes.
         def progression():
-            valeur = barres["Progression du fichier en cours"].get_value_iface().get_current_value()
-            if valeur < 50:
-                if processus.poll() is not None:
-                    raise SystemExit("ÉCHEC : le tableau de bord s'est arrêté (code %s)" % processus.returncode)
-            return valeur >= 50
-        lu = attendre(progression, "une progression de 50 %")
+            if processus.poll() is not None:
+                raise SystemExit("ÉCHEC : le tableau de bord s'est arrêté (code %s)" % processus.returncode)
+            return barres["Progression du fichier en cours"].get_value_iface().get_current_value() >= 50
+        attendre(progression, "une progression de 50 %")
         print("== Pendant le téléchargement (50 000 octets reçus sur 100 000)")
         for nom, barre in barres.items():
             valeur = barre.get_value_iface()
-            print("  %-32s valeur %g (de %g à %g), texte %r" % (nom, valeur.get_current_value(), valeur.get_minimum_value(),
-                                                               valeur.get_maximum_value(), barre.get_name()))
+            print("  %-32s valeur %g (de %g à %g)" % (nom, valeur.get_current_value(), valeur.get_minimum_value(),
+                                                     valeur.get_maximum_value()))
         courant = barres["Progression du fichier en cours"].get_value_iface().get_current_value()
-        if not lu or courant != 50:
+        if courant != 50:
             raise SystemExit("ÉCHEC : progression du fichier en cours %g au lieu de 50" % courant)
     finally:
         Serveur.fin.set()
