@@ -202,10 +202,12 @@ def presser(noeud):
     raise SystemExit("ÉCHEC : %s ne se presse pas" % noeud.get_name())
 
 
-def fenetre(app, titre):
+def fenetre(app, titre=None, role=None):
+    """Fenêtre affichée de l'application, par son titre ou par son rôle (« alert » : boîte de message)."""
     for i in range(app.get_child_count()):
         f = app.get_child_at_index(i)
-        if f is not None and f.get_name() == titre and montre(f):
+        if f is not None and (titre is None or f.get_name() == titre) and (role is None or f.get_role_name() == role) \
+                and montre(f):
             return f
     return None
 
@@ -236,14 +238,6 @@ def environnement_graphique():
     finally:
         xvfb.terminate()
         xvfb.wait(10)
-
-
-def fenetre_de_role(app, role):
-    for i in range(app.get_child_count()):
-        f = app.get_child_at_index(i)
-        if f is not None and f.get_role_name() == role and montre(f):
-            return f
-    return None
 
 
 def main():
@@ -300,10 +294,10 @@ def main():
                 raise SystemExit("ÉCHEC : barre « %s » introuvable" % nom)
         presser(bouton)
         # L'avertissement qui précède le téléchargement, accepté comme le ferait l'utilisateur.
-        avis = attendre(lambda: fenetre_de_role(app, "alert"), "l'avertissement avant le téléchargement")
+        avis = attendre(lambda: fenetre(app, role="alert"), "l'avertissement avant le téléchargement")
         print("== Boîte avant le téléchargement : %s" % " ".join(t.get_name() for t in etiquettes(avis)))
         presser(attendre(lambda: chercher(avis, "push button", "OK"), "le bouton OK de l'avertissement"))
-        attendre(lambda: fenetre_de_role(app, "alert") is None, "la fermeture de l'avertissement")
+        attendre(lambda: fenetre(app, role="alert") is None, "la fermeture de l'avertissement")
         # Pendant le téléchargement, le tableau de bord ne répond qu'à chaque rappel de progression
         # (environ une fois par seconde quand le serveur se tait) : peu de questions, et les mêmes.
         def progression():
