@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
@@ -90,6 +91,22 @@ QStringList defautsDeDisposition(QWidget* racine)
         if (texte.width() > place.width() || texte.height() > place.height() + 2)
             defauts << nomDe(bouton) + QStringLiteral(" : libellé coupé (%1 × %2 pour %3 × %4)")
                                            .arg(texte.width()).arg(texte.height()).arg(place.width()).arg(place.height());
+    }
+    // Titres des colonnes des listes : ni coupés ni élidés.
+    for (QHeaderView* entetes : racine->findChildren<QHeaderView*>()) {
+        if (!entetes->isVisible())
+            continue;
+        const QFontMetrics mesure(entetes->font());
+        const int marges = 2 * entetes->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, entetes);
+        for (int i = 0; i < entetes->count(); ++i) {
+            const QString titre = entetes->model()->headerData(i, entetes->orientation()).toString();
+            if (!entetes->isSectionHidden(i) && entetes->sectionSize(i) > 0
+                && mesure.horizontalAdvance(titre) + marges > entetes->sectionSize(i))
+                defauts << QStringLiteral("colonne « %1 » de %2 coupée (%3 pour %4)")
+                               .arg(titre, nomDe(entetes->parentWidget()))
+                               .arg(mesure.horizontalAdvance(titre) + marges)
+                               .arg(entetes->sectionSize(i));
+        }
     }
     // Titres d'onglets : pas d'élision.
     for (QTabBar* onglets : racine->findChildren<QTabBar*>()) {
