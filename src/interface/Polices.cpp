@@ -4,11 +4,9 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QVariant>
 #include <QWidget>
 
@@ -49,12 +47,6 @@ void appliquer(QWidget* controle)
         QPalette palette = controle->palette();
         palette.setColor(QPalette::WindowText, QColor(couleur.toString()));
         controle->setPalette(palette);
-    }
-    // Titres des colonnes d'une liste : les largeurs enregistrées sont faites pour une police plus petite.
-    if (auto* liste = qobject_cast<QTreeView*>(controle)) {
-        const QVariant policeEnTetes = liste->property("PoliceEnTetes");
-        if (policeEnTetes.isValid())
-            liste->header()->setFont(policeDepuis(policeEnTetes.toString(), liste->header()->font()));
     }
     if (auto* onglets = qobject_cast<QTabWidget*>(controle)) {
         const QVariant policeOnglets = onglets->property("PoliceOnglets");

@@ -6,8 +6,7 @@ class QWidget;
 
 namespace interface {
 
-// Applique à `racine` et à ses enfants les polices notées « Arial 12 gras » (taille en pixels ;
-// « PoliceOnglets » pour les onglets, « PoliceEnTetes » pour les titres des colonnes d'une liste)
+// Applique à `racine` et à ses enfants les polices notées « Arial 12 gras » (taille en pixels)
 // et les couleurs de texte ; ajuste la taille des étiquettes marquées « AutoSize » ; laisse passer
 // les clics à travers les cadres ; nomme les cases d'après leur étiquette.
 void appliquerDisposition(QWidget* racine);
