@@ -1,10 +1,11 @@
 // Point d'entrée : titre de l'application, fenêtre du tableau de bord, boucle des messages.
+#include "interface/Accessibilite.h"
 #include "interface/DialoguesQt.h"
+#include "interface/Polices.h"
 #include "interface/TraductionQt.h"
 #include "interface/TForm_Menu.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 
 int main(int argc, char* argv[])
@@ -13,9 +14,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("TABLEAU DE BORD de l'application Ondrel"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
-    QFont police(QStringLiteral("Arial"));
-    police.setPixelSize(13);
-    QApplication::setFont(police);
+    interface::installerPoliceDuProgramme();
+    interface::installerAccessibilite();
     interface::installerTraductionQt();
 
     interface::DialoguesQt dialogues;

@@ -1,6 +1,6 @@
 #include "MajOnLine.h"
 
-#include "Habillage.h"
+#include "ChargerImage.h"
 #include "TForm_Download.h"
 #include "TForm_Log.h"
 

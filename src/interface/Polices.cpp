@@ -1,5 +1,8 @@
 #include "Polices.h"
 
+#include "Accessibilite.h"
+
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QTabBar>
@@ -63,6 +66,7 @@ void appliquerDisposition(QWidget* racine)
     for (QLabel* etiquette : racine->findChildren<QLabel*>())
         if (etiquette->property("AutoSize").toBool())
             ajusterTaille(etiquette);
+    nommerParLeurEtiquette(racine);
 }
 
 void ajusterTaille(QLabel* etiquette)
@@ -73,6 +77,16 @@ void ajusterTaille(QLabel* etiquette)
         etiquette->setGeometry(avant.right() + 1 - taille.width(), avant.top(), taille.width(), taille.height());
     else
         etiquette->resize(taille);
+}
+
+void installerPoliceDuProgramme()
+{
+    // Les fenêtres de mise à jour demandent « MS Sans Serif » : sans elle, Linux prendrait une police
+    // plus large que celle des dispositions ; celle aux métriques d'Arial s'en approche.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    QFont police(QStringLiteral("Arial"));
+    police.setPixelSize(13);
+    QApplication::setFont(police);
 }
 
 void mettreEnGras(QWidget* controle, bool gras)

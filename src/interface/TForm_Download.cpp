@@ -3,7 +3,7 @@
 #include "ui_TForm_Download.h"
 
 #include "Garde.h"
-#include "Habillage.h"
+#include "HabillageMiseAJour.h"
 #include "MajOnLine.h"
 #include "Polices.h"
 

@@ -4,6 +4,7 @@
 
 #include "Garde.h"
 #include "Habillage.h"
+#include "HabillageTableauDeBord.h"
 #include "MajOnLine.h"
 #include "Polices.h"
 #include "TFormDecompression.h"
@@ -33,6 +34,7 @@
 #include "noyau/TraiterDossiers.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -146,7 +148,10 @@ void TForm_Menu::FormCreate()
     ui->Panel_OptionsAvancees->setColor(QColor(237, 251, 254));
     ui->Button_Retour->setNormalColor(QColor(237, 251, 254));
     ui->Button_Retour->setHighlightedColor(QColor(167, 230, 247));
-    FacteurEchelle = frameGeometry().width() / 645.0;
+    // Densité logique de l'écran rapportée à 96 ppp : Qt met déjà toute la fenêtre à l'échelle de
+    // l'écran (facteur 1) ; ce qu'il laisse au programme (sa mise à l'échelle coupée, ou arrondie),
+    // l'habillage l'applique.
+    FacteurEchelle = logicalDpiX() / 96.0;
     ui->Panel_OptionsAvancees->move(0, 0);
     MettreAEchelle = 1;
     if (noyau::fichierExiste(FichierConfiguration()))
@@ -246,7 +251,7 @@ bool TForm_Menu::VerifierMAJAuDemarrage()
                     ui->Label_NumeroVersionDisponible->setText(NomMiseAJourDisponible + QStringLiteral(" disponible."));
                     Timer_MiseAJourDisponible->setEnabled(true);
                     ui->Label_NumeroVersionDisponible->setVisible(true);
-                    ui->Button_VerificationMAJ->setProperty("Tag", 1);
+                    ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 1);
                 }
             }
         }
@@ -422,8 +427,8 @@ void TForm_Menu::OuvrirEcranMiseAJour()
     MajOnLine->setVersionLogiciel(Reglages.Version);
     MajOnLine->setNomFichierMotifPlein(QString());
     MajOnLine->setNomFichierMotifPleinPetit(QString());
-    MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("Tag").toInt());
-    ui->Button_VerificationMAJ->setProperty("Tag", 0);
+    MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("RechercheImmediate").toInt());
+    ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 0);
 }
 
 QString TForm_Menu::TrouverServeurMAJ()
@@ -437,8 +442,8 @@ QString TForm_Menu::TrouverServeurMAJ()
 
 void TForm_Menu::Button_VerificationMAJClick()
 {
-    if (ui->Button_VerificationMAJ->property("Tag").toInt() != 1)
-        ui->Button_VerificationMAJ->setProperty("Tag", 0);
+    if (ui->Button_VerificationMAJ->property("RechercheImmediate").toInt() != 1)
+        ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 0);
     OuvrirEcranMiseAJour();
 }
 
@@ -858,13 +863,45 @@ void TForm_Menu::Button_OptionsAvanceesClick()
 {
     ui->Panel_OptionsAvancees->setVisible(true);
     ui->Panel_OptionsAvancees->raise();
+    // Le clavier suit le panneau affiché.
+    ui->PageControl->setFocus(Qt::OtherFocusReason);
     if (ui->CB_ActiverLeModeManuel->isChecked())
         RB_ManuelClick();
     else
         RB_AutomatiqueClick();
 }
 
-void TForm_Menu::Button_RetourClick() { ui->Panel_OptionsAvancees->setVisible(false); }
+void TForm_Menu::Button_RetourClick()
+{
+    ui->Panel_OptionsAvancees->setVisible(false);
+    ui->Button_OptionsAvancees->setFocus(Qt::OtherFocusReason);
+}
+
+// Le panneau principal reste visible sous celui des options (l'état visible de ses contrôles compte
+// ailleurs) : Tab saute ses contrôles tant qu'il est couvert.
+bool TForm_Menu::focusNextPrevChild(bool suivant)
+{
+    const bool couvert = ui->Panel_OptionsAvancees->isVisible();
+    QWidget* depart = focusWidget() ? focusWidget() : this;
+    for (QWidget* w = suivant ? depart->nextInFocusChain() : depart->previousInFocusChain(); w != depart;
+         w = suivant ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        const bool atteignable = (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() && w->isEnabled()
+                                 && isAncestorOf(w) && !(couvert && ui->Panel_MenuPrincipal->isAncestorOf(w));
+        if (atteignable) {
+            w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm_Menu::keyPressEvent(QKeyEvent* evenement)
+{
+    if (evenement->key() == Qt::Key_Escape && ui->Panel_OptionsAvancees->isVisible())
+        ui->Button_Retour->click();
+    else
+        QWidget::keyPressEvent(evenement);
+}
 
 void TForm_Menu::Button_QuitterLeMenuClick() { close(); }
 

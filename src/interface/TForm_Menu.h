@@ -120,6 +120,10 @@ public:
 protected:
     void showEvent(QShowEvent* evenement) override;
     void closeEvent(QCloseEvent* evenement) override;
+    // Échap ferme le panneau des options avancées, comme « Fermer ».
+    void keyPressEvent(QKeyEvent* evenement) override;
+    // Tab saute les contrôles du panneau principal quand celui des options le couvre.
+    bool focusNextPrevChild(bool suivant) override;
 
 private:
     // Relie un signal à un gestionnaire exécuté sous la garde d'erreur standard.

@@ -3,7 +3,7 @@
 #include "ui_TForm_RechercheAutomatiqueMAJ.h"
 
 #include "Garde.h"
-#include "Habillage.h"
+#include "ChargerImage.h"
 #include "Polices.h"
 
 #include "noyau/Services.h"

@@ -1,5 +1,6 @@
 #include "TGProgress.h"
 
+#include <QAccessible>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -26,6 +27,11 @@ void TGProgress::setValue(int valeur)
         return;
     m_valeur = valeur;
     update();
+    // Un lecteur d'écran annonce la progression.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changement(this, m_valeur);
+        QAccessible::updateAccessibility(&changement);
+    }
 }
 
 void TGProgress::setStartColor(const QColor& couleur)

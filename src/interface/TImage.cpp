@@ -1,5 +1,6 @@
 #include "TImage.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 TImage::TImage(QWidget* parent) : QLabel(parent) {}
@@ -17,3 +18,5 @@ void TImage::mouseMoveEvent(QMouseEvent* evenement)
     if (evenement->buttons() & Qt::LeftButton)
         emit MouseMove();
 }
+
+bool TImage::estCliquable() const { return isSignalConnected(QMetaMethod::fromSignal(&TImage::clicked)); }

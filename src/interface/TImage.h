@@ -9,6 +9,9 @@ class TImage : public QLabel {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
+    // Relié à une action : son clic fait quelque chose.
+    bool estCliquable() const;
+
 signals:
     void clicked();
     void MouseMove();  // déplacement de la souris, bouton gauche enfoncé

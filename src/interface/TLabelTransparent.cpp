@@ -1,5 +1,6 @@
 #include "TLabelTransparent.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 TLabelTransparent::TLabelTransparent(QWidget* parent) : QLabel(parent)
@@ -25,3 +26,5 @@ void TLabelTransparent::leaveEvent(QEvent* evenement)
     QLabel::leaveEvent(evenement);
     emit MouseLeave();
 }
+
+bool TLabelTransparent::estCliquable() const { return isSignalConnected(QMetaMethod::fromSignal(&TLabelTransparent::clicked)); }

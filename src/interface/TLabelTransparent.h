@@ -9,6 +9,9 @@ class TLabelTransparent : public QLabel {
 public:
     explicit TLabelTransparent(QWidget* parent = nullptr);
 
+    // Relié à une action : son clic fait quelque chose.
+    bool estCliquable() const;
+
 signals:
     void clicked();
     void MouseEnter();

@@ -1,6 +1,7 @@
 #include "TRpnButton.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -49,6 +50,16 @@ void TRpnButton::leaveEvent(QEvent* evenement)
     QPushButton::leaveEvent(evenement);
     if (m_survole)
         update();
+}
+
+void TRpnButton::keyPressEvent(QKeyEvent* evenement)
+{
+    const bool entree = evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter;
+    if (entree && (evenement->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(evenement);
 }
 
 void TRpnButton::paintEvent(QPaintEvent*)

@@ -34,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent* evenement) override;
     void enterEvent(QEnterEvent* evenement) override;
     void leaveEvent(QEvent* evenement) override;
+    // Entrée presse le bouton qui a le focus, comme Espace, dans toutes les fenêtres.
+    void keyPressEvent(QKeyEvent* evenement) override;
 
 private:
     bool curseurDessus() const;

@@ -4,7 +4,10 @@
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
 
+#include "interface/ChargerImage.h"
 #include "interface/Habillage.h"
+#include "interface/HabillageMiseAJour.h"
+#include "interface/HabillageTableauDeBord.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TGProgress.h"
 #include "interface/TImageQuelmor.h"
@@ -552,6 +555,24 @@ private slots:
             for (int x = 0; x < image.width(); ++x)
                 opaques += qAlpha(image.pixel(x, y)) == 255;
         QVERIFY2(opaques >= image.width() * image.height() / 3, qPrintable(QString::number(opaques)));
+    }
+
+    // Le facteur vient de la densité logique que Qt laisse au programme : 96 ppp et facteur 1 d'ordinaire ;
+    // lancé par test_habillage_120ppp (mise à l'échelle de Qt coupée, 120 ppp), facteur 1,25 : l'habillage
+    // agrandit la fenêtre, les contrôles marqués et les onglets.
+    void echelleSelonLaDensite()
+    {
+        const int ppp = qEnvironmentVariableIsSet("ONDREL_PPP_ATTENDU") ? qEnvironmentVariableIntValue("ONDREL_PPP_ATTENDU") : 96;
+        preparerApplication();
+        TForm_Menu fenetre;
+        QCOMPARE(fenetre.logicalDpiX(), ppp);
+        QCOMPARE(fenetre.FacteurEchelle, ppp / 96.0);
+        fenetre.ChangerFondComposants();
+        const auto echelle = [&](int valeur) { return interface::ValeurAEchelle(valeur, ppp, ppp / 96.0); };
+        QCOMPARE(fenetre.size(), QSize(echelle(645), echelle(283)));
+        QCOMPARE(controle(fenetre, "Button_Automatique")->geometry(), QRect(echelle(88), echelle(115), echelle(503), echelle(39)));
+        QCOMPARE(controle<QTabWidget>(fenetre, "PageControl")->tabBar()->tabRect(0).width(), echelle(145));
+        QCOMPARE(controle(fenetre, "Label_MA_Parametres")->pos(), QPoint(58, 7));  // sans marque : non touchée
     }
 
     // À 96 pixels par pouce, la mise à l'échelle ne déplace rien ; elle règle la largeur des

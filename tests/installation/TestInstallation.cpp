@@ -975,7 +975,8 @@ private slots:
         QVERIFY(!fenetre.isModal());
         QCOMPARE(fenetre.size(), QSize(689, 306));
         QCOMPARE(enfant<QLabel>(fenetre, "Label1")->geometry(), QRect(16, 32, 649, 16));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label2")->geometry(), QRect(16, 6, 649, 20));
+        // 22 pixels de haut : une ligne d'Arial 19 pixels en demande 22, sinon le bas du titre est coupé.
+        QCOMPARE(enfant<QLabel>(fenetre, "Label2")->geometry(), QRect(16, 6, 649, 22));
         QCOMPARE(enfant<QPlainTextEdit>(fenetre, "Memo_Installation")->geometry(), QRect(16, 56, 657, 241));
         QCOMPARE(enfant<QLabel>(fenetre, "Label1")->font().pixelSize(), 13);
         QCOMPARE(enfant<QLabel>(fenetre, "Label2")->font().pixelSize(), 19);

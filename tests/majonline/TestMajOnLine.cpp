@@ -1567,7 +1567,7 @@ private slots:
         QCOMPARE(fenetre.Timer_MiseAJourDisponible->Enabled(), !annonce.isEmpty());
         if (!annonce.isEmpty()) {
             QCOMPARE(etiquette->text(), annonce);
-            QCOMPARE(controle(&fenetre, "Button_VerificationMAJ")->property("Tag").toInt(), 1);
+            QCOMPARE(controle(&fenetre, "Button_VerificationMAJ")->property("RechercheImmediate").toInt(), 1);
         }
         QCOMPARE(fenetre.VersionMiseAJourDisponible, version.isNull() ? QStringLiteral("0") : QString::fromUtf8(version));
         QCOMPARE(fenetre.Reglages.VersionInstallee, installee);
@@ -1682,13 +1682,13 @@ private slots:
         publierVersion("2.29", "X");
         TForm_Menu fenetre;
         auto* verifier = controle<QPushButton>(&fenetre, "Button_VerificationMAJ");
-        QCOMPARE(verifier->property("Tag").toInt(), 1);
+        QCOMPARE(verifier->property("RechercheImmediate").toInt(), 1);
         QStringList requetesAvantAffichage;
         pendantLAffichage(fenetre.MajOnLine->Form_Download(), [&] { requetesAvantAffichage = m_serveur->requetes(); });
         verifier->click();
         QCOMPARE(requetesAvantAffichage, (QStringList{"/maj/URLMAJ.INI", "/maj/URLMAJ.INI", "/fichiers/ondrel.ini",
                                                       "/fichiers/LOGICIEL.INI", "/fichiers/FICHIERS.INI", "/fichiers/DOSSIERS.INI"}));
-        QCOMPARE(verifier->property("Tag").toInt(), 0);
+        QCOMPARE(verifier->property("RechercheImmediate").toInt(), 0);
         TMajOnLine* maj = fenetre.MajOnLine;
         QCOMPARE(maj->URLDeTelechargement(), base());
         QCOMPARE(maj->FichierEnLigne(), QStringLiteral("ondrel.ini"));

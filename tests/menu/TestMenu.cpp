@@ -135,9 +135,9 @@ private slots:
     {
         TForm_Menu fenetre;
         for (const char* nom : {"Label_Menu", "Button_Automatique", "PageControl", "Image_Executer", "RpnButton_Restaurer"})
-            QCOMPARE(controle(fenetre, nom)->property("Tag").toInt(), 1);
+            QCOMPARE(controle(fenetre, nom)->property("AEchelle").toInt(), 1);
         for (const char* nom : {"Label_Version", "Label_MA_Parametres", "CB_ActiverLeModeManuel"})
-            QCOMPARE(controle(fenetre, nom)->property("Tag").toInt(), 0);
+            QCOMPARE(controle(fenetre, nom)->property("AEchelle").toInt(), 0);
     }
 
     // --- Réglages ----------------------------------------------------------
