@@ -34,7 +34,7 @@ public:
     }
 
     // Faux quand l'entrée a échoué : l'installation s'arrête.
-    bool installer(const Profil& liste, const QString& nom, int n, int total)
+    bool installer(const ProfilLu& liste, const QString& nom, int n, int total)
     {
         const QString destination = texteCourt(liste.lire(nom, QStringLiteral("Destination"), QString()));
         const QString nouveauNom = texteCourt(liste.lire(nom, QStringLiteral("nouveaunom"), QString()));
@@ -154,7 +154,7 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     const QString cheminListe = dossier + texteCourt(nomListe);
     bool resultat = true;
     if (fichierExiste(cheminListe)) {
-        const Profil liste(cheminListe);
+        const ProfilLu liste(cheminListe);
         const QStringList sections = liste.sections();
         rapport.ajouterLigne(QStringLiteral("-> Démarrage de la procédure de copie des mises à jour."));
         rapport.ajouterLigne(QStringLiteral(" "));
