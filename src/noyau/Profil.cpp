@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace noyau {
@@ -101,7 +102,11 @@ std::optional<Ligne> parcourir(const QByteArray& o, qsizetype debut, Arret arret
 
 QString decoder(const QByteArray& o, Plage plage)
 {
-    return depuisPageDeCode(o.sliced(plage.debut, plage.taille()));
+    // Texte ASCII, le cas courant : le même dans toutes les pages de code, sans détour.
+    const QByteArrayView vue = QByteArrayView(o).sliced(plage.debut, plage.taille());
+    if (std::all_of(vue.begin(), vue.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(vue);
+    return depuisPageDeCode(vue.toByteArray());
 }
 
 // Les noms se comparent sans tenir compte de la casse des lettres ASCII seulement.
