@@ -1,8 +1,9 @@
-// Banc d'essai de l'installation d'une mise à jour : une archive zip de 10 000 fichiers et 200
-// fichiers seuls, installés par InstallerFichiers (fenêtre du compte rendu réelle, extraction par
-// DecompresserArchive) et, sur le même contenu, par « unzip -q -o » puis un « cp » des 200 fichiers.
+// Banc d'essai de l'installation d'une mise à jour : une archive zip de 10 000 fichiers et N
+// fichiers seuls (200 puis 2 000 par défaut), installés par InstallerFichiers (fenêtre du compte
+// rendu réelle, extraction par DecompresserArchive) et, sur le même contenu, par « unzip -q -o »
+// puis un « cp » des N fichiers. Le coût par fichier seul doit rester le même quand N grandit.
 // Les attentes fixes de l'installation (10 ms par entrée, 2 s à la fin) sont comptées, pas dormies.
-// Usage : bench_installation [dossier de travail] [nombre de passes]
+// Usage : bench_installation [dossier de travail] [nombre de passes] [N,N...]
 #include "interface/TFormDecompression.h"
 #include "interface/TFormMiseAJour.h"
 #include "noyau/InstallerFichiers.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int FichiersArchive = 10000;
-constexpr int FichiersSeuls = 200;
 
 // Horloge qui compte les attentes sans dormir et mesure le temps passé à pomper l'interface.
 class HorlogeComptee : public noyau::Horloge {
@@ -112,6 +112,16 @@ bool lancer(const QString& programme, const QStringList& arguments, const QStrin
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Temps de processeur (utilisateur + système) de ce processus ou de ses fils terminés : moins
+// sensible que le temps réel à la charge d'une machine partagée.
+double tempsProcesseur(int qui)
+{
+    rusage usage{};
+    getrusage(qui, &usage);
+    const auto secondes = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return secondes(usage.ru_utime) + secondes(usage.ru_stime);
+}
+
 double mediane(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -130,6 +140,10 @@ int main(int argc, char** argv)
     QTemporaryDir temporaire(arguments.size() > 1 ? arguments.at(1) + QStringLiteral("/bench-installation-XXXXXX")
                                                   : QDir::tempPath() + QStringLiteral("/bench-installation-XXXXXX"));
     const int passes = arguments.size() > 2 ? arguments.at(2).toInt() : 5;
+    std::vector<int> tailles;
+    for (const QString& n : (arguments.size() > 3 ? arguments.at(3) : QStringLiteral("200,2000")).split(u','))
+        tailles.push_back(n.toInt());
+    const int plusGrande = *std::max_element(tailles.begin(), tailles.end());
     const QString travail = temporaire.path() + u'/';
 
     // Contenu : l'archive (100 dossiers de 100 fichiers de 200 à 8 000 octets) et les fichiers seuls.
@@ -146,98 +160,124 @@ int main(int argc, char** argv)
         qFatal("zip a échoué");
     const QString seuls = travail + QStringLiteral("seuls/");
     QDir().mkpath(seuls);
-    QByteArray liste = "[AFaire.maj]\r\nVersion=9.99\r\n[lib.zip]\r\nDestination=htdocs\r\nnouveaunom=lib.zip\r\n";
-    QStringList nomsSeuls;
-    for (int i = 0; i < FichiersSeuls; ++i) {
+    QStringList tousLesSeuls;
+    for (int i = 0; i < plusGrande; ++i) {
         const QString nom = QStringLiteral("page%1.php").arg(i);
-        nomsSeuls << nom;
+        tousLesSeuls << nom;
         ecrire(seuls + nom, texte(etat, 1000 + int(etat % 50000)));
-        liste += QStringLiteral("[%1]\r\nDestination=htdocs\r\nnouveaunom=%1\r\n").arg(nom).toLatin1();
     }
-    std::printf("archive : %d fichiers, %lld octets ; %d fichiers seuls\n", FichiersArchive,
-                QFileInfo(travail + QStringLiteral("lib.zip")).size(), FichiersSeuls);
 
     HorlogeComptee horloge;
     noyau::installerHorloge(&horloge);
     DialoguesMuets dialogues;
     noyau::installerDialogues(&dialogues);
 
-    std::vector<double> nous, reference, fenetre, extraction, reste;
-    qint64 attentes = 0;
-    for (int passe = 0; passe < passes; ++passe) {
-        // Installation : dossier de téléchargement préparé hors mesure.
-        const QString A = travail + QStringLiteral("app%1/").arg(passe);
-        QDir().mkpath(A + QStringLiteral("htdocs"));
-        QDir().mkpath(A + QStringLiteral("DOWNLOAD"));
-        QFile::copy(travail + QStringLiteral("lib.zip"), A + QStringLiteral("DOWNLOAD/lib.zip"));
-        for (const QString& nom : std::as_const(nomsSeuls))
-            QFile::copy(seuls + nom, A + QStringLiteral("DOWNLOAD/") + nom);
-        ecrire(A + QStringLiteral("DOWNLOAD/FICHIERS.INI"), liste);
-        noyau::definirDossierApplication(A);
-        horloge.attentes = 0;
-        horloge.pompage = 0;
-        horloge.pompages = 0;
+    struct Resultat {
+        int seuls;
+        double nous, processeur, reste;
+    };
+    std::vector<Resultat> resultats;
+    for (const int fichiersSeuls : tailles) {
+        const QStringList nomsSeuls = tousLesSeuls.first(fichiersSeuls);
+        QByteArray liste = "[AFaire.maj]\r\nVersion=9.99\r\n[lib.zip]\r\nDestination=htdocs\r\nnouveaunom=lib.zip\r\n";
+        for (const QString& nom : nomsSeuls)
+            liste += QStringLiteral("[%1]\r\nDestination=htdocs\r\nnouveaunom=%1\r\n").arg(nom).toLatin1();
+        std::printf("archive : %d fichiers, %lld octets ; %d fichiers seuls\n", FichiersArchive,
+                    QFileInfo(travail + QStringLiteral("lib.zip")).size(), fichiersSeuls);
 
-        QElapsedTimer t;
-        t.start();
-        qint64 dureeExtraction = 0;
-        qint64 pompageExtraction = 0;
-        bool reussie = false;
-        qint64 dureeFenetre = 0;
-        {
-            TFormMiseAJour vue(nullptr);
-            RapportMesure rapport(vue);
-            reussie = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport,
-                                               [&](const QString& archive, const QString& destination) {
-                                                   QElapsedTimer e;
-                                                   e.start();
-                                                   const qint64 pompageAvant = horloge.pompage;
-                                                   const bool ok = DecompresserArchive(archive, destination, 0);
-                                                   dureeExtraction += e.nsecsElapsed();
-                                                   pompageExtraction += horloge.pompage - pompageAvant;
-                                                   return ok;
-                                               });
-            dureeFenetre = rapport.duree;
+        std::vector<double> nous, reference, fenetre, extraction, reste, processeurNous, processeurReference;
+        qint64 attentes = 0;
+        for (int passe = 0; passe < passes; ++passe) {
+            // Installation : dossier de téléchargement préparé hors mesure.
+            const QString A = travail + QStringLiteral("app%1/").arg(passe);
+            QDir().mkpath(A + QStringLiteral("htdocs"));
+            QDir().mkpath(A + QStringLiteral("DOWNLOAD"));
+            QFile::copy(travail + QStringLiteral("lib.zip"), A + QStringLiteral("DOWNLOAD/lib.zip"));
+            for (const QString& nom : std::as_const(nomsSeuls))
+                QFile::copy(seuls + nom, A + QStringLiteral("DOWNLOAD/") + nom);
+            ecrire(A + QStringLiteral("DOWNLOAD/FICHIERS.INI"), liste);
+            noyau::definirDossierApplication(A);
+            horloge.attentes = 0;
+            horloge.pompage = 0;
+            horloge.pompages = 0;
+
+            const double processeurAvant = tempsProcesseur(RUSAGE_SELF);
+            QElapsedTimer t;
+            t.start();
+            qint64 dureeExtraction = 0;
+            qint64 pompageExtraction = 0;
+            bool reussie = false;
+            qint64 dureeFenetre = 0;
+            {
+                TFormMiseAJour vue(nullptr);
+                RapportMesure rapport(vue);
+                reussie = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport,
+                                                   [&](const QString& archive, const QString& destination) {
+                                                       QElapsedTimer e;
+                                                       e.start();
+                                                       const qint64 pompageAvant = horloge.pompage;
+                                                       const bool ok = DecompresserArchive(archive, destination, 0);
+                                                       dureeExtraction += e.nsecsElapsed();
+                                                       pompageExtraction += horloge.pompage - pompageAvant;
+                                                       return ok;
+                                                   });
+                dureeFenetre = rapport.duree;
+            }
+            nous.push_back(t.nsecsElapsed() / 1e9);
+            processeurNous.push_back(tempsProcesseur(RUSAGE_SELF) - processeurAvant);
+            if (!reussie)
+                qFatal("installation en échec");
+            // Fenêtre du compte rendu : ses mises à jour et les pompages hors de l'extraction.
+            fenetre.push_back((dureeFenetre + horloge.pompage - pompageExtraction) / 1e9);
+            extraction.push_back(dureeExtraction / 1e9);
+            reste.push_back(nous.back() - fenetre.back() - extraction.back());
+            attentes = horloge.attentes;
+
+            // Référence : unzip puis cp des mêmes fichiers, processus compris.
+            const QString B = travail + QStringLiteral("ref%1/").arg(passe);
+            QDir().mkpath(B + QStringLiteral("htdocs"));
+            QStringList copie;
+            for (const QString& nom : std::as_const(nomsSeuls))
+                copie << seuls + nom;
+            copie << B + QStringLiteral("htdocs/");
+            const double processeurFilsAvant = tempsProcesseur(RUSAGE_CHILDREN);
+            t.restart();
+            if (!lancer(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), travail + QStringLiteral("lib.zip"),
+                                                  QStringLiteral("-d"), B + QStringLiteral("htdocs")},
+                        B) ||
+                !lancer(QStringLiteral("cp"), copie, B))
+                qFatal("unzip ou cp a échoué");
+            reference.push_back(t.nsecsElapsed() / 1e9);
+            processeurReference.push_back(tempsProcesseur(RUSAGE_CHILDREN) - processeurFilsAvant);
+
+            std::printf("passe %d : installation %.3f s (extraction %.3f s, compte rendu %.3f s, copies et listes %.3f s), "
+                        "unzip + cp %.3f s ; processeur %.3f s contre %.3f s\n",
+                        passe + 1, nous.back(), extraction.back(), fenetre.back(), reste.back(), reference.back(),
+                        processeurNous.back(), processeurReference.back());
+            QDir(A).removeRecursively();
+            QDir(B).removeRecursively();
         }
-        nous.push_back(t.nsecsElapsed() / 1e9);
-        if (!reussie)
-            qFatal("installation en échec");
-        // Fenêtre du compte rendu : ses mises à jour et les pompages hors de l'extraction.
-        fenetre.push_back((dureeFenetre + horloge.pompage - pompageExtraction) / 1e9);
-        extraction.push_back(dureeExtraction / 1e9);
-        reste.push_back(nous.back() - fenetre.back() - extraction.back());
-        attentes = horloge.attentes;
-
-        // Référence : unzip puis cp des mêmes fichiers, processus compris.
-        const QString B = travail + QStringLiteral("ref%1/").arg(passe);
-        QDir().mkpath(B + QStringLiteral("htdocs"));
-        QStringList copie;
-        for (const QString& nom : std::as_const(nomsSeuls))
-            copie << seuls + nom;
-        copie << B + QStringLiteral("htdocs/");
-        t.restart();
-        if (!lancer(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), travail + QStringLiteral("lib.zip"),
-                                              QStringLiteral("-d"), B + QStringLiteral("htdocs")},
-                    B) ||
-            !lancer(QStringLiteral("cp"), copie, B))
-            qFatal("unzip ou cp a échoué");
-        reference.push_back(t.nsecsElapsed() / 1e9);
-
-        std::printf("passe %d : installation %.3f s (extraction %.3f s, compte rendu %.3f s, copies et listes %.3f s), "
-                    "unzip + cp %.3f s\n",
-                    passe + 1, nous.back(), extraction.back(), fenetre.back(), reste.back(), reference.back());
-        QDir(A).removeRecursively();
-        QDir(B).removeRecursively();
+        std::printf("%d fichiers seuls, médianes : installation %.3f s, unzip + cp %.3f s, rapport %.2f ; extraction %.3f s, "
+                    "compte rendu %.3f s, copies et listes %.3f s (%.3f ms par fichier seul)\n",
+                    fichiersSeuls, mediane(nous), mediane(reference), mediane(nous) / mediane(reference), mediane(extraction),
+                    mediane(fenetre), mediane(reste), 1000 * mediane(reste) / fichiersSeuls);
+        std::printf("%d fichiers seuls, temps de processeur : installation %.3f s, unzip + cp %.3f s, rapport %.2f\n",
+                    fichiersSeuls, mediane(processeurNous), mediane(processeurReference),
+                    mediane(processeurNous) / mediane(processeurReference));
+        std::printf("attentes fixes comptées, non dormies : %lld ms par installation\n", static_cast<long long>(attentes));
+        resultats.push_back({fichiersSeuls, mediane(nous), mediane(processeurNous), mediane(reste)});
     }
 
+    // Croissance : ce que coûte la plus grande liste rapporté à la plus petite.
+    const Resultat& petite = resultats.front();
+    for (const Resultat& r : resultats)
+        std::printf("%d fichiers seuls : installation %.2f× (processeur %.2f×), copies et listes %.2f× celles de %d "
+                    "(fichiers seuls %.1f×)\n",
+                    r.seuls, r.nous / petite.nous, r.processeur / petite.processeur, r.reste / petite.reste, petite.seuls,
+                    double(r.seuls) / petite.seuls);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("médianes : installation %.3f s, unzip + cp %.3f s, rapport %.2f ; extraction %.3f s, compte rendu %.3f s, "
-                "copies et listes %.3f s\n",
-                mediane(nous), mediane(reference), mediane(nous) / mediane(reference), mediane(extraction), mediane(fenetre),
-                mediane(reste));
-    std::printf("attentes fixes comptées, non dormies : %lld ms par installation ; mémoire maximale : %ld Ko\n",
-                static_cast<long long>(attentes), usage.ru_maxrss);
+    std::printf("mémoire maximale : %ld Ko\n", usage.ru_maxrss);
     noyau::installerHorloge(nullptr);
     noyau::installerDialogues(nullptr);
     return 0;

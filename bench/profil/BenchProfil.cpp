@@ -1,5 +1,6 @@
 // Banc d'essai du fichier de profil : coût d'une lecture complète de config.ini,
-// des écritures, et comportement sur de gros fichiers (doit rester linéaire).
+// des écritures, et comportement sur de gros fichiers (doit rester linéaire) ; lecture d'une
+// liste entière clé par clé, relue à chaque clé (Profil) ou lue une fois (ProfilLu).
 #include "noyau/Configuration.h"
 #include "noyau/Profil.h"
 
@@ -81,6 +82,26 @@ int main()
         });
         std::printf("%lld octets : lecture de la dernière clé %.0f µs, écriture %.0f µs\n",
                     qlonglong(contenu.size()), l, e);
+    }
+
+    // Liste entière : les 10 clés de chaque section, comme l'installation lit ses listes.
+    for (const int sections : {500, 1000, 2000, 4000, 8000, 16000, 32000}) {
+        const QByteArray contenu = grosFichier(sections);
+        if (!poser(gros, contenu))
+            return 1;
+        const auto toutLire = [&](const auto& liste) {
+            for (const QString& section : liste.sections())
+                for (int k = 0; k < 10; ++k)
+                    liste.lire(section, QStringLiteral("Cle%1").arg(k), QString());
+        };
+        const double uneFois = microsecondes(3, [&] { toutLire(noyau::ProfilLu(gros)); }) / 1000;
+        // Relue à chaque clé : le coût croît avec le carré, on s'arrête avant que ce soit trop long.
+        const double aChaqueCle = sections <= 2000 ? microsecondes(1, [&] { toutLire(profilGros); }) / 1000 : -1;
+        std::printf("liste de %d sections (%lld octets) : lue une fois %.1f ms (%.2f µs par section)", sections,
+                    qlonglong(contenu.size()), uneFois, 1000 * uneFois / sections);
+        if (aChaqueCle >= 0)
+            std::printf(", relue à chaque clé %.1f ms", aChaqueCle);
+        std::printf("\n");
     }
 
     // Une ligne de 10 Mo sans « = » ni « ] ».

@@ -17,7 +17,7 @@ QString lireLienServeur(const QString& cheminUrlMaj)
 
 DescriptionMaj lireDescriptionMaj(const QString& chemin)
 {
-    const Profil ini(chemin);
+    const ProfilLu ini(chemin);
     const auto nom = [&](const QString& section) { return texteCourt(ini.lire(section, QStringLiteral("Nom"), QString())); };
     return {nom(QStringLiteral("LOGICIEL")), nom(QStringLiteral("FICHIERS")), nom(QStringLiteral("DOSSIERS"))};
 }
@@ -30,7 +30,7 @@ ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersi
         liste.refus = QStringLiteral("liste refusée, plus de %1 Ko").arg(TailleMaxListeFichiers / 1024);
         return liste;
     }
-    const Profil ini(chemin);
+    const ProfilLu ini(chemin);
     const QStringList noms = ini.sections();
     if (noms.size() > SectionsMaxListeFichiers) {
         liste.refus = QStringLiteral("liste refusée, plus de %1 sections").arg(SectionsMaxListeFichiers);

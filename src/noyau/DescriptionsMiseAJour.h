@@ -34,10 +34,11 @@ struct SectionFichiers {
     QString sha256;        // vide par défaut : pas d'empreinte à vérifier
 };
 
-// Au-delà, la liste est refusée entière : chaque clé lue relit le fichier, le coût croît
-// avec le produit du nombre de sections et de la taille du fichier.
-inline constexpr qint64 TailleMaxListeFichiers = 256 * 1024;
-inline constexpr int SectionsMaxListeFichiers = 1000;
+// Au-delà, la liste est refusée entière. La liste est lue une fois (coût proportionnel à sa
+// taille) ; ces bornes, larges pour 10 000 entrées avec empreinte, gardent la mémoire et la
+// fenêtre de téléchargement raisonnables devant une liste démesurée.
+inline constexpr qint64 TailleMaxListeFichiers = 3 * 1024 * 1024;
+inline constexpr int SectionsMaxListeFichiers = 10000;
 
 struct ListeFichiers {
     QList<SectionFichiers> sections;  // dans l'ordre du fichier, doublons compris

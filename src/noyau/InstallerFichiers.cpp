@@ -38,7 +38,7 @@ public:
 
     // Faux quand l'entrée a échoué : l'installation s'arrête.
     // En `reprise`, l'entrée qui tournait à l'arrêt : sa copie ou son extraction est refaite.
-    bool installer(const Profil& liste, const QString& nom, int n, int total, const QString& etape, bool reprise)
+    bool installer(const ProfilLu& liste, const QString& nom, int n, int total, const QString& etape, bool reprise)
     {
         const qsizetype avant = m_rapport.lignes().size();
         const QString destination = texteCourt(liste.lire(nom, QStringLiteral("Destination"), QString()));
@@ -196,7 +196,7 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     const QString cheminListe = dossier + texteCourt(nomListe);
     bool resultat = true;
     if (fichierExiste(cheminListe)) {
-        const Profil liste(cheminListe);
+        const ProfilLu liste(cheminListe);
         const QStringList sections = liste.sections();
         rapport.ajouterLigne(QStringLiteral("-> Démarrage de la procédure de copie des mises à jour."));
         rapport.ajouterLigne(QStringLiteral(" "));

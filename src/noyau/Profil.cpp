@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace noyau {
@@ -101,7 +102,11 @@ std::optional<Ligne> parcourir(const QByteArray& o, qsizetype debut, Arret arret
 
 QString decoder(const QByteArray& o, Plage plage)
 {
-    return depuisPageDeCode(o.sliced(plage.debut, plage.taille()));
+    // Texte ASCII, le cas courant : le même dans toutes les pages de code, sans détour.
+    const QByteArrayView vue = QByteArrayView(o).sliced(plage.debut, plage.taille());
+    if (std::all_of(vue.begin(), vue.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(vue);
+    return depuisPageDeCode(vue.toByteArray());
 }
 
 // Les noms se comparent sans tenir compte de la casse des lettres ASCII seulement.
@@ -163,6 +168,26 @@ std::optional<Ligne> chercherCle(const QByteArray& o, const Ligne& entete, const
     return std::nullopt;
 }
 
+// Valeur d'une ligne de clé, sans une paire de guillemets extérieurs identiques.
+QString valeurLue(const QByteArray& o, const Ligne& ligne)
+{
+    Plage valeur = ligne.valeur;
+    if (valeur.taille() >= 2 && (o[valeur.debut] == '"' || o[valeur.debut] == '\'') && o[valeur.fin - 1] == o[valeur.debut]) {
+        ++valeur.debut;
+        --valeur.fin;
+    }
+    return decoder(o, valeur);
+}
+
+// Nom replié pour les index : les lettres ASCII seules en minuscules, comme le compare `memeNom`.
+QString replie(QString nom)
+{
+    for (QChar& c : nom)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return nom;
+}
+
 bool finDeLigne(char c) { return c == '\r' || c == '\n'; }
 
 // Noms et valeurs qui changeraient la structure du fichier une fois écrits.
@@ -186,16 +211,8 @@ QString Profil::lire(const QString& section, const QString& cle, const QString& 
     if (lireOctets(m_chemin, o)) {
         const std::optional<Ligne> entete = chercherSection(o, sansBlancs(section));
         const std::optional<Ligne> ligne = entete ? chercherCle(o, *entete, sansBlancs(cle)) : std::nullopt;
-        if (ligne) {
-            Plage valeur = ligne->valeur;
-            // Une paire de guillemets extérieurs identiques est ôtée.
-            if (valeur.taille() >= 2 && (o[valeur.debut] == '"' || o[valeur.debut] == '\'')
-                && o[valeur.fin - 1] == o[valeur.debut]) {
-                ++valeur.debut;
-                --valeur.fin;
-            }
-            return decoder(o, valeur);
-        }
+        if (ligne)
+            return valeurLue(o, *ligne);
     }
     return sansBlancs(defaut, false, true);
 }
@@ -274,6 +291,55 @@ QStringList Profil::cles(const QString& section) const
             return ligne.genre == Genre::Section;
         });
     return noms;
+}
+
+ProfilLu::ProfilLu(const QString& chemin)
+{
+    QByteArray o;
+    if (!lireOctets(chemin, o))
+        return;
+    // Un seul passage : seule la première section d'un nom, et la première clé d'un nom dans
+    // celle-ci, sont retenues ; les sections suivantes de ce nom ne figurent que dans la liste.
+    qsizetype courante = -1;  // rang de la section en cours dans m_premieres ; -1 : clés ignorées
+    parcourir(o, 0, [&](const Ligne& ligne) {
+        if (ligne.genre == Genre::Section) {
+            const QString nom = decoder(o, ligne.nom);
+            m_sections.append(nom);
+            const QString cle = replie(nom);
+            courante = -1;
+            if (!m_parNom.contains(cle)) {
+                courante = m_premieres.size();
+                m_parNom.insert(cle, courante);
+                m_premieres.emplaceBack();
+            }
+        } else if (ligne.genre == Genre::Cle && courante >= 0) {
+            Section& section = m_premieres[courante];
+            const QString nom = decoder(o, ligne.nom);
+            section.cles.append(nom);
+            const QString cle = replie(nom);
+            if (!section.valeurs.contains(cle))
+                section.valeurs.insert(cle, valeurLue(o, ligne));
+        }
+        return false;
+    });
+}
+
+QString ProfilLu::lire(const QString& section, const QString& cle, const QString& defaut) const
+{
+    const auto rang = m_parNom.constFind(replie(sansBlancs(section)));
+    if (rang != m_parNom.cend()) {
+        const QHash<QString, QString>& valeurs = m_premieres.at(*rang).valeurs;
+        const auto v = valeurs.constFind(replie(sansBlancs(cle)));
+        if (v != valeurs.cend())
+            return *v;
+    }
+    return sansBlancs(defaut, false, true);
+}
+
+QStringList ProfilLu::cles(const QString& section) const
+{
+    const auto rang = m_parNom.constFind(replie(sansBlancs(section)));
+    return rang == m_parNom.cend() ? QStringList() : m_premieres.at(*rang).cles;
 }
 
 QString texteCourt(const QString& texte)

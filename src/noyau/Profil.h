@@ -1,6 +1,8 @@
 // Fichier de profil (INI) lu et écrit avec les règles des fonctions de profil de Windows.
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,28 @@ public:
 
 private:
     QString m_chemin;
+};
+
+// Fichier de profil lu une seule fois : mêmes réponses que `Profil` sur le contenu du moment de
+// la lecture, mais chaque lecture ensuite se fait sans relire ni reparcourir le fichier. Pour les
+// listes lues clé par clé, dont le coût croissait sinon avec le carré du nombre d'entrées.
+class ProfilLu {
+public:
+    // Fichier absent ou illisible : aucune section, chaque lecture rend le défaut.
+    explicit ProfilLu(const QString& chemin);
+
+    QString lire(const QString& section, const QString& cle, const QString& defaut) const;
+    const QStringList& sections() const { return m_sections; }
+    QStringList cles(const QString& section) const;
+
+private:
+    struct Section {
+        QStringList cles;                 // toutes les clés, dans l'ordre du fichier
+        QHash<QString, QString> valeurs;  // nom replié → valeur de la première clé de ce nom
+    };
+    QStringList m_sections;
+    QList<Section> m_premieres;          // première section de chaque nom
+    QHash<QString, qsizetype> m_parNom;  // nom replié → rang dans m_premieres
 };
 
 // Coupe un texte court à 255 caractères.

@@ -180,7 +180,7 @@ private:
     bool m_reprise = false;
 };
 
-EntreeDossier lireEntree(const Profil& liste, const QString& nom, const QString& A)
+EntreeDossier lireEntree(const ProfilLu& liste, const QString& nom, const QString& A)
 {
     const auto lire = [&](const char* cle) { return texteCourt(liste.lire(nom, QLatin1String(cle), QString())); };
     EntreeDossier e;
@@ -208,7 +208,7 @@ bool TraiterDossiers(const QString& nomListe, const QString& dossierTelechargeme
     const QString cheminListe = dossier + texteCourt(nomListe);
     if (!fichierExiste(cheminListe))
         return true;
-    const Profil liste(cheminListe);
+    const ProfilLu liste(cheminListe);
     const QStringList sections = liste.sections();
     if (sections.isEmpty())
         return true;

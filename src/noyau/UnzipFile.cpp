@@ -171,27 +171,35 @@ int resultatLecture(int code)
     }
 }
 
-// Écrit une entrée sous un nom temporaire du dossier, puis la met à la place de la cible une fois
-// complète et contrôlée : une entrée corrompue ne laisse jamais un fichier à moitié écrit à la
-// place du bon. `avancer` reçoit le nombre d'octets écrits et rend vrai pour annuler.
+// Écrit une entrée. Une cible absente est créée directement à sa place (création exclusive : il
+// n'y avait rien à protéger, et l'on évite un renommage par fichier) ; un échec la supprime. Une
+// cible présente est écrite sous un nom temporaire du dossier, mise à sa place une fois complète
+// et contrôlée : une entrée corrompue ne remplace jamais le bon fichier par une moitié.
+// `avancer` reçoit le nombre d'octets écrits et rend vrai pour annuler.
 int ecrireFichier(zip_t* za, const Entree& entree, const fs::path& dossier, const fs::path& cible,
                   std::vector<char>& tampon, const std::function<bool(qint64)>& avancer)
 {
     zip_file_t* fichier = zip_fopen_index(za, entree.index, 0);
     if (!fichier)
         return resultatLecture(zip_error_code_zip(zip_get_error(za)));
-    QFile temporaire(dossier / nomTemporaire().toStdString());
+    QFile sortie(cible);
     const auto abandonner = [&](int resultat) {
         zip_fclose(fichier);
-        temporaire.remove();
+        sortie.remove();
         return resultat;
     };
-    if (!temporaire.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return abandonner(TDynaZip::EcritureImpossible);
+    const bool direct = sortie.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!direct) {
+        sortie.setFileName(dossier / nomTemporaire().toStdString());
+        if (!sortie.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            zip_fclose(fichier);
+            return TDynaZip::EcritureImpossible;
+        }
+    }
     qint64 ecrits = 0;
     zip_int64_t lus;
     while ((lus = zip_fread(fichier, tampon.data(), tampon.size())) > 0) {
-        if (temporaire.write(tampon.data(), lus) != lus)
+        if (sortie.write(tampon.data(), lus) != lus)
             return abandonner(TDynaZip::EcritureImpossible);
         ecrits += lus;
         if (avancer(ecrits))
@@ -201,11 +209,11 @@ int ecrireFichier(zip_t* za, const Entree& entree, const fs::path& dossier, cons
         return abandonner(resultatLecture(zip_error_code_zip(zip_file_get_error(fichier))));
     if (ecrits != entree.taille)
         return abandonner(TDynaZip::DonneesCorrompues);
-    if (!temporaire.flush() ||
-        !temporaire.setFileTime(QDateTime::fromSecsSinceEpoch(entree.date, Qt::UTC), QFileDevice::FileModificationTime))
+    if (!sortie.flush() ||
+        !sortie.setFileTime(QDateTime::fromSecsSinceEpoch(entree.date, Qt::UTC), QFileDevice::FileModificationTime))
         return abandonner(TDynaZip::EcritureImpossible);
-    temporaire.close();
-    if (temporaire.error() != QFileDevice::NoError || !remplacer(temporaire.filesystemFileName(), cible))
+    sortie.close();
+    if (sortie.error() != QFileDevice::NoError || (!direct && !remplacer(sortie.filesystemFileName(), cible)))
         return abandonner(TDynaZip::EcritureImpossible);
     zip_fclose(fichier);
     return TDynaZip::Reussie;

@@ -3,6 +3,7 @@
 #include "Plateforme.h"
 #include "Utf8.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,14 +81,19 @@ fs::path resoudre(std::string_view chemin)
             courant = candidat;
             continue;
         }
-        // Composante absente avec cette casse : on la cherche sans tenir compte de la casse.
+        // Composante absente avec cette casse : on la cherche sans tenir compte de la casse. Le
+        // dossier est lu par readdir, sans chemin construit par entrée : la cible encore absente
+        // d'une copie fait parcourir tout son dossier, qui peut compter des milliers de fichiers.
         const fs::path parent = courant.empty() ? fs::path(".") : courant;
-        fs::path trouve;
-        for (fs::directory_iterator it(parent, erreur), fin; !erreur && it != fin; it.increment(erreur)) {
-            if (egauxSansCasse(it->path().filename().string(), nom)) {
-                trouve = it->path().filename();
-                break;
-            }
+        const std::u32string cherche = minusculesUtf8(nom);
+        std::string trouve;
+        if (DIR* dossier = ::opendir(parent.c_str())) {
+            while (const dirent* entree = ::readdir(dossier))
+                if (minusculesUtf8(entree->d_name) == cherche) {
+                    trouve = entree->d_name;
+                    break;
+                }
+            ::closedir(dossier);
         }
         courant = trouve.empty() ? candidat : courant / trouve;
     }

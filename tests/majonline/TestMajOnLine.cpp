@@ -850,15 +850,15 @@ private slots:
         QCOMPARE(m_dialogues->textes(), (QStringList{message, MessageErreurRecherche}));
     }
 
-    // Listes démesurées : 1000 sections sont lues ; au-delà, ou au-delà de 256 Ko, la liste est refusée.
+    // Listes démesurées : 10 000 sections sont lues ; au-delà, ou au-delà de 3 Mo, la liste est refusée.
     void grandesListes_data()
     {
         QTest::addColumn<int>("sections");
         QTest::addColumn<int>("remplissage");  // octets d'une clé sans usage dans chaque section
         QTest::addColumn<QString>("refus");    // vide : liste lue
-        QTest::newRow("1000 sections") << 1000 << 0 << "";
-        QTest::newRow("1001 sections") << 1001 << 0 << "\"FICHIERS.INI\" : liste refusée, plus de 1000 sections";
-        QTest::newRow("plus de 256 Ko") << 30 << 10 * 1024 << "\"FICHIERS.INI\" : liste refusée, plus de 256 Ko";
+        QTest::newRow("10000 sections") << 10000 << 0 << "";
+        QTest::newRow("10001 sections") << 10001 << 0 << "\"FICHIERS.INI\" : liste refusée, plus de 10000 sections";
+        QTest::newRow("plus de 3 Mo") << 30 << 105 * 1024 << "\"FICHIERS.INI\" : liste refusée, plus de 3072 Ko";
     }
 
     void grandesListes()
@@ -870,7 +870,7 @@ private slots:
         QByteArray fichiersIni;
         for (int i = 0; i < sections; ++i)
             fichiersIni += entree("f" + QByteArray::number(i) + ".maj", 1000 + i,
-                                  (i % 100 == 0 ? QByteArray() : QByteArray("VersionMini=9\r\n"))
+                                  (i % (sections / 10) == 0 ? QByteArray() : QByteArray("VersionMini=9\r\n"))
                                       + (remplissage ? "Note=" + QByteArray(remplissage, 'r') + "\r\n" : QByteArray()));
         publier(fichiersIni);
         QElapsedTimer chrono;
@@ -882,10 +882,10 @@ private slots:
             QCOMPARE(m_dialogues->textes(), QStringList());
             QCOMPARE(composant()->Entrees().size(), 10);
             QCOMPARE(liste()->topLevelItemCount(), 10);
-            QCOMPARE(controle<QListWidget>(download(), "CheckListBox_Sections")->count(), 1000);
-            // 1000 + 1100 + ... + 1900 octets
-            QCOMPARE(composant()->CompterSelection(1), qint64(14500));
-            QCOMPARE(texte("Label_TotalDuTelechargement"), QStringLiteral("10 fichiers sélectionnés pour 14,2 Ko au total."));
+            QCOMPARE(controle<QListWidget>(download(), "CheckListBox_Sections")->count(), 10000);
+            // 1000 + 2000 + ... + 10000 octets
+            QCOMPARE(composant()->CompterSelection(1), qint64(55000));
+            QCOMPARE(texte("Label_TotalDuTelechargement"), QStringLiteral("10 fichiers sélectionnés pour 53,7 Ko au total."));
         } else {
             QVERIFY2(m_dialogues->boites.first().texte.endsWith(refus), qPrintable(m_dialogues->boites.first().texte));
             QCOMPARE(m_dialogues->textes().last(), MessageErreurRecherche);

@@ -15,6 +15,7 @@
 #include <optional>
 
 using noyau::Profil;
+using noyau::ProfilLu;
 
 namespace {
 
@@ -66,6 +67,41 @@ QString adresseLongue()
 
 QString nomLong() { return QStringLiteral("Ondrel").repeated(50); }
 
+// Fichier fait de morceaux de syntaxe tirés au hasard.
+QByteArray structureAuHasard(QRandomGenerator& hasard)
+{
+    static const char* const morceaux[] = {"[", "]", "=", ";", "\r", "\n", "\r\n", " ", "\t", "\"", "'",
+                                           "a", "b", "A", "\xe9", "[a]", "[b]", "cle", "x=1"};
+    QByteArray contenu;
+    const int n = hasard.bounded(200);
+    for (int i = 0; i < n; ++i)
+        contenu += morceaux[hasard.bounded(int(std::size(morceaux)))];
+    return contenu;
+}
+
+// Le même nom écrit autrement : casse ASCII changée, blancs autour.
+QStringList variantes(const QString& nom)
+{
+    return {nom, nom.toUpper(), nom.toLower(), QStringLiteral(" \t") + nom + QStringLiteral("\t ")};
+}
+
+// La vue lue une fois répond comme les lectures une à une : listes, chaque clé de chaque section
+// sous plusieurs écritures de son nom, et des noms absents.
+void comparerVue(const QString& chemin)
+{
+    const Profil profil(chemin);
+    const ProfilLu vue(chemin);
+    QCOMPARE(vue.sections(), profil.sections());
+    const QStringList absents{QStringLiteral("absente"), QString(), QStringLiteral("x=1")};
+    for (const QString& section : profil.sections() + absents)
+        for (const QString& s : variantes(section)) {
+            QCOMPARE(vue.cles(s), profil.cles(s));
+            for (const QString& cle : profil.cles(s) + absents)
+                for (const QString& c : variantes(cle))
+                    QCOMPARE(vue.lire(s, c, QStringLiteral("<défaut> ")), profil.lire(s, c, QStringLiteral("<défaut> ")));
+        }
+}
+
 }  // namespace
 
 class TestProfil : public QObject {
@@ -97,6 +133,7 @@ private slots:
     void structuresAuHasard();
     void ligneTresLongue();
     void octetsNuls();
+    void vueCommeLecturesAuHasard();
 
     void texteCourt_data();
     void texteCourt();
@@ -229,6 +266,7 @@ void TestProfil::lire()
     QFETCH(QString, attendu);
     QVERIFY(poser(chemin(), contenu));
     QCOMPARE(Profil(chemin()).lire(section, cle, defaut), attendu);
+    QCOMPARE(ProfilLu(chemin()).lire(section, cle, defaut), attendu);
     QCOMPARE(contenuDe(chemin()), contenu);
 }
 
@@ -238,6 +276,10 @@ void TestProfil::fichierManquantEnLecture()
     QCOMPARE(profil.lire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("défaut \t")), QStringLiteral("défaut"));
     QCOMPARE(profil.sections(), QStringList());
     QCOMPARE(profil.cles(QStringLiteral("S")), QStringList());
+    const ProfilLu vue(chemin());
+    QCOMPARE(vue.lire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("défaut \t")), QStringLiteral("défaut"));
+    QCOMPARE(vue.sections(), QStringList());
+    QCOMPARE(vue.cles(QStringLiteral("S")), QStringList());
     QVERIFY(!QFile::exists(chemin()));
     QCOMPARE(QDir(m_dossier->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -262,6 +304,7 @@ void TestProfil::sections()
     QFETCH(QStringList, attendu);
     QVERIFY(poser(chemin(), contenu));
     QCOMPARE(Profil(chemin()).sections(), attendu);
+    QCOMPARE(ProfilLu(chemin()).sections(), attendu);
 }
 
 void TestProfil::cles_data()
@@ -286,6 +329,7 @@ void TestProfil::cles()
     QFETCH(QStringList, attendu);
     QVERIFY(poser(chemin(), contenu));
     QCOMPARE(Profil(chemin()).cles(section), attendu);
+    QCOMPARE(ProfilLu(chemin()).cles(section), attendu);
 }
 
 // ---------------------------------------------------------------- écriture
@@ -523,14 +567,9 @@ void TestProfil::octetsAuHasard()
 // Fichiers faits de morceaux de syntaxe : une écriture ne change que la clé visée.
 void TestProfil::structuresAuHasard()
 {
-    static const char* const morceaux[] = {"[", "]", "=", ";", "\r", "\n", "\r\n", " ", "\t", "\"", "'",
-                                           "a", "b", "A", "\xe9", "[a]", "[b]", "cle", "x=1"};
     QRandomGenerator hasard(7);
     for (int essai = 0; essai < 100; ++essai) {
-        QByteArray contenu;
-        const int n = hasard.bounded(200);
-        for (int i = 0; i < n; ++i)
-            contenu += morceaux[hasard.bounded(int(std::size(morceaux)))];
+        const QByteArray contenu = structureAuHasard(hasard);
         QVERIFY(poser(chemin(), contenu));
 
         Profil profil(chemin());
@@ -565,6 +604,31 @@ void TestProfil::ligneTresLongue()
     QCOMPARE(profil.cles(QStringLiteral("S")), (QStringList{QStringLiteral("longue"), QStringLiteral("k")}));
     QVERIFY(profil.ecrire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("3")));
     QCOMPARE(contenuDe(chemin()), "[S]\r\nlongue=" + longue + "\r\nk=3\r\n" + longue + "\r\n[T]\r\nj=2");
+}
+
+// Sur des fichiers faits au hasard, la vue lue une fois répond comme les lectures une à une.
+void TestProfil::vueCommeLecturesAuHasard()
+{
+    QRandomGenerator hasard(11);
+    for (int essai = 0; essai < 200; ++essai) {
+        const QByteArray contenu = structureAuHasard(hasard);
+        QVERIFY(poser(chemin(), contenu));
+        comparerVue(chemin());
+        if (QTest::currentTestFailed())
+            qWarning("Fichier : %s", contenu.toHex().constData());
+        QVERIFY(!QTest::currentTestFailed());
+    }
+    // Octets quelconques, octets nuls et config.ini type.
+    QByteArray octets(64 * 1024, '\0');
+    for (char& c : octets)
+        c = char(hasard.bounded(256));
+    QVERIFY(poser(chemin(), octets));
+    comparerVue(chemin());
+    QVERIFY(poser(chemin(), o("\0\0\r\n[S\0]\r\nk=a\0b\r\n\0\r\nj=1\r\n")));
+    comparerVue(chemin());
+    const QString config = copierConfiguration();
+    QVERIFY(!config.isEmpty());
+    comparerVue(config);
 }
 
 void TestProfil::octetsNuls()
@@ -680,6 +744,7 @@ void TestProfil::configurationType()
     const QString config = copierConfiguration();
     QVERIFY(!config.isEmpty());
     QCOMPARE(Profil(config).lire(section, cle, defaut), attendu);
+    QCOMPARE(ProfilLu(config).lire(section, cle, defaut), attendu);
 }
 
 void TestProfil::configurationTypeEcrite()

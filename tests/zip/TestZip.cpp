@@ -162,6 +162,8 @@ private slots:
     void filtreEtOptions();
     void casseDesNomsExistants();
     void etatsExtraction();
+    void echecAuMilieuDUnFichier_data();
+    void echecAuMilieuDUnFichier();
 };
 
 void TestZip::libelles_data()
@@ -703,6 +705,77 @@ void TestZip::etatsExtraction()
     ecouter(annule, etatsAnnules, true);
     QVERIFY(!extraire(annule, archive, temp.path() + "/annule"));
     QCOMPARE(annule.ErrorCode, int(TDynaZip::Annulee));
+    QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
+}
+
+void TestZip::echecAuMilieuDUnFichier_data()
+{
+    QTest::addColumn<QString>("cause");  // « deflate » ou « stockée » altérée aux trois quarts, ou « annulée »
+    QTest::addColumn<bool>("enPlace");   // un fichier du même nom existait déjà
+    QTest::addColumn<int>("erreur");
+
+    for (const bool enPlace : {false, true}) {
+        const char* cible = enPlace ? "fichier existant" : "fichier nouveau";
+        QTest::addRow("deflate altérée, %s", cible) << "deflate" << enPlace << int(TDynaZip::DonneesCorrompues);
+        QTest::addRow("stockée altérée, %s", cible) << "stockée" << enPlace << int(TDynaZip::DonneesCorrompues);
+        QTest::addRow("annulée, %s", cible) << "annulée" << enPlace << int(TDynaZip::Annulee);
+    }
+}
+
+// Un fichier nouveau s'écrit directement à sa place et n'y reste pas s'il n'est pas complet ; un
+// fichier existant reste intact jusqu'à ce que sa remplaçante soit complète.
+void TestZip::echecAuMilieuDUnFichier()
+{
+    QFETCH(QString, cause);
+    QFETCH(bool, enPlace);
+    QFETCH(int, erreur);
+    QTemporaryDir temp;
+    const QString source = temp.path() + "/source";
+    ecrire(source + "/0-petit.txt", "bon\n");
+    const QByteArray gros = octets(3000000, 5);
+    ecrire(source + "/gros.bin", gros);
+    const QString archive = temp.path() + "/archive.zip";
+    QStringList options{"-q", "-X"};
+    if (cause == "stockée")
+        options << "-0";
+    QCOMPARE(lancer("zip", options << archive << "0-petit.txt" << "gros.bin", source), 0);
+    if (cause != "annulée") {
+        QByteArray contenu = lire(archive);
+        const qsizetype entete = contenu.indexOf("PK\x03\x04", 4);  // gros.bin, après 0-petit.txt
+        QVERIFY(entete > 0);
+        const auto valeur = [&](qsizetype position, int taille) {
+            quint32 v = 0;
+            for (int i = taille - 1; i >= 0; --i)
+                v = (v << 8) | quint8(contenu[position + i]);
+            return qsizetype(v);
+        };
+        const qsizetype donnees = entete + 30 + valeur(entete + 26, 2) + valeur(entete + 28, 2);
+        const qsizetype position = donnees + valeur(entete + 18, 4) * 3 / 4;
+        for (int i = 0; i < 8; ++i)
+            contenu[position + i] = char(contenu[position + i] ^ 0x55);
+        ecrire(archive, contenu);
+    }
+
+    const QString donnees = temp.path() + "/donnees";
+    const QString cible = donnees + "/gros.bin";
+    QVERIFY(QDir().mkpath(donnees));
+    if (enPlace)
+        ecrire(cible, "version en place");
+    // Ce qu'il y a à la place de la cible pendant l'écriture, à la moitié du fichier.
+    QByteArray pendant;
+    TUnzipFile unzip;
+    unzip.OnMinorCallback = [&](const QString& texte, int pourcentage, bool& annuler) {
+        if (!texte.endsWith("gros.bin") || pourcentage < 50 || !pendant.isEmpty())
+            return;
+        QFile enCours(cible);
+        pendant = enCours.open(QIODevice::ReadOnly) ? enCours.read(16) : QByteArray("<absent>");
+        annuler = cause == "annulée";
+    };
+    QVERIFY(!extraire(unzip, archive, donnees));
+    QCOMPARE(unzip.ErrorCode, erreur);
+    QCOMPARE(pendant, enPlace ? QByteArray("version en place") : gros.first(16));
+    QCOMPARE(lire(cible), enPlace ? QByteArray("version en place") : QByteArray("<absent>"));
+    QCOMPARE(lire(donnees + "/0-petit.txt"), QByteArray("bon\n"));
     QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
 }
 
