@@ -45,9 +45,9 @@ public:
         const QString nouveauNom = texteCourt(liste.lire(nom, QStringLiteral("nouveaunom"), QString()));
         // Le serveur ne choisit ni le nom ni un dossier hors de celui de l'application.
         if (!estNomDeFichierSimple(nom))
-            return refuserLeNom(nom);
+            return refuser(nom, QStringLiteral("son nom n'est pas un simple nom de fichier!"));
         if (commenceParUnSeparateur(destination) || !resteDansLeDossier(destination, true))
-            return refuser(nom, m_A + destination + QLatin1Char('\\') + nom);
+            return refuserLaDestination(nom, m_A + destination + QLatin1Char('\\') + nom);
 
         const QString dossierDestination = m_A + destination;
         if (!dossierExiste(dossierDestination) && !creerDossier(dossierDestination)) {
@@ -70,7 +70,7 @@ public:
         }
         // Avec une clé de l'éditeur, un fichier n'est installé que s'il est encore celui de la liste signée.
         if (!empreinteConforme(telecharge, liste.lire(nom, QStringLiteral("Sha256"), QString())))
-            return refuserLeContenu(nom);
+            return refuser(nom, QStringLiteral("son contenu ne correspond pas à l'empreinte de la liste signée!"));
         m_rapport.definirDetail(QStringLiteral("Copie en cours : ") + nom);
         ajouter(m_rapport.detail() + QLatin1Char('(') + compteur + QLatin1Char(')'));
         pomperRepeindreAttendre();
@@ -79,7 +79,7 @@ public:
         if (!nouveauNom.isEmpty()) {
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
-                return refuser(nom, cible);
+                return refuserLaDestination(nom, cible);
             const bool archive = cible.contains(QLatin1String(".zip"));
             // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
             if (reprise)
@@ -119,31 +119,19 @@ private:
             m_journal->noterEtape(etape, m_rapport.lignes().mid(avant));
     }
 
-    bool refuserLeNom(const QString& nom)
+    // Entrée refusée : « La mise à jour "nom" est refusée : » suivi de la raison, au compte rendu et
+    // dans une boîte d'erreur ; l'installation s'arrête.
+    bool refuser(const QString& nom, const QString& raison)
     {
-        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) +
-                              QStringLiteral("\" est refusée : son nom n'est pas un simple nom de fichier!");
+        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : ") + raison;
         ajouter(texte);
         dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
         return false;
     }
 
-    bool refuserLeContenu(const QString& nom)
+    bool refuserLaDestination(const QString& nom, const QString& chemin)
     {
-        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) +
-                              QStringLiteral("\" est refusée : son contenu ne correspond pas à l'empreinte de la liste signée!");
-        ajouter(texte);
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
-        return false;
-    }
-
-    bool refuser(const QString& nom, const QString& chemin)
-    {
-        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : sa destination \"") +
-                              texteCourt(chemin) + QStringLiteral("\" sort du dossier de l'application!");
-        ajouter(texte);
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
-        return false;
+        return refuser(nom, QStringLiteral("sa destination \"") + texteCourt(chemin) + QStringLiteral("\" sort du dossier de l'application!"));
     }
 
     bool decompresser(const QString& telecharge, const QString& dossierDestination)
