@@ -34,11 +34,6 @@
 namespace {
 
 
-QByteArray lire(const QString& chemin)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
-}
 
 // Archive faite par Python : entrées [nom, contenu, lien symbolique ?], la première méthode pour toutes.
 constexpr char scriptFabriquer[] = R"(
@@ -113,11 +108,8 @@ public:
         HorlogeVirtuelle::pomper();
         if (const TFormDecompression* f = fenetreOuverte())
             vues.append(vue(*f));
-        if (aChaquePompage)
-            aChaquePompage();
     }
     QList<Vue> vues;
-    std::function<void()> aChaquePompage;
 };
 
 // Dialogues scriptés qui notent l'état de la fenêtre à l'ouverture d'un dialogue de fichier.
@@ -584,10 +576,10 @@ private slots:
     {
         const QString archive = ailleurs("ancienne.zip");
         fabriquer(archive, {{"ancien.txt", "ancien"}});
-        const QByteArray avant = lire(archive);
+        const QByteArray avant = lireOuAbsent(archive);
         m_dialogues->choisirFichier(archive);
         QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString()));
-        QCOMPARE(lire(archive), avant);
+        QCOMPARE(lireOuAbsent(archive), avant);
         QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ancienne.zip"});
     }
 
@@ -683,7 +675,7 @@ private slots:
         m_dialogues->choisirFichier(archive);
         QVERIFY(!DecompresserArchive(QString(), "htdocs/mesdonnees/", 1));
         QCOMPARE(htdocs(), avant);
-        QCOMPARE(lire(sentinelle), QByteArray("SENTINELLE"));
+        QCOMPARE(lireOuAbsent(sentinelle), QByteArray("SENTINELLE"));
     }
 
     // Archive abîmée ou qui n'en est pas une : échec, et le fichier du même nom reste intact.
@@ -704,7 +696,7 @@ private slots:
         const QString archive = ailleurs("abimee.zip");
         const QByteArray contenu = QByteArray("NOUVEAU CONTENU ").repeated(400);
         fabriquer(archive, {{"etude.txt", QString::fromLatin1(contenu)}}, abime == "corrompue");
-        QByteArray octetsArchive = lire(archive);
+        QByteArray octetsArchive = lireOuAbsent(archive);
         if (abime == "tronquee") {
             octetsArchive.truncate(octetsArchive.size() / 2);
         } else if (abime == "corrompue") {

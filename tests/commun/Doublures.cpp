@@ -63,6 +63,8 @@ void HorlogeVirtuelle::pomper()
 {
     ++pompages;
     QCoreApplication::processEvents();
+    if (aChaquePompage)
+        aChaquePompage();
 }
 
 ShellFactice::ShellFactice(const HorlogeVirtuelle* horloge) : m_horloge(horloge) { plateforme::installerShell(this); }

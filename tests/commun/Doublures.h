@@ -64,6 +64,7 @@ public:
     qint64 maintenant() const { return m_temps; }  // millisecondes virtuelles écoulées
     QList<int> attentes;                           // chaque attente demandée
     int pompages = 0;
+    std::function<void()> aChaquePompage;          // regard du test sur l'interface à chaque pompage
 
 private:
     qint64 m_temps = 0;

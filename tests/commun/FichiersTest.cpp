@@ -11,6 +11,12 @@ QByteArray lireOctets(const QString& chemin)
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
 }
 
+QByteArray lireOuAbsent(const QString& chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
+}
+
 void ecrireOctets(const QString& chemin, const QByteArray& octets)
 {
     QDir().mkpath(QFileInfo(chemin).absolutePath());

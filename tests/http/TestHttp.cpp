@@ -1,4 +1,5 @@
 // Téléchargement HTTP contre un vrai serveur sur 127.0.0.1 : réussites, pannes du serveur et refus.
+#include "FichiersTest.h"
 #include "ServeurHttpTest.h"
 #include "noyau/Erreur.h"
 #include "noyau/TelechargementHttp.h"
@@ -23,18 +24,6 @@ namespace {
 
 const QByteArray AncienContenu = "ancienne version du fichier, à garder intacte";
 
-QByteArray lire(const QString& chemin)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<illisible>");
-}
-
-void ecrire(const QString& chemin, const QByteArray& contenu)
-{
-    QFile fichier(chemin);
-    QVERIFY(fichier.open(QIODevice::WriteOnly));
-    QCOMPARE(fichier.write(contenu), contenu.size());
-}
 
 QString sha256(const QByteArray& octets)
 {
@@ -120,7 +109,7 @@ void TestHttp::initTestCase()
         s.rediriger(QStringLiteral("/r%1").arg(i), QStringLiteral("/r%1").arg(i - 1));
     s.rediriger("/vers-ftp", QStringLiteral("ftp://127.0.0.1:%1/fichier.bin").arg(s.port()));
     const QString secret = m_ailleurs.filePath(QStringLiteral("secret.txt"));
-    ecrire(secret, "mot de passe");
+    ecrireOctets(secret, "mot de passe");
     s.rediriger("/vers-fichier", QUrl::fromLocalFile(secret).toString());
 }
 
@@ -128,7 +117,7 @@ void TestHttp::init()
 {
     m_dossier = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dossier->isValid());
-    ecrire(cible(), AncienContenu);
+    ecrireOctets(cible(), AncienContenu);
     m_serveur->oublierRequetes();
 }
 
@@ -170,7 +159,7 @@ void TestHttp::reussite()
                                                [&](qint64 recus, qint64 total) { progression.append({recus, total}); });
     QVERIFY2(ok, qPrintable(telechargement.raison()));
     QVERIFY(telechargement.raison().isEmpty());
-    QVERIFY(lire(cible()) == attendu);
+    QVERIFY(lireOuAbsent(cible()) == attendu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
     QCOMPARE(m_serveur->requetes().size(), requetes);
 
@@ -249,7 +238,7 @@ void TestHttp::echec()
     QVERIFY(!telechargement.telecharger(adresse, cible(), taille, empreinte, [](qint64, qint64) {}));
     QVERIFY(!telechargement.raison().isEmpty());
     // L'ancien fichier du même nom reste tel quel, sans fichier temporaire à côté.
-    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
     QCOMPARE(m_serveur->requetes().size(), requetes);
 }
@@ -259,12 +248,12 @@ void TestHttp::cheminJointALaWindows()
     // Composantes jointes par « \ » et casse différente : c'est le fichier existant qui est remplacé.
     QVERIFY(QDir(m_dossier->path()).mkdir("Download"));
     const QString existant = m_dossier->filePath("Download/maj.zip");
-    ecrire(existant, AncienContenu);
+    ecrireOctets(existant, AncienContenu);
     TelechargementHttp telechargement;
     QVERIFY2(telechargement.telecharger(m_serveur->adresse("/fichier.bin"), m_dossier->path() + "\\DOWNLOAD\\MAJ.ZIP",
                                         "", "", {}),
              qPrintable(telechargement.raison()));
-    QVERIFY(lire(existant) == m_contenu);
+    QVERIFY(lireOuAbsent(existant) == m_contenu);
     QCOMPARE(QDir(m_dossier->filePath("Download")).entryList(QDir::Files | QDir::Hidden), QStringList{"maj.zip"});
 }
 
@@ -275,10 +264,10 @@ void TestHttp::tailleMaximale()
     TelechargementHttp telechargement;
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/fichier.bin"), cible(), "-", "", [](qint64, qint64) {}, n - 1));
     QVERIFY(telechargement.raison().contains(QString::number(n - 1)));
-    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
     QVERIFY(telechargement.telecharger(m_serveur->adresse("/fichier.bin"), cible(), "-", "", [](qint64, qint64) {}, n));
-    QCOMPARE(lire(cible()), m_contenu);
+    QCOMPARE(lireOuAbsent(cible()), m_contenu);
 }
 
 void TestHttp::dossierCibleAbsent()
@@ -299,7 +288,7 @@ void TestHttp::exceptionDeLaProgression()
     QVERIFY_THROWS_EXCEPTION(noyau::Erreur,
                              telechargement.telecharger(m_serveur->adresse("/fichier.bin"), cible(), "", "",
                                                         [](qint64, qint64) { throw noyau::Erreur("arrêt"); }));
-    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 }
 
@@ -339,8 +328,8 @@ void TestHttp::reprise()
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu),
                                         [](qint64, qint64) {}));
     QVERIFY(!telechargement.raison().isEmpty());
-    QCOMPARE(lire(cible()), AncienContenu);
-    QVERIFY(lire(partiel()) == m_contenu.left(coupure));
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
+    QVERIFY(lireOuAbsent(partiel()) == m_contenu.left(coupure));
 
     m_serveur->servirValide("/reprise.bin", contenuSuivant, suivant);
     m_serveur->oublierRequetes();
@@ -349,7 +338,7 @@ void TestHttp::reprise()
                                         sha256(contenuSuivant),
                                         [&](qint64 recus, qint64 total) { progression.append({recus, total}); }),
              qPrintable(telechargement.raison()));
-    QVERIFY(lire(cible()) == contenuSuivant);
+    QVERIFY(lireOuAbsent(cible()) == contenuSuivant);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 
     const QList<ServeurHttpTest::Requete> journal = m_serveur->journal();
@@ -387,7 +376,7 @@ void TestHttp::pasDeReprise()
     m_serveur->servirValide("/reprise.bin", m_contenu, validation);
     TelechargementHttp telechargement;
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), taille, "", {}));
-    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 }
 
@@ -400,20 +389,20 @@ void TestHttp::repriseSurUnDebutAltere()
     m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
     TelechargementHttp telechargement;
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu), {}));
-    QByteArray debut = lire(partiel());
+    QByteArray debut = lireOuAbsent(partiel());
     QCOMPARE(debut.size(), coupure);
     debut[10] = char(debut[10] ^ 1);
-    ecrire(partiel(), debut);
+    ecrireOctets(partiel(), debut);
 
     m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, -1});
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu), {}));
     QCOMPARE(telechargement.raison(), QStringLiteral("empreinte SHA-256 différente de celle annoncée"));
-    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 
     m_serveur->oublierRequetes();
     QVERIFY(telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), QString::number(n), sha256(m_contenu), {}));
-    QVERIFY(lire(cible()) == m_contenu);
+    QVERIFY(lireOuAbsent(cible()) == m_contenu);
     QCOMPARE(m_serveur->journal().value(0).plage, QByteArray());
 }
 
@@ -428,13 +417,13 @@ void TestHttp::repriseApresUnEssaiSansReponse()
     QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
     m_serveur->seTaire("/reprise.bin");
     QVERIFY(!telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}));
-    QVERIFY(lire(partiel()) == m_contenu.left(coupure));
+    QVERIFY(lireOuAbsent(partiel()) == m_contenu.left(coupure));
 
     m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, -1});
     m_serveur->oublierRequetes();
     QVERIFY2(telechargement.telecharger(adresse, cible(), QString::number(n), sha256(m_contenu), {}),
              qPrintable(telechargement.raison()));
-    QVERIFY(lire(cible()) == m_contenu);
+    QVERIFY(lireOuAbsent(cible()) == m_contenu);
     QCOMPARE(m_serveur->journal().value(0).plage, "bytes=" + QByteArray::number(coupure) + "-");
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 }
@@ -448,13 +437,13 @@ void TestHttp::plageRefusee()
     m_serveur->servirValide("/reprise.bin", m_contenu, Validation{"\"v1\"", {}, true, coupure});
     TelechargementHttp telechargement;
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), "", "", {}));
-    QCOMPARE(lire(partiel()).size(), coupure);
+    QCOMPARE(lireOuAbsent(partiel()).size(), coupure);
 
     m_serveur->servirValide("/reprise.bin", court, Validation{"\"v1\"", {}, true, -1});
     m_serveur->oublierRequetes();
     QVERIFY2(telechargement.telecharger(m_serveur->adresse("/reprise.bin"), cible(), "", sha256(court), {}),
              qPrintable(telechargement.raison()));
-    QVERIFY(lire(cible()) == court);
+    QVERIFY(lireOuAbsent(cible()) == court);
     const QList<ServeurHttpTest::Requete> journal = m_serveur->journal();
     QCOMPARE(journal.size(), 2);
     QCOMPARE(journal[0].plage, "bytes=" + QByteArray::number(coupure) + "-");
@@ -470,7 +459,7 @@ void TestHttp::delaiTotal()
     QVERIFY(!telechargement.telecharger(m_serveur->adresse("/muet"), cible(), "", "", {}));
     QCOMPARE(telechargement.raison(), QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de 0,2 s"));
     QCOMPARE(m_serveur->requetes(), QStringList{"/muet"});
-    QCOMPARE(lire(cible()), AncienContenu);
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
 }
 

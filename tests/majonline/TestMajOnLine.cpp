@@ -56,26 +56,6 @@ using noyau::TypeBoite;
 
 namespace {
 
-// Contenu d'un fichier, « <absent> » s'il ne peut être lu (jamais égal à un contenu attendu vide).
-QByteArray lireOuAbsent(const QString& chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
-
-// Horloge virtuelle qui laisse le test regarder l'interface à chaque pompage.
-class HorlogeEspion : public HorlogeVirtuelle {
-public:
-    std::function<void()> aChaquePompage;
-
-    void pomper() override
-    {
-        HorlogeVirtuelle::pomper();
-        if (aChaquePompage)
-            aChaquePompage();
-    }
-};
-
 template <typename T = QWidget>
 T* controle(const QObject* fenetre, const char* nom)
 {
@@ -161,7 +141,7 @@ class TestMajOnLine : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dossier;
-    std::unique_ptr<HorlogeEspion> m_horloge;
+    std::unique_ptr<HorlogeVirtuelle> m_horloge;
     std::unique_ptr<DialoguesScriptes> m_dialogues;
     std::unique_ptr<ShellFactice> m_shell;
     std::unique_ptr<ServeurHttpTest> m_serveur;
@@ -337,7 +317,7 @@ private slots:
         QVERIFY(m_dossier->isValid());
         noyau::definirDossierApplication(m_dossier->path() + QStringLiteral("/app"));
         QVERIFY(QDir().mkpath(telechargements()));
-        m_horloge = std::make_unique<HorlogeEspion>();
+        m_horloge = std::make_unique<HorlogeVirtuelle>();
         m_dialogues = std::make_unique<DialoguesScriptes>();
         m_shell = std::make_unique<ShellFactice>(m_horloge.get());
         m_serveur = std::make_unique<ServeurHttpTest>();
