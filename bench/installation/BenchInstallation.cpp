@@ -8,6 +8,7 @@
 #include "interface/TFormMiseAJour.h"
 #include "noyau/InstallerFichiers.h"
 #include "noyau/Services.h"
+#include "noyau/VerificationSignature.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,6 +137,8 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Listes non signées : le coût mesuré est celui des copies, des extractions et des listes.
+    noyau::definirClesDeConfiance(QStringList());
     const QStringList arguments = application.arguments();
     QTemporaryDir temporaire(arguments.size() > 1 ? arguments.at(1) + QStringLiteral("/bench-installation-XXXXXX")
                                                   : QDir::tempPath() + QStringLiteral("/bench-installation-XXXXXX"));
