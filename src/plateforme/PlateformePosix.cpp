@@ -4,6 +4,7 @@
 #include "Utf8.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,24 @@ void ajouterUtf8(std::string& sortie, char32_t c)
 }
 
 bool estNomSpecial(const std::string& nom) { return nom.empty() || nom == "." || nom == ".." || nom == "/"; }
+
+bool estAscii(std::string_view texte)
+{
+    for (const char c : texte)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Même nom sans tenir compte de la casse. Deux noms ASCII se comparent sans conversion : la recherche
+// d'une cible encore absente parcourt tout un dossier, qui peut compter des milliers de fichiers.
+bool memeNom(const char* entree, std::string_view nom, bool nomAscii, const std::u32string& nomMinuscules)
+{
+    const std::string_view e(entree);
+    if (nomAscii && estAscii(e))
+        return e.size() == nom.size() && ::strncasecmp(e.data(), nom.data(), nom.size()) == 0;
+    return minusculesUtf8(e) == nomMinuscules;
+}
 
 // Attributs d'un chemin réel. La lecture seule suit le bit d'écriture du propriétaire,
 // et non access() : sous root, access() dit toujours « inscriptible ».
@@ -86,10 +105,11 @@ fs::path resoudre(std::string_view chemin)
         // d'une copie fait parcourir tout son dossier, qui peut compter des milliers de fichiers.
         const fs::path parent = courant.empty() ? fs::path(".") : courant;
         const std::u32string cherche = minusculesUtf8(nom);
+        const bool nomAscii = estAscii(nom);
         std::string trouve;
         if (DIR* dossier = ::opendir(parent.c_str())) {
             while (const dirent* entree = ::readdir(dossier))
-                if (minusculesUtf8(entree->d_name) == cherche) {
+                if (memeNom(entree->d_name, nom, nomAscii, cherche)) {
                     trouve = entree->d_name;
                     break;
                 }
