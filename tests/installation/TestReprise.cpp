@@ -4,6 +4,7 @@
 #include "ArchivesTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
+#include "InstallationTest.h"
 
 #include "interface/TForm_Menu.h"
 #include "noyau/VerificationSignature.h"
@@ -24,16 +25,11 @@
 
 namespace {
 
-const QString InstallationDetectee = QStringLiteral(
-    "L'installation de mises à jour supplémentaires a été détectée. Ces fichiers vont maintenant être installés.");
-
 constexpr int NombreOperationsDossiers = 4;
 constexpr int NombreFichiersSeuls = 20;
 constexpr int NombreFichiersZip = 600;
 // Étapes de l'installation : les opérations, puis le marqueur, l'archive, index.ph_ et les fichiers seuls.
 constexpr int NombreEtapes = NombreOperationsDossiers + 3 + NombreFichiersSeuls;
-
-QByteArray ini(const QString& texte) { return texte.toUtf8().replace('|', "\r\n"); }
 
 QString cheminJournal(const QString& A) { return A + QStringLiteral("Download/installation.journal"); }
 
