@@ -386,7 +386,8 @@ private slots:
                 enfant.kill();  // SIGKILL
                 ++tues;
             }
-            QVERIFY(enfant.waitForFinished(120000));
+            // Un enfant qui a fini de lui-même avant l'arrêt est déjà terminé : rien à attendre.
+            QVERIFY(enfant.state() == QProcess::NotRunning || enfant.waitForFinished(120000));
 
             QProcess relance;
             QVERIFY(lancerEnfant(relance, A));
