@@ -83,14 +83,14 @@ cmake_croise() { # source build [options...]
 
 construire_jpeg() {
   cmake_croise "$(sources libjpeg-turbo)" "$travail/build-jpeg" -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF \
-    -DCMAKE_ASM_NASM_COMPILER=nasm -DCMAKE_INSTALL_LIBDIR=lib
+    -DCMAKE_ASM_NASM_COMPILER=nasm
 }
 
 construire_zip() {
   cmake_croise "$(sources libzip)" "$travail/build-zip" -DBUILD_SHARED_LIBS=ON -DENABLE_WINDOWS_CRYPTO=ON \
     -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
     -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
-    -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -DCMAKE_INSTALL_LIBDIR=lib
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 }
 
 construire_curl() {
@@ -98,7 +98,7 @@ construire_curl() {
   cmake_croise "$(sources curl)" "$travail/build-curl" -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF \
     -DBUILD_TESTING=OFF -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DUSE_WIN32_IDN=ON \
     -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-    -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_ZLIB=ON -DCMAKE_INSTALL_LIBDIR=lib
+    -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_ZLIB=ON
 }
 
 construire_crypto() {
@@ -114,7 +114,7 @@ construire_crypto() {
 }
 
 construire_httplib() {
-  # En-tête seul : les serveurs de substitution de la démonstration Windows.
+  # En-tête seul : le serveur HTTP des tests et les serveurs de substitution de la démonstration.
   mkdir -p "$prefixe/include" "$prefixe/lib/pkgconfig"
   cp "$(sources cpp-httplib)/httplib.h" "$prefixe/include/"
   cat > "$prefixe/lib/pkgconfig/cpp-httplib.pc" <<FIN
@@ -146,6 +146,7 @@ installer_paquets
 prefixe="$cache/windows-$(cle)"
 travail="$cache/travail-$(basename "$prefixe")"
 mkdir -p "$prefixe" "$travail"
+cd "$travail"
 composants=${*:-$tous}
 for composant in $composants; do
   if [ ! -f "$prefixe/.fait-$composant" ]; then
