@@ -2,6 +2,7 @@
 // crochets du tableau de bord, contre un vrai serveur HTTP sur 127.0.0.1.
 #include "Doublures.h"
 #include "FichiersTest.h"
+#include "JpegTest.h"
 #include "ServeurHttpTest.h"
 
 #include "interface/Habillage.h"
@@ -1290,7 +1291,7 @@ private slots:
         QVERIFY(QDir().mkpath(dossier));
         QImage image(8, 4, QImage::Format_RGB32);
         image.fill(Qt::green);
-        QVERIFY(image.save(dossier + QStringLiteral("plovane_fond3.jpg"), "JPEG"));
+        ecrireOctets(dossier + QStringLiteral("plovane_fond3.jpg"), enJpeg(image));
         TForm_RechercheAutomatiqueMAJ attente(&proprietaire);
         QCOMPARE(controle<QLabel>(&attente, "Image_FondMAJ")->pixmap().size(), QSize(8, 4));
         QVERIFY(m_dialogues->boites.isEmpty());
