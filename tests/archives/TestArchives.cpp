@@ -444,6 +444,7 @@ private slots:
 
     void sauvegardeDepuisLeTableauDeBord()
     {
+        OUTILS_LINUX_REQUIS();
         remplirDonnees();
         const auto menu = tableauDeBord();
         const QString archive = ailleurs("sauvegarde.zip");
@@ -498,6 +499,7 @@ private slots:
 
     void commentaireDArchive()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QString, commentaire);
         remplirDonnees();
         const QString archive = ailleurs("commentee.zip");
@@ -525,6 +527,7 @@ private slots:
     // Une sauvegarde sur une archive existante la remplace : rien de ce qui a été supprimé depuis ne revient.
     void sauvegardeRemplaceLArchive()
     {
+        OUTILS_LINUX_REQUIS();
         remplirDonnees();
         const auto menu = tableauDeBord();
         const QString archive = ailleurs("sauvegarde.zip");
@@ -548,6 +551,7 @@ private slots:
     // Une sauvegarde qui échoue laisse l'archive existante telle quelle.
     void sauvegardeEchoueeGardeLArchive()
     {
+        OUTILS_LINUX_REQUIS();
         const QString archive = ailleurs("ancienne.zip");
         fabriquer(archive, {{"ancien.txt", "ancien"}});
         const QByteArray avant = lire(archive);
@@ -571,6 +575,7 @@ private slots:
 
     void restaurationInfoZip()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QStringList, options);
         QFETCH(QByteArray, commentaire);
         const QString source = ailleurs("source/");
@@ -632,6 +637,7 @@ private slots:
 
     void restaurationDangereuse()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QString, nom);
         QFETCH(bool, lien);
         const QString sentinelle = application() + "htdocs/sentinelle.txt";
@@ -664,6 +670,7 @@ private slots:
 
     void restaurationArchiveAbimee()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QString, abime);
         ecrireOctets(donnees() + "etude.txt", "ancienne version");
         const Arbre avant = htdocs();
@@ -720,6 +727,7 @@ private slots:
     // Hors du mode 1 (installation des mises à jour) : chemins complets, aucun dialogue.
     void extractionCheminsComplets()
     {
+        OUTILS_LINUX_REQUIS();
         const QString archive = ailleurs("maj.zip");
         fabriquer(archive, {{"conf/httpd.conf", "Listen 8082\n"}, {"lisezmoi.txt", "texte"}});
         const QString destination = ailleurs("installation/");
@@ -734,6 +742,7 @@ private slots:
     // Pendant qu'une commande pompe l'interface, une seconde commande d'archive ne démarre pas.
     void commandeImbriquee()
     {
+        OUTILS_LINUX_REQUIS();
         remplirDonnees();
         const QString archive = ailleurs("sauvegarde.zip");
         const QString autre = ailleurs("autre.zip");

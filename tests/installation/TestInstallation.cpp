@@ -2,6 +2,7 @@
 // des fichiers, gestionnaire d'installation, ménage au démarrage.
 #include "Doublures.h"
 #include "FichiersTest.h"
+#include "OutilsExternes.h"
 
 #include "interface/TFormDecompression.h"
 #include "interface/TFormMiseAJour.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -239,6 +241,7 @@ private:
     std::unique_ptr<DialoguesScriptes> m_dialogues;
     std::unique_ptr<ShellFactice> m_shell;
     QStringList m_immuables;
+    std::vector<std::unique_ptr<QFile>> m_ouverts;  // fichiers tenus ouverts (Windows)
     QStringList m_exterieur;  // ce qui est hors du dossier de l'application, au départ
 
     QString racine() const { return m_racine->path() + u'/'; }
@@ -253,12 +256,19 @@ private:
         return liste;
     }
 
-    // Fichier qui ne peut être supprimé (attribut immuable du système de fichiers).
+    // Fichier qui ne peut être supprimé : attribut immuable du système de fichiers ; sous Windows,
+    // fichier tenu ouvert sans partage de suppression (QFile n'accorde pas FILE_SHARE_DELETE).
     void rendreImmuable(const QString& chemin)
     {
+#ifdef Q_OS_WIN
+        auto fichier = std::make_unique<QFile>(chemin);
+        QVERIFY(fichier->open(QIODevice::ReadOnly));
+        m_ouverts.push_back(std::move(fichier));
+#else
         if (!lancer(QStringLiteral("chattr"), {QStringLiteral("+i"), chemin}))
             QSKIP("chattr +i n'est pas disponible ici");
         m_immuables << chemin;
+#endif
     }
 
     QString creerZip(const QString& nom, const QStringList& contenu)
@@ -305,6 +315,7 @@ private slots:
         for (const QString& chemin : std::as_const(m_immuables))
             lancer(QStringLiteral("chattr"), {QStringLiteral("-i"), chemin});
         m_immuables.clear();
+        m_ouverts.clear();
         m_shell.reset();
         m_dialogues.reset();
         m_horloge.reset();
@@ -817,6 +828,7 @@ private slots:
 
     void installerFichiersArchive()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(bool, corrompue);
         creerArbre(A(), {QStringLiteral("htdocs/lib/vieux.txt=ancien"), QStringLiteral("htdocs/lib/a.php=ancien")});
         const QString archive = creerZip(QStringLiteral("lib.zip"), {QStringLiteral("lib/a.php=neuf"), QStringLiteral("lib/sous/b.txt=b")});
@@ -932,6 +944,7 @@ private slots:
     // Un dossier de téléchargement complet : marqueur, deux listes, une archive zip, des fichiers seuls.
     void installationAuDemarrage()
     {
+        OUTILS_LINUX_REQUIS();
         ecrireConfig("[CHECK]|RechercheMAJAuto_2=1|[VERSION]|VersionInstallee=1.70|[MAJ]|MiseAjourURL=1|");
         creerArbre(A(), {QStringLiteral("htdocs/index.php=ancien"), QStringLiteral("liste.maj"), QStringLiteral("AUTRE.MAJ"),
                          QStringLiteral("garde.txt")});

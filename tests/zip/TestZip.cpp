@@ -227,6 +227,7 @@ void TestZip::executeHorsCommandes()
 
 void TestZip::sauvegarde()
 {
+    OUTILS_LINUX_REQUIS();
     QTemporaryDir temp;
     const QString donnees = temp.path() + "/app/htdocs/mesdonnees";
     remplirDonnees(donnees);
@@ -298,6 +299,7 @@ void TestZip::ajoutArchiveExistante_data()
 
 void TestZip::ajoutArchiveExistante()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(bool, nouvelle);
     QFETCH(QStringList, noms);
     QTemporaryDir temp;
@@ -340,6 +342,7 @@ void TestZip::archiveDansLeDossier_data()
 
 void TestZip::archiveDansLeDossier()
 {
+    OUTILS_LINUX_REQUIS();
     // Sauvegarde enregistrée dans le dossier même qu'elle archive : elle ne s'y ajoute pas.
     QFETCH(bool, nouvelle);
     QTemporaryDir temp;
@@ -374,6 +377,7 @@ void TestZip::listeDElements_data()
 
 void TestZip::listeDElements()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, liste);
     QFETCH(bool, recursif);
     QFETCH(QStringList, noms);
@@ -406,6 +410,7 @@ void TestZip::echecCompressionGardeArchive_data()
 
 void TestZip::echecCompressionGardeArchive()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, cas);
     QFETCH(int, erreur);
     QTemporaryDir temp;
@@ -450,6 +455,7 @@ void TestZip::restaurationInfoZip_data()
 
 void TestZip::restaurationInfoZip()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QStringList, options);
     QFETCH(QByteArray, commentaire);
     QTemporaryDir temp;
@@ -496,6 +502,7 @@ void TestZip::nomsAccentues_data()
 
 void TestZip::nomsAccentues()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QByteArray, nomBrut);
     QFETCH(int, systeme);
     QFETCH(bool, utf8);
@@ -529,6 +536,7 @@ void TestZip::archivesDangereuses_data()
 
 void TestZip::archivesDangereuses()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QByteArray, nom);
     QFETCH(bool, lien);
     QTemporaryDir temp;
@@ -575,6 +583,7 @@ void TestZip::archivesAbimees_data()
 
 void TestZip::archivesAbimees()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, cas);
     QFETCH(int, erreur);
     QTemporaryDir temp;
@@ -634,6 +643,7 @@ void TestZip::filtreEtOptions_data()
 
 void TestZip::filtreEtOptions()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, motif);
     QFETCH(int, options);
     QFETCH(QStringList, fichiers);
@@ -661,6 +671,7 @@ void TestZip::filtreEtOptions()
 
 void TestZip::casseDesNomsExistants()
 {
+    OUTILS_LINUX_REQUIS();
     // Comme sous Windows, « sous/doc.txt » remplace « Sous/Doc.TXT » déjà là, sans créer de doublon.
     QTemporaryDir temp;
     const QString archive = temp.path() + "/archive.zip";
@@ -674,6 +685,7 @@ void TestZip::casseDesNomsExistants()
 
 void TestZip::etatsExtraction()
 {
+    OUTILS_LINUX_REQUIS();
     QTemporaryDir temp;
     const QString source = temp.path() + "/source";
     ecrire(source + "/petit.txt", "petit");
