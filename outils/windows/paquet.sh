@@ -17,6 +17,10 @@ origines="$prefixe/bin $gcc_posix /usr/x86_64-w64-mingw32/lib"
 rm -rf "$dossier" "$dist/ondrel-windows.zip"
 mkdir -p "$dossier/platforms" "$dossier/styles" "$dossier/translations"
 cp -r "$racine/examples/application/." "$dossier/"
+# Windows lit les fichiers INI dans sa page de code ANSI (1252) : ceux de la démonstration sont en UTF-8.
+find "$dossier" -iname '*.ini' | while read -r ini; do
+  iconv -f UTF-8 -t CP1252 "$ini" > "$ini.1252" && mv "$ini.1252" "$ini"
+done
 cp "$build/src/app/lanceur.exe" "$dossier/"
 cp "$prefixe/plugins/platforms/qwindows.dll" "$dossier/platforms/"
 cp "$prefixe"/plugins/styles/*.dll "$dossier/styles/" 2>/dev/null || rmdir "$dossier/styles"
