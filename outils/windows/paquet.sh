@@ -17,6 +17,10 @@ origines="$prefixe/bin $gcc_posix /usr/x86_64-w64-mingw32/lib"
 rm -rf "$dossier" "$dist/ondrel-windows.zip"
 mkdir -p "$dossier/platforms" "$dossier/styles" "$dossier/translations"
 cp -r "$racine/examples/application/." "$dossier/"
+# Variante Windows : scripts cmd et serveur de substitution (pas d'Apache pour Windows ici).
+cp -r "$racine/examples/windows/application/." "$dossier/"
+cp "$build/examples/windows/serveur_substitution.exe" "$dossier/"
+sed -i 's/installation de démonstration pour Linux/installation de démonstration pour Windows/' "$dossier/config.ini"
 # Windows lit les fichiers INI dans sa page de code ANSI (1252) : ceux de la démonstration sont en UTF-8.
 find "$dossier" -iname '*.ini' | while read -r ini; do
   iconv -f UTF-8 -t CP1252 "$ini" > "$ini.1252" && mv "$ini.1252" "$ini"
