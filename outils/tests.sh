@@ -10,8 +10,6 @@ cmake --build --preset defaut
 if [ -x outils/verifier-windows.sh ]; then
   sh outils/verifier-windows.sh
 fi
-ctest --preset defaut
-
 # Suite Windows (mingw-w64, tests sous Wine) sur le préfixe des bibliothèques Windows gardé en cache.
 # Le construire de rien prend plus d'une heure sur deux cœurs : jamais par défaut.
 # ONDREL_WINDOWS=cache : la suite tourne si le préfixe de la clé courante existe ;
@@ -32,3 +30,5 @@ case "${ONDREL_WINDOWS:-non}" in
     echo "Suite Windows NON LANCÉE : pas encore passée entière sous Wine ; ONDREL_WINDOWS=cache ou"
     echo "  ONDREL_WINDOWS=construire sh outils/tests.sh la lance (voir le README, section Windows)." ;;
 esac
+
+ctest --preset defaut
