@@ -3,6 +3,7 @@
 // revient pas), le test qui en a besoin est sauté.
 #pragma once
 
+#include <QLibrary>
 #include <QTest>
 
 #ifdef Q_OS_WIN
@@ -10,3 +11,15 @@
 #else
 #define OUTILS_LINUX_REQUIS() (void)0
 #endif
+
+// Vrai sous Wine (sa ntdll exporte wine_get_version) : les écarts de Wine à Windows, constatés et
+// décrits là où un test les attend, y sont marqués comme échecs attendus.
+inline bool sousWine()
+{
+#ifdef Q_OS_WIN
+    return QLibrary::resolve(QStringLiteral("ntdll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+

@@ -543,6 +543,10 @@ private slots:
         QCOMPARE(m_horloge->attentes, attentes);
         QStringList obtenu = instantane(A());
         obtenu.removeIf([](const QString& e) { return e.startsWith(QLatin1String("Download/")); });
+        // Wine 8 ne change pas la casse seule d'un nom : MoveFileW « old » → « OLD » y réussit mais le
+        // dossier garde « old » sur le disque Linux (essayé ici) ; Windows le renomme.
+        if (sousWine())
+            QEXPECT_FAIL("renommage, casse seule", "Wine garde l'ancienne casse d'un nom", Continue);
         QCOMPARE(obtenu, apres);
         // Fenêtre montrée, puis cachée à la fin ; titre de fin, détail vidé ; la liste reste.
         QCOMPARE(rapport.affichages, 1);
