@@ -12,6 +12,14 @@
 #define OUTILS_LINUX_REQUIS() (void)0
 #endif
 
+// Sous Windows, QFile::link fait un raccourci .lnk, un fichier ordinaire pour le système : les tests
+// qui ont besoin d'un lien que le système suit y sont sautés.
+#ifdef Q_OS_WIN
+#define LIENS_SYMBOLIQUES_REQUIS() QSKIP("QFile::link fait sous Windows un raccourci .lnk, pas un lien suivi par le système")
+#else
+#define LIENS_SYMBOLIQUES_REQUIS() (void)0
+#endif
+
 // Vrai sous Wine (sa ntdll exporte wine_get_version) : les écarts de Wine à Windows, constatés et
 // décrits là où un test les attend, y sont marqués comme échecs attendus.
 inline bool sousWine()

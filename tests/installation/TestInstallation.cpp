@@ -403,6 +403,7 @@ private slots:
 
     void supprimerArborescenceNeSuitPasLesLiens()
     {
+        LIENS_SYMBOLIQUES_REQUIS();
         creerArbre(A(), {QStringLiteral("cible/f.txt")});
         QVERIFY(QFile::link(racine() + QStringLiteral("dehors"), A() + QStringLiteral("cible/lien")));
         QVERIFY(QFile::link(racine() + QStringLiteral("sentinelle.txt"), A() + QStringLiteral("cible/lien.txt")));
@@ -766,6 +767,9 @@ private slots:
     // Un script remplacé reste exécutable : la copie garde les permissions de la cible.
     void remplacementGardeLesPermissions()
     {
+#ifdef Q_OS_WIN
+        QSKIP("sous Windows, un script est exécutable par son extension : pas de droits POSIX à garder");
+#endif
         creerArbre(A(), {QStringLiteral("_apache_alone_start.bat=#!/bin/sh\nancien\n")});
         const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
         QFile::setPermissions(A() + QStringLiteral("_apache_alone_start.bat"), executable);
@@ -1267,6 +1271,7 @@ private slots:
         QFETCH(bool, lien);
         ecrireConfig("[CHECK]|");
         if (lien) {
+            LIENS_SYMBOLIQUES_REQUIS();
             QVERIFY(QFile::link(racine() + QStringLiteral("dehors"), racine() + QStringLiteral("ondrel-zol")));
         } else {
             creerArbre(racine(), {QStringLiteral("ondrel-zol/bloque.txt")});
