@@ -204,7 +204,7 @@ void TestPlateformeWindows::executerScript()
     ecrireOctets(dossierServeur + "/demarrer.bat",
                  ("@echo off\r\necho [%1][%2][%3]> \"" + sortie + ".tmp\"\r\nmove /y \"" + sortie + ".tmp\" \"" + sortie +
                   "\" > nul\r\n").toLocal8Bit());
-    const std::unique_ptr<Shell> systeme = creerShellSysteme(s(m_dossier->filePath("etat")));
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(m_dossier->filePath("etat").toStdWString());
     std::int64_t processus = -1;
     const std::intptr_t resultat =
         systeme->executer(s(natif(m_dossier->path()) + "\\serveur\\DEMARRER.bat"), "un \"deux trois\" quatre",
@@ -232,7 +232,7 @@ void TestPlateformeWindows::executerEchecs()
     QFETCH(int, attendu);
     QFETCH(int, aussi);
     ecrireOctets(m_dossier->filePath("donnees.zzq"), "x");
-    const std::unique_ptr<Shell> systeme = creerShellSysteme(s(m_dossier->filePath("etat")));
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(m_dossier->filePath("etat").toStdWString());
     std::int64_t processus = -1;
     const std::intptr_t resultat =
         systeme->executer(s(natif(m_dossier->path()) + "\\" + nom), "", ModeAffichage::Defaut, &processus);
@@ -245,7 +245,7 @@ void TestPlateformeWindows::executerEchecs()
 void TestPlateformeWindows::retenirRefuseCeQuiNEstPasUnScript()
 {
     const QString etat = m_dossier->filePath("etat");
-    const std::unique_ptr<Shell> systeme = creerShellSysteme(s(etat));
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(etat.toStdWString());
     // Notre propre processus, aucun, un numéro impossible.
     for (const std::int64_t processus : {std::int64_t(::GetCurrentProcessId()), std::int64_t(0), std::int64_t(-1),
                                          std::int64_t(0x100000000LL)})
