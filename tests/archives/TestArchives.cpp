@@ -28,6 +28,10 @@
 #include <functional>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <zip.h>
+#endif
+
 namespace {
 
 
@@ -156,6 +160,28 @@ public:
 const QString TexteAvertissement = QStringLiteral(
     "Attention! Vous ne devez utiliser cette fonctionnalité que dans des cas bien précis. Contactez le support technique "
     "du logiciel avant de poursuivre cette opération de restauration. Voulez-vous poursuivre cette opération?");
+
+// Noms des entrées d'une archive : Info-ZIP la teste et Python la lit sous Linux ; sous Windows, où
+// ces programmes manquent, libzip seule la lit (la bibliothèque, pas le moteur zip du programme).
+QStringList nomsControles(const QString& archive)
+{
+#ifdef Q_OS_WIN
+    QStringList noms;
+    int erreur = 0;
+    zip_t* za = zip_open(archive.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &erreur);
+    if (!za)
+        return noms;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
+        noms << QString::fromUtf8(zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
+    zip_discard(za);
+    noms.sort();
+    return noms;
+#else
+    if (lancer("unzip", {"-tq", archive}) != 0)
+        return {};
+    return enListe(controlePython(archive).value("noms"));
+#endif
+}
 
 }  // namespace
 
@@ -527,21 +553,19 @@ private slots:
     // Une sauvegarde sur une archive existante la remplace : rien de ce qui a été supprimé depuis ne revient.
     void sauvegardeRemplaceLArchive()
     {
-        OUTILS_LINUX_REQUIS();
         remplirDonnees();
         const auto menu = tableauDeBord();
         const QString archive = ailleurs("sauvegarde.zip");
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Sauvegarder");
-        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
+        QVERIFY(nomsControles(archive).contains("etude.txt"));
 
         QVERIFY(QFile::remove(donnees() + "etude.txt"));
         ecrireOctets(donnees() + "nouvelle.txt", "nouvelle");
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Sauvegarder");
 
-        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
-        const QStringList noms = enListe(controlePython(archive).value("noms"));
+        const QStringList noms = nomsControles(archive);
         QVERIFY(!noms.contains("etude.txt"));
         QVERIFY(noms.contains("nouvelle.txt"));
         QVERIFY(noms.contains("sous/gros.bin"));
