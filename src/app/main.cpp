@@ -4,10 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QScreen>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
@@ -15,15 +12,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("TABLEAU DE BORD de l'application Ondrel"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
-    // Textes de Qt lui-même (dialogues de fichiers, menus contextuels) en français : la traduction
-    // livrée à côté du programme (dossier portable Windows), sinon celle de l'installation de Qt.
-    QTranslator traductionQt;
-    const QLocale francais(QLocale::French, QLocale::France);
-    if (traductionQt.load(francais, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QApplication::applicationDirPath() + QStringLiteral("/translations")) ||
-        traductionQt.load(francais, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&traductionQt);
     QFont police(QStringLiteral("Arial"));
     police.setPixelSize(13);
     QApplication::setFont(police);
