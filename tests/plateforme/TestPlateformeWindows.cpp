@@ -3,11 +3,13 @@
 #include "plateforme/Plateforme.h"
 
 #include "FichiersTest.h"
+#include "OutilsExternes.h"
 #include "VersionOndrel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +64,7 @@ private slots:
     void executerEchecs_data();
     void executerEchecs();
     void retenirRefuseCeQuiNEstPasUnScript();
+    void consoleRetenueFermee();
 
     void ressourceVersionDuLanceur();
 
@@ -251,6 +254,34 @@ void TestPlateformeWindows::retenirRefuseCeQuiNEstPasUnScript()
                                          std::int64_t(0x100000000LL)})
         systeme->retenirConsoleServeur(processus);
     QVERIFY(!QFile::exists(etat));
+    QVERIFY(!systeme->consoleServeurOuverte());
+    QVERIFY(!systeme->fermerConsoleServeur());
+}
+
+// Le script d'un serveur garde sa console ; retenue, elle est retrouvée puis fermée, et le script avec.
+void TestPlateformeWindows::consoleRetenueFermee()
+{
+    const QString script = m_dossier->filePath("serveur.bat");
+    // Attente d'une ligne au clavier de sa console : aucun processus enfant à arrêter ensuite.
+    ecrireOctets(script, "@echo off\r\nset /p attente=\r\n");
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(m_dossier->filePath("etat").toStdWString());
+    std::int64_t processus = 0;
+    QVERIFY(systeme->executer(s(natif(script)), "", ModeAffichage::Minimise, &processus) > 32);
+    QVERIFY(processus > 0);
+    const HANDLE lance = ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(processus));
+    QVERIFY(lance);
+    const auto terminer = qScopeGuard([&] {
+        ::TerminateProcess(lance, 1);
+        ::CloseHandle(lance);
+    });
+    systeme->retenirConsoleServeur(processus);
+    QVERIFY(QFile::exists(m_dossier->filePath("etat")));
+    if (sousWine())
+        QSKIP("Wine 8 : la fenêtre console (classe WineConsoleClass) appartient à conhost.exe, pas au script "
+              "(essayé sous Xvfb) ; Windows rend le processus du script pour sa fenêtre ConsoleWindowClass");
+    QTRY_VERIFY_WITH_TIMEOUT(systeme->consoleServeurOuverte(), 10000);
+    QVERIFY(systeme->fermerConsoleServeur());
+    QCOMPARE(::WaitForSingleObject(lance, 10000), DWORD(WAIT_OBJECT_0));
     QVERIFY(!systeme->consoleServeurOuverte());
     QVERIFY(!systeme->fermerConsoleServeur());
 }
