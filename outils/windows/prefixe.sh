@@ -68,7 +68,8 @@ FIN
 sources() { # paquet -> dossier des sources extraites (patchs Debian appliqués)
   mkdir -p "$travail/src-$1"
   if [ -z "$(find "$travail/src-$1" -mindepth 1 -maxdepth 1 -type d)" ]; then
-    (cd "$travail/src-$1" && apt-get source -qq "$1" >/dev/null)
+    # Une mise à jour de sécurité que le miroir n'a pas encore : la version de la publication bookworm.
+    (cd "$travail/src-$1" && { apt-get source -qq "$1" >/dev/null 2>&1 || apt-get source -qq "$1/bookworm" >/dev/null; })
   fi
   find "$travail/src-$1" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
