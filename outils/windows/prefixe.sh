@@ -107,7 +107,7 @@ construire_crypto() {
   src=$(sources openssl)
   rm -rf "$travail/build-crypto" && cp -a "$src" "$travail/build-crypto"
   (cd "$travail/build-crypto" &&
-    $lent ./Configure mingw64 shared no-tests no-docs no-apps no-engine no-module \
+    $lent ./Configure mingw64 shared no-tests no-engine no-module \
       --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefixe" --libdir=lib >/dev/null &&
     $lent make -j "$taches" build_libs >/dev/null &&
     make install_dev install_runtime_libs >/dev/null)
