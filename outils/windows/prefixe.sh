@@ -131,12 +131,14 @@ FIN
 }
 
 construire_qt() {
+  # SSL reste activé (TLS de Windows, schannel, sans OpenSSL) : Qt 6.4.2 construit ses modules TLS
+  # avec Network quoi qu'il arrive, et sans la fonction ssl ils ne compilent pas (assertion statique).
   cmake_croise "$(sources qt6-base)" "$travail/build-qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
     -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_ssl=OFF -DFEATURE_openssl=OFF -DINPUT_openssl=no -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
+    -DFEATURE_openssl=OFF -DINPUT_openssl=no -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
     -DFEATURE_png=ON -DFEATURE_freetype=ON -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF
   # Traduction française de Qt (fichier .qm indépendant du système).
   mkdir -p "$prefixe/translations"
