@@ -31,6 +31,10 @@
 #include <functional>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <zip.h>
+#endif
+
 namespace {
 
 
@@ -151,6 +155,28 @@ public:
 const QString TexteAvertissement = QStringLiteral(
     "Attention! Vous ne devez utiliser cette fonctionnalité que dans des cas bien précis. Contactez le support technique "
     "du logiciel avant de poursuivre cette opération de restauration. Voulez-vous poursuivre cette opération?");
+
+// Noms des entrées d'une archive : Info-ZIP la teste et Python la lit sous Linux ; sous Windows, où
+// ces programmes manquent, libzip seule la lit (la bibliothèque, pas le moteur zip du programme).
+QStringList nomsControles(const QString& archive)
+{
+#ifdef Q_OS_WIN
+    QStringList noms;
+    int erreur = 0;
+    zip_t* za = zip_open(archive.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &erreur);
+    if (!za)
+        return noms;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
+        noms << QString::fromUtf8(zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
+    zip_discard(za);
+    noms.sort();
+    return noms;
+#else
+    if (lancer("unzip", {"-tq", archive}) != 0)
+        return {};
+    return enListe(controlePython(archive).value("noms"));
+#endif
+}
 
 }  // namespace
 
@@ -439,6 +465,7 @@ private slots:
 
     void sauvegardeDepuisLeTableauDeBord()
     {
+        OUTILS_LINUX_REQUIS();
         remplirDonnees();
         const auto menu = tableauDeBord();
         const QString archive = ailleurs("sauvegarde.zip");
@@ -493,6 +520,7 @@ private slots:
 
     void commentaireDArchive()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QString, commentaire);
         remplirDonnees();
         const QString archive = ailleurs("commentee.zip");
@@ -556,15 +584,14 @@ private slots:
         const QString archive = ailleurs("sauvegarde.zip");
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Sauvegarder");
-        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
+        QVERIFY(nomsControles(archive).contains("etude.txt"));
 
         QVERIFY(QFile::remove(donnees() + "etude.txt"));
         ecrireOctets(donnees() + "nouvelle.txt", "nouvelle");
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Sauvegarder");
 
-        QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
-        const QStringList noms = enListe(controlePython(archive).value("noms"));
+        const QStringList noms = nomsControles(archive);
         QVERIFY(!noms.contains("etude.txt"));
         QVERIFY(noms.contains("nouvelle.txt"));
         QVERIFY(noms.contains("sous/gros.bin"));
@@ -574,6 +601,7 @@ private slots:
     // Une sauvegarde qui échoue laisse l'archive existante telle quelle.
     void sauvegardeEchoueeGardeLArchive()
     {
+        OUTILS_LINUX_REQUIS();
         const QString archive = ailleurs("ancienne.zip");
         fabriquer(archive, {{"ancien.txt", "ancien"}});
         const QByteArray avant = lireOuAbsent(archive);
@@ -597,6 +625,7 @@ private slots:
 
     void restaurationInfoZip()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QStringList, options);
         QFETCH(QByteArray, commentaire);
         const QString source = ailleurs("source/");
@@ -658,6 +687,7 @@ private slots:
 
     void restaurationDangereuse()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QString, nom);
         QFETCH(bool, lien);
         const QString sentinelle = application() + "htdocs/sentinelle.txt";
@@ -690,6 +720,7 @@ private slots:
 
     void restaurationArchiveAbimee()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(QString, abime);
         ecrireOctets(donnees() + "etude.txt", "ancienne version");
         const Arbre avant = htdocs();
@@ -746,6 +777,7 @@ private slots:
     // Hors du mode 1 (installation des mises à jour) : chemins complets, aucun dialogue.
     void extractionCheminsComplets()
     {
+        OUTILS_LINUX_REQUIS();
         const QString archive = ailleurs("maj.zip");
         fabriquer(archive, {{"conf/httpd.conf", "Listen 8082\n"}, {"lisezmoi.txt", "texte"}});
         const QString destination = ailleurs("installation/");
@@ -760,6 +792,7 @@ private slots:
     // Pendant qu'une commande pompe l'interface, une seconde commande d'archive ne démarre pas.
     void commandeImbriquee()
     {
+        OUTILS_LINUX_REQUIS();
         remplirDonnees();
         const QString archive = ailleurs("sauvegarde.zip");
         const QString autre = ailleurs("autre.zip");

@@ -1,6 +1,8 @@
 // Aides des tests d'archives : arbre d'un dossier, contenu reproductible, programme externe.
 #pragma once
 
+#include "OutilsExternes.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>

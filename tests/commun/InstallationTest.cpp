@@ -139,6 +139,7 @@ void EnvironnementInstallation::libererInstallation()
     for (const QString& chemin : std::as_const(m_immuables))
         lancer(QStringLiteral("chattr"), {QStringLiteral("-i"), chemin});
     m_immuables.clear();
+    m_ouverts.clear();
     m_shell.reset();
     m_dialogues.reset();
     m_horloge.reset();
@@ -156,11 +157,18 @@ QStringList EnvironnementInstallation::exterieur() const
     return liste;
 }
 
+// Sous Windows, fichier tenu ouvert sans partage de suppression (QFile n'accorde pas FILE_SHARE_DELETE).
 void EnvironnementInstallation::rendreImmuable(const QString& chemin)
 {
+#ifdef Q_OS_WIN
+    auto fichier = std::make_unique<QFile>(chemin);
+    QVERIFY(fichier->open(QIODevice::ReadOnly));
+    m_ouverts.push_back(std::move(fichier));
+#else
     if (lancer(QStringLiteral("chattr"), {QStringLiteral("+i"), chemin}) != 0)
         QSKIP("chattr +i n'est pas disponible ici");
     m_immuables << chemin;
+#endif
 }
 
 QString EnvironnementInstallation::creerZip(const QString& nom, const QStringList& contenu)

@@ -2,6 +2,10 @@
 // racine de lecteur surveillée, arbres décrits par des listes, lignes des comptes rendus.
 #pragma once
 
+#include <vector>
+
+#include <QFile>
+
 #include "Doublures.h"
 
 #include <QByteArray>
@@ -77,5 +81,6 @@ protected:
 
 private:
     QStringList m_immuables;
+    std::vector<std::unique_ptr<QFile>> m_ouverts;  // fichiers tenus ouverts (Windows)
     QStringList m_exterieur;  // ce qui est hors du dossier de l'application, au départ
 };

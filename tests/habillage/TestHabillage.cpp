@@ -3,6 +3,7 @@
 #include "Doublures.h"
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
+#include "JpegTest.h"
 
 #include "interface/ChargerImage.h"
 #include "interface/Habillage.h"
@@ -19,7 +20,6 @@
 
 #include "VersionOndrel.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -94,15 +94,6 @@ QRect contour(const QImage& image, const QColor& c)
 bool proche(const QColor& a, const QColor& b, int ecart)
 {
     return qAbs(a.red() - b.red()) <= ecart && qAbs(a.green() - b.green()) <= ecart && qAbs(a.blue() - b.blue()) <= ecart;
-}
-
-QByteArray enJpeg(const QImage& image)
-{
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    image.save(&tampon, "JPG", 95);
-    return octets;
 }
 
 void cliquer(QWidget* controle)

@@ -5,6 +5,7 @@
 #include "Doublures.h"
 #include "FichiersTest.h"
 #include "InstallationTest.h"
+#include "OutilsExternes.h"
 
 #include "interface/TFormMiseAJour.h"
 #include "interface/TForm_Menu.h"
@@ -140,6 +141,7 @@ private slots:
     // Un dossier de téléchargement complet : marqueur, deux listes, une archive zip, des fichiers seuls.
     void installationAuDemarrage()
     {
+        OUTILS_LINUX_REQUIS();
         ecrireConfig("[CHECK]|RechercheMAJAuto_2=1|[VERSION]|VersionInstallee=1.70|[MAJ]|MiseAjourURL=1|");
         creerArbre(A(), {QStringLiteral("htdocs/index.php=ancien"), QStringLiteral("liste.maj"), QStringLiteral("AUTRE.MAJ"),
                          QStringLiteral("garde.txt")});
@@ -568,6 +570,7 @@ private slots:
         QFETCH(bool, lien);
         ecrireConfig("[CHECK]|");
         if (lien) {
+            LIENS_SYMBOLIQUES_REQUIS();
             QVERIFY(QFile::link(racine() + QStringLiteral("dehors"), racine() + QStringLiteral("ondrel-zol")));
         } else {
             creerArbre(racine(), {QStringLiteral("ondrel-zol/bloque.txt")});

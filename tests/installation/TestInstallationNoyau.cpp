@@ -4,6 +4,7 @@
 #include "Doublures.h"
 #include "FichiersTest.h"
 #include "InstallationTest.h"
+#include "OutilsExternes.h"
 
 #include "noyau/CheminDansDossier.h"
 #include "noyau/Erreur.h"
@@ -163,6 +164,7 @@ private slots:
 
     void supprimerArborescenceNeSuitPasLesLiens()
     {
+        LIENS_SYMBOLIQUES_REQUIS();
         creerArbre(A(), {QStringLiteral("cible/f.txt")});
         QVERIFY(QFile::link(racine() + QStringLiteral("dehors"), A() + QStringLiteral("cible/lien")));
         QVERIFY(QFile::link(racine() + QStringLiteral("sentinelle.txt"), A() + QStringLiteral("cible/lien.txt")));
@@ -309,6 +311,10 @@ private slots:
         QCOMPARE(m_horloge->attentes, attentes);
         QStringList obtenu = instantane(A());
         obtenu.removeIf([](const QString& e) { return e.startsWith(QLatin1String("Download/")); });
+        // Wine 8 ne change pas la casse seule d'un nom : MoveFileW « old » → « OLD » y réussit mais le
+        // dossier garde « old » sur le disque Linux (essayé ici) ; Windows le renomme.
+        if (sousWine())
+            QEXPECT_FAIL("renommage, casse seule", "Wine garde l'ancienne casse d'un nom", Continue);
         QCOMPARE(obtenu, apres);
         // Fenêtre montrée, puis cachée à la fin ; titre de fin, détail vidé ; la liste reste.
         QCOMPARE(rapport.affichages, 1);
@@ -606,6 +612,9 @@ private slots:
     // Un script remplacé reste exécutable : la copie garde les permissions de la cible.
     void remplacementGardeLesPermissions()
     {
+#ifdef Q_OS_WIN
+        QSKIP("sous Windows, un script est exécutable par son extension : pas de droits POSIX à garder");
+#endif
         creerArbre(A(), {QStringLiteral("_apache_alone_start.bat=#!/bin/sh\nancien\n")});
         const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
         QFile::setPermissions(A() + QStringLiteral("_apache_alone_start.bat"), executable);
@@ -672,6 +681,7 @@ private slots:
 
     void installerFichiersArchive()
     {
+        OUTILS_LINUX_REQUIS();
         QFETCH(bool, corrompue);
         creerArbre(A(), {QStringLiteral("htdocs/lib/vieux.txt=ancien"), QStringLiteral("htdocs/lib/a.php=ancien")});
         const QString archive = creerZip(QStringLiteral("lib.zip"), {QStringLiteral("lib/a.php=neuf"), QStringLiteral("lib/sous/b.txt=b")});

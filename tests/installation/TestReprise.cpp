@@ -382,7 +382,8 @@ private slots:
             } else {
                 enfant.waitForFinished(int(point.ms));
             }
-            if (enfant.state() == QProcess::Running) {
+            const bool tue = enfant.state() == QProcess::Running;
+            if (tue) {
                 enfant.kill();  // SIGKILL
                 ++tues;
             }
@@ -393,7 +394,8 @@ private slots:
             QVERIFY(lancerEnfant(relance, A));
             QVERIFY(relance.waitForFinished(120000));
             QCOMPARE(relance.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(QString::fromUtf8(relance.readAllStandardOutput()).trimmed(), InstallationDetectee);
+            // Un enfant qui a fini avant l'arrêt ne laisse rien à installer au démarrage suivant.
+            QCOMPARE(QString::fromUtf8(relance.readAllStandardOutput()).trimmed(), tue ? InstallationDetectee : QString());
             QCOMPARE(relance.exitCode(), 0);
             verifierFinie(A, cas);
         }

@@ -3,6 +3,7 @@
 #include "ArchivesTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
+#include "JpegTest.h"
 #include "ServeurHttpTest.h"
 
 #include "interface/Habillage.h"
@@ -1297,7 +1298,7 @@ private slots:
         QVERIFY(QDir().mkpath(dossier));
         QImage image(8, 4, QImage::Format_RGB32);
         image.fill(Qt::green);
-        QVERIFY(image.save(dossier + QStringLiteral("plovane_fond3.jpg"), "JPEG"));
+        ecrireOctets(dossier + QStringLiteral("plovane_fond3.jpg"), enJpeg(image));
         TForm_RechercheAutomatiqueMAJ attente(&proprietaire);
         QCOMPARE(controle<QLabel>(&attente, "Image_FondMAJ")->pixmap().size(), QSize(8, 4));
         QVERIFY(m_dialogues->boites.isEmpty());

@@ -175,7 +175,12 @@ void TestProfil::lire_data()
 
     // Noms : casse des lettres ASCII seulement.
     QTest::newRow("casse ASCII des noms") << o("[cHeCk]\r\nMaCle=1\r\n") << "CHECK" << "macle" << "d" << "1";
+#ifdef Q_OS_WIN
+    // Windows lit les fichiers dans sa page de code ANSI (1252 en France) : l'UTF-8 n'y est pas reconnu.
+    QTest::newRow("é UTF-8 lu en CP1252") << o("[\xc3\xa9t\xc3\xa9]\nk=1\n") << "Ã©tÃ©" << "k" << "d" << "1";
+#else
     QTest::newRow("é UTF-8 trouvé") << o("[\xc3\xa9t\xc3\xa9]\nk=1\n") << "été" << "k" << "d" << "1";
+#endif
     QTest::newRow("É n'est pas é") << o("[\xc3\xa9t\xc3\xa9]\nk=1\n") << "ÉTÉ" << "k" << "d" << "d";
     QTest::newRow("é n'est pas É") << o("[\xc3\x89T\xc3\x89]\nk=1\n") << "été" << "k" << "d" << "d";
     QTest::newRow("é CP1252 trouvé") << o("[\xe9t\xe9]\nk=1\n") << "été" << "k" << "d" << "1";
@@ -250,7 +255,11 @@ void TestProfil::lire_data()
 
     // Octets.
     QTest::newRow("CP1252") << o("[S]\r\nk=caf\xe9 \x80 \x9c\r\n") << "S" << "k" << "d" << "café € œ";
+#ifdef Q_OS_WIN
+    QTest::newRow("UTF-8 lu en CP1252") << o("[S]\r\nk=caf\xc3\xa9 \xe2\x82\xac\r\n") << "S" << "k" << "d" << "cafÃ© â‚¬";
+#else
     QTest::newRow("UTF-8") << o("[S]\r\nk=caf\xc3\xa9 \xe2\x82\xac\r\n") << "S" << "k" << "d" << "café €";
+#endif
 
     // Longueur : pris en entier.
     const QString long3000 = QStringLiteral("0123456789").repeated(300);

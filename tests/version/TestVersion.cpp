@@ -139,7 +139,8 @@ private slots:
         QCOMPARE(langue, quint16(0x040C));
         QCOMPARE(donnees.toHex(' '), ressourceDuProgramme().toHex(' '));
 #else
-        QSKIP("windres (mingw-w64) absent : comparaison avec la ressource Windows non faite");
+        QSKIP("pas de ressource Windows compilée à part : windres (mingw-w64) absent, ou construction pour Windows, "
+              "où le programme porte la ressource elle-même");
 #endif
     }
 

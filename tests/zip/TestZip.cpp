@@ -229,6 +229,7 @@ void TestZip::executeHorsCommandes()
 
 void TestZip::sauvegarde()
 {
+    OUTILS_LINUX_REQUIS();
     QTemporaryDir temp;
     const QString donnees = temp.path() + "/app/htdocs/mesdonnees";
     remplirDonnees(donnees);
@@ -300,6 +301,7 @@ void TestZip::ajoutArchiveExistante_data()
 
 void TestZip::ajoutArchiveExistante()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(bool, nouvelle);
     QFETCH(QStringList, noms);
     QTemporaryDir temp;
@@ -342,6 +344,7 @@ void TestZip::archiveDansLeDossier_data()
 
 void TestZip::archiveDansLeDossier()
 {
+    OUTILS_LINUX_REQUIS();
     // Sauvegarde enregistrée dans le dossier même qu'elle archive : elle ne s'y ajoute pas.
     QFETCH(bool, nouvelle);
     QTemporaryDir temp;
@@ -376,6 +379,7 @@ void TestZip::listeDElements_data()
 
 void TestZip::listeDElements()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, liste);
     QFETCH(bool, recursif);
     QFETCH(QStringList, noms);
@@ -408,6 +412,7 @@ void TestZip::echecCompressionGardeArchive_data()
 
 void TestZip::echecCompressionGardeArchive()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, cas);
     QFETCH(int, erreur);
     QTemporaryDir temp;
@@ -452,6 +457,7 @@ void TestZip::restaurationInfoZip_data()
 
 void TestZip::restaurationInfoZip()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QStringList, options);
     QFETCH(QByteArray, commentaire);
     QTemporaryDir temp;
@@ -498,6 +504,7 @@ void TestZip::nomsAccentues_data()
 
 void TestZip::nomsAccentues()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QByteArray, nomBrut);
     QFETCH(int, systeme);
     QFETCH(bool, utf8);
@@ -531,6 +538,7 @@ void TestZip::archivesDangereuses_data()
 
 void TestZip::archivesDangereuses()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QByteArray, nom);
     QFETCH(bool, lien);
     QTemporaryDir temp;
@@ -577,6 +585,7 @@ void TestZip::archivesAbimees_data()
 
 void TestZip::archivesAbimees()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, cas);
     QFETCH(int, erreur);
     QTemporaryDir temp;
@@ -636,6 +645,7 @@ void TestZip::filtreEtOptions_data()
 
 void TestZip::filtreEtOptions()
 {
+    OUTILS_LINUX_REQUIS();
     QFETCH(QString, motif);
     QFETCH(int, options);
     QFETCH(QStringList, fichiers);
@@ -663,6 +673,7 @@ void TestZip::filtreEtOptions()
 
 void TestZip::casseDesNomsExistants()
 {
+    OUTILS_LINUX_REQUIS();
     // Comme sous Windows, « sous/doc.txt » remplace « Sous/Doc.TXT » déjà là, sans créer de doublon.
     QTemporaryDir temp;
     const QString archive = temp.path() + "/archive.zip";
@@ -676,6 +687,7 @@ void TestZip::casseDesNomsExistants()
 
 void TestZip::etatsExtraction()
 {
+    OUTILS_LINUX_REQUIS();
     QTemporaryDir temp;
     const QString source = temp.path() + "/source";
     ecrire(source + "/petit.txt", "petit");

@@ -1,0 +1,92 @@
+// Serveur de substitution de la démonstration Windows, à la place d'Apache et de Tomcat : sert
+// les fichiers d'un dossier de l'application sur 127.0.0.1, au port que le tableau de bord écrit
+// (serveur web : ligne « Listen » de conf/httpd.conf ; impression : <Connector port="..."> de
+// tomcat/conf/server.xml). Une vraie installation apporte son propre Apache.
+//   serveur_substitution web|impression DOSSIER_DE_L_APPLICATION
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contenu(const fs::path& fichier)
+{
+    std::ifstream flux(fichier, std::ios::binary);
+    std::ostringstream texte;
+    texte << flux.rdbuf();
+    return texte.str();
+}
+
+int portValide(const std::string& texte)
+{
+    const int port = std::stoi(texte);
+    return port > 0 && port < 65536 ? port : 0;
+}
+
+// Port de la première ligne « Listen 8082 » (ou « Listen 127.0.0.1:8082 ») ; 0 s'il n'y en a pas.
+int portApache(const fs::path& fichier)
+{
+    const std::regex motif(R"(^[ \t]*Listen[ \t]+(?:[0-9.]+:)?([0-9]{1,5})[ \t\r]*$)");
+    std::istringstream lignes(contenu(fichier));
+    std::smatch trouve;
+    for (std::string ligne; std::getline(lignes, ligne);)
+        if (std::regex_match(ligne, trouve, motif))
+            return portValide(trouve[1].str());
+    return 0;
+}
+
+// Attribut port du premier <Connector>, même écrit sur plusieurs lignes ; 0 s'il n'y en a pas.
+int portTomcat(const fs::path& fichier)
+{
+    std::string texte = contenu(fichier);
+    for (char& c : texte)
+        if (c == '\r' || c == '\n' || c == '\t')
+            c = ' ';
+    std::smatch trouve;
+    if (!std::regex_search(texte, trouve, std::regex(R"re(<Connector[^>]* port="([0-9]{1,5})")re")))
+        return 0;
+    return portValide(trouve[1].str());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::string role = argc == 3 ? argv[1] : "";
+    if (role != "web" && role != "impression") {
+        std::cerr << "usage : serveur_substitution web|impression DOSSIER\n";
+        return 2;
+    }
+    const fs::path dossier = fs::u8path(argv[2]);
+    const bool web = role == "web";
+    const fs::path configuration = web ? dossier / "conf" / "httpd.conf" : dossier / "tomcat" / "conf" / "server.xml";
+    const fs::path racine = web ? dossier / "htdocs" : dossier / "tomcat" / "webapps";
+    const int port = web ? portApache(configuration) : portTomcat(configuration);
+    if (port == 0) {
+        std::cerr << "Aucun port dans " << configuration.string() << '\n';
+        return 1;
+    }
+    httplib::Server serveur;
+    serveur.set_file_extension_and_mimetype_mapping("php", "text/html");
+    if (!serveur.set_mount_point("/", racine.string())) {
+        std::cerr << "Dossier introuvable : " << racine.string() << '\n';
+        return 1;
+    }
+    serveur.set_logger([](const httplib::Request& requete, const httplib::Response& reponse) {
+        std::cout << requete.method << ' ' << requete.path << ' ' << reponse.status << std::endl;
+    });
+    std::cout << "Serveur de substitution (" << role << ") : http://127.0.0.1:" << port << "/ sert " << racine.string()
+              << std::endl;
+    if (!serveur.listen("127.0.0.1", port)) {
+        std::cerr << "Le port " << port << " est pris ou refusé.\n";
+        return 1;
+    }
+    return 0;
+}

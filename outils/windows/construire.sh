@@ -1,0 +1,23 @@
+#!/bin/sh
+# Tout pour Windows depuis une Debian 12 (root) : préfixe des bibliothèques (construit ou repris du
+# cache), projet compilé avec mingw-w64, dossier portable dist/, puis tous les tests sous Wine.
+set -eu
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$racine"
+debut=$(date +%s)
+ONDREL_PREFIXE_WINDOWS=$(sh outils/windows/prefixe.sh)
+export ONDREL_PREFIXE_WINDOWS
+echo "Windows : préfixe $ONDREL_PREFIXE_WINDOWS prêt en $(( $(date +%s) - debut )) s"
+lanceur=""
+command -v ccache >/dev/null && lanceur="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+cmake --preset windows $lanceur
+cmake --build --preset windows
+sh outils/windows/paquet.sh "$racine/build-windows"
+# Le préfixe Wine est créé une fois, avant que les tests ne le partagent, avec le dossier des polices
+# du module offscreen (Liberation Sans seule, voir wine.sh).
+WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-ondrel}"
+export WINEPREFIX
+outils/windows/wine.sh "$ONDREL_PREFIXE_WINDOWS" wineboot -i 2>/dev/null
+mkdir -p "$WINEPREFIX/polices-ondrel"
+ln -sf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$WINEPREFIX/polices-ondrel/"
+ctest --preset windows

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Dossier portable pour Windows : dist/ondrel-windows/ et dist/ondrel-windows.zip, avec lanceur.exe,
+# les DLL qu'il importe (Qt, mingw-w64, libcurl, libzip, libjpeg, zlib), les modules de Qt, la
+# traduction française de Qt et le dossier de l'application de démonstration. Échoue si une DLL
+# importée par un fichier du dossier n'y est pas et n'est pas une DLL du système Windows.
+#   paquet.sh [dossier de construction]   (ONDREL_PREFIXE_WINDOWS : le préfixe de prefixe.sh)
+set -eu
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+prefixe=${ONDREL_PREFIXE_WINDOWS:?préfixe Windows non donné (outils/windows/prefixe.sh --chemin)}
+build=${1:-$racine/build-windows}
+dist="$racine/dist"
+dossier="$dist/ondrel-windows"
+gcc_posix=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+# Où les DLL à livrer sont cherchées, dans cet ordre.
+origines="$prefixe/bin $gcc_posix /usr/x86_64-w64-mingw32/lib"
+
+rm -rf "$dossier" "$dist/ondrel-windows.zip"
+mkdir -p "$dossier/platforms" "$dossier/styles" "$dossier/translations"
+cp -r "$racine/examples/application/." "$dossier/"
+# Variante Windows : scripts cmd et serveur de substitution (pas d'Apache pour Windows ici).
+cp -r "$racine/examples/windows/application/." "$dossier/"
+cp "$build/examples/windows/serveur_substitution.exe" "$dossier/"
+sed -i 's/installation de démonstration pour Linux/installation de démonstration pour Windows/' "$dossier/config.ini"
+# Windows lit les fichiers INI dans sa page de code ANSI (1252) : ceux de la démonstration sont en UTF-8.
+find "$dossier" -iname '*.ini' | while read -r ini; do
+  iconv -f UTF-8 -t CP1252 "$ini" > "$ini.1252" && mv "$ini.1252" "$ini"
+done
+cp "$build/src/app/lanceur.exe" "$dossier/"
+cp "$prefixe/plugins/platforms/qwindows.dll" "$dossier/platforms/"
+cp "$prefixe"/plugins/styles/*.dll "$dossier/styles/" 2>/dev/null || rmdir "$dossier/styles"
+cp "$prefixe/translations/qtbase_fr.qm" "$dossier/translations/"
+
+# DLL fournies par Windows lui-même (comparées en minuscules).
+systeme=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll d3d11.dll d3d9.dll dwmapi.dll
+ dwrite.dll dxgi.dll gdi32.dll imm32.dll iphlpapi.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll normaliz.dll
+ ole32.dll oleaut32.dll secur32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll
+ uxtheme.dll version.dll winmm.dll wldap32.dll ws2_32.dll wtsapi32.dll authz.dll dnsapi.dll "
+
+imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
+
+manquantes=""
+a_voir=$(find "$dossier" -iname '*.exe' -o -iname '*.dll')
+while [ -n "$a_voir" ]; do
+  suivants=""
+  for fichier in $a_voir; do
+    for dll in $(imports "$fichier"); do
+      minuscule=$(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]')
+      case "$systeme" in *" $minuscule "*) continue ;; esac
+      case "$minuscule" in api-ms-win-*) continue ;; esac
+      [ -n "$(find "$dossier" -maxdepth 1 -iname "$dll")" ] && continue
+      trouvee=""
+      for origine in $origines; do
+        if [ -f "$origine/$dll" ]; then trouvee="$origine/$dll"; break; fi
+      done
+      if [ -n "$trouvee" ]; then
+        cp "$trouvee" "$dossier/"
+        suivants="$suivants $dossier/$dll"
+      else
+        manquantes="$manquantes $dll (importée par $(basename "$fichier"))"
+      fi
+    done
+  done
+  a_voir=$suivants
+done
+if [ -n "$manquantes" ]; then
+  echo "paquet Windows : DLL introuvables :$manquantes" >&2
+  exit 1
+fi
+echo "paquet Windows : toutes les DLL importées sont dans le dossier ou dans Windows"
+(cd "$dist" && rm -f ondrel-windows.zip && zip -qr ondrel-windows.zip ondrel-windows)
+echo "paquet Windows : $dossier et $dist/ondrel-windows.zip"
