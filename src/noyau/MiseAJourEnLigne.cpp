@@ -325,6 +325,20 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
                                                 : ListeFichiers();
     if (!fichiers.refus.isEmpty())
         refus << QStringLiteral("\"%1\" : %2").arg(description.fichiers, fichiers.refus);
+    // Une liste signée mais ancienne, rejouée par un tiers, ferait réinstaller une version passée :
+    // elle n'est suivie que si la version qu'elle apporte est plus récente que celle du logiciel.
+    if (listesSignees && listeLisible) {
+        const QString versionApportee = ProfilLu(cheminComplet(dossier + description.fichiers))
+                                            .lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString());
+        if (!versionApportee.isEmpty() && !versionPlusGrande(versionApportee, m_parametres.VersionLogiciel)) {
+            montrerErreur(QStringLiteral("La liste signée du serveur de mise à jour apporte la version %1, qui n'est pas plus "
+                                         "récente que la version installée %2 : rien n'est proposé.")
+                              .arg(texteCourt(versionApportee), m_parametres.VersionLogiciel));
+            m_suivi->barresAZero(true);
+            m_suivi->textesAuRepos();
+            return false;
+        }
+    }
     for (const SectionFichiers& section : fichiers.sections) {
         m_suivi->sectionLue(section.nom);
         if (!section.offerte)

@@ -321,6 +321,35 @@ private slots:
         QVERIFY(!apres.contains("Download/a.maj"));
     }
 
+    // Une liste signée rejouée, qui n'apporte pas de version plus récente que celle du logiciel (2.28),
+    // ne propose rien : elle ferait réinstaller une version passée.
+    void listeSigneeRejouee_data()
+    {
+        QTest::addColumn<QByteArray>("versionApportee");
+        QTest::addColumn<int>("entrees");
+        QTest::newRow("version plus récente") << QByteArray("2.29") << 2;
+        QTest::newRow("même version, rejouée") << QByteArray("2.28") << 0;
+        QTest::newRow("version ancienne, rejouée") << QByteArray("2.1") << 0;
+    }
+
+    void listeSigneeRejouee()
+    {
+        QFETCH(QByteArray, versionApportee);
+        QFETCH(int, entrees);
+        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        publierSigne("[AFaire.maj]\r\nDestination=\r\nVersion=" + versionApportee + "\r\nTaille=1\r\nSha256=" + sha256("m") +
+                         "\r\n[a.maj]\r\nVersionMini=2.0\r\nDestination=htdocs\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n",
+                     Alteration::Aucune);
+        const bool reussi = m_service->rechercherMisesAJour();
+        noyau::definirClesDeConfiance(QStringList());
+        QCOMPARE(reussi, entrees > 0);
+        QCOMPARE(m_service->entrees().size(), entrees);
+        if (entrees == 0)
+            QCOMPARE(m_dialogues->textes(),
+                     QStringList{"La liste signée du serveur de mise à jour apporte la version " + versionApportee +
+                                 ", qui n'est pas plus récente que la version installée 2.28 : rien n'est proposé."});
+    }
+
     // Dans une liste signée, une entrée sans empreinte est refusée ; un fichier changé après la
     // signature de la liste échoue au téléchargement par son empreinte.
     void empreintesDUneListeSignee()
