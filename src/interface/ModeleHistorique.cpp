@@ -4,6 +4,7 @@
 
 namespace {
 
+constexpr int ColonneStatus = 5;
 const QStringList Titres{QStringLiteral("Fichier"),      QStringLiteral("Version"), QStringLiteral("Taille (octets)"),
                          QStringLiteral("Téléchargé le"), QStringLiteral("Heure"),   QStringLiteral("Status"),
                          QStringLiteral("Localisation"),  QStringLiteral("Resultat")};
@@ -30,7 +31,12 @@ int ModeleHistorique::columnCount(const QModelIndex& parent) const { return pare
 
 QVariant ModeleHistorique::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return {};
+    // Colonne « Status » : la raison d'un échec de cette exécution au survol.
+    if (role == Qt::ToolTipRole && index.column() == ColonneStatus)
+        return m_historique.raison(index.row());
+    if (role != Qt::DisplayRole)
         return {};
     // Une ligne lue d'un fichier peut avoir moins de huit champs.
     const noyau::HistoriqueTelechargements::Ligne& ligne = m_historique.lignes().at(index.row());

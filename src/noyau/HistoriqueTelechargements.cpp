@@ -6,9 +6,19 @@
 
 namespace noyau {
 
-void HistoriqueTelechargements::ajouterEnTete(const Ligne& ligne) { m_lignes.prepend(ligne); }
+void HistoriqueTelechargements::ajouterEnTete(const Ligne& ligne, const QString& raison)
+{
+    m_lignes.prepend(ligne);
+    m_raisons.prepend(raison);
+}
 
-void HistoriqueTelechargements::vider() { m_lignes.clear(); }
+void HistoriqueTelechargements::vider()
+{
+    m_lignes.clear();
+    m_raisons.clear();
+}
+
+QString HistoriqueTelechargements::raison(qsizetype position) const { return m_raisons.value(position); }
 
 HistoriqueTelechargements::Ligne HistoriqueTelechargements::decouper(QStringView ligne)
 {

@@ -16,8 +16,11 @@ public:
     const QList<Ligne>& lignes() const { return m_lignes; }
     qsizetype nombre() const { return m_lignes.size(); }
 
-    void ajouterEnTete(const Ligne& ligne);
+    // `raison` : pourquoi le téléchargement a échoué, montrée au survol et jamais écrite dans le fichier.
+    void ajouterEnTete(const Ligne& ligne, const QString& raison = QString());
     void vider();
+    // Raison notée pour la ligne `position` de cette exécution ; vide sinon.
+    QString raison(qsizetype position) const;
 
     // Ajoute les lignes du fichier après celles déjà là : chaque ligne est coupée à chaque
     // tabulation ; une ligne vide ne donne rien. Faux si le fichier ne peut être lu (liste inchangée).
@@ -35,6 +38,7 @@ public:
 
 private:
     QList<Ligne> m_lignes;
+    QStringList m_raisons;  // des lignes de tête ajoutées pendant l'exécution, la plus récente en tête
 };
 
 }  // namespace noyau

@@ -93,9 +93,9 @@ QString MiseAJourEnLigne::dossierLocal() const { return m_parametres.CheminLocal
 // ---------------------------------------------------------------------------
 // Historique
 
-void MiseAJourEnLigne::ajouterAHistorique(const HistoriqueTelechargements::Ligne& ligne)
+void MiseAJourEnLigne::ajouterAHistorique(const HistoriqueTelechargements::Ligne& ligne, const QString& raison)
 {
-    m_historique.ajouterEnTete(ligne);
+    m_historique.ajouterEnTete(ligne, raison);
     if (m_historiqueModifie)
         m_historiqueModifie();
 }
@@ -149,7 +149,8 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
     const bool reussi = taille == Description ? recevoirDescription(adresse, chemin) : transferer(adresse, chemin, taille, sha256, -1);
     if (nom != m_parametres.FichierEnLigne) {
         ajouterAHistorique({nom, version, taille, dateCourte(), heureLongue(QTime::currentTime()), reussi ? Ok : EnErreur,
-                            reussi ? chemin : QStringLiteral("Aucune"), reussi ? QStringLiteral("True") : QStringLiteral("False")});
+                            reussi ? chemin : QStringLiteral("Aucune"), reussi ? QStringLiteral("True") : QStringLiteral("False")},
+                           reussi ? QString() : m_raison);
     }
     m_suivi->retablirRecherche(rechercheActive);
     return reussi;

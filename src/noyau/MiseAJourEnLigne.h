@@ -74,7 +74,8 @@ public:
 
     // Historique : la ligne la plus récente en tête.
     const HistoriqueTelechargements& historique() const { return m_historique; }
-    void ajouterAHistorique(const HistoriqueTelechargements::Ligne& ligne);
+    // `raison` : pourquoi le téléchargement a échoué, montrée au survol de la ligne.
+    void ajouterAHistorique(const HistoriqueTelechargements::Ligne& ligne, const QString& raison = QString());
     void viderHistorique();
     // Lit le fichier d'historique une seule fois par exécution, ses lignes après celles déjà notées.
     void chargerHistorique();

@@ -700,6 +700,10 @@ private slots:
         QVERIFY(texte("Label_Status") != QLatin1String("Status : -"));
         QCOMPARE(historiqueSansHeure(),
                  (QList<QStringList>{ligneHistorique("URLMAJ.INI", "-", "-", false, QString()), ligneNonSigne()}));
+        // Au survol du statut, la fenêtre de l'historique dit pourquoi.
+        const QAbstractItemModel* modele = controle<QTreeView>(composant()->Form_Log(), "ListView_Log")->model();
+        QVERIFY(!modele->data(modele->index(0, 5), Qt::ToolTipRole).toString().isEmpty());
+        QVERIFY(modele->data(modele->index(1, 5), Qt::ToolTipRole).toString().isEmpty());
         QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("URLMAJ.INI")), QByteArray("ancien"));
         QVERIFY(bouton("Button_RechercheMiseAJour")->isEnabled());
     }

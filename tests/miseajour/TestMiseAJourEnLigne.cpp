@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 using noyau::MiseAJourEnLigne;
@@ -311,6 +312,13 @@ private slots:
         QCOMPARE(m_dialogues->textes().size(), 1);
         QVERIFY2(m_dialogues->textes().first().contains("\"" + fichierRefuse + "\"") && m_dialogues->textes().first().contains(raison),
                  qPrintable(m_dialogues->textes().first()));
+        // La ligne d'historique du fichier refusé garde la raison, montrée au survol de son statut.
+        const auto& lignes = m_service->historique().lignes();
+        const qsizetype ligne = std::find_if(lignes.begin(), lignes.end(), [&](const QStringList& l) { return l.first() == fichierRefuse; })
+                                - lignes.begin();
+        QVERIFY(ligne < lignes.size());
+        QCOMPARE(lignes.at(ligne).at(5), QStringLiteral("Téléchargement = Erreur"));
+        QVERIFY2(m_service->historique().raison(ligne).contains(raison), qPrintable(m_service->historique().raison(ligne)));
         // La copie refusée n'a rien remplacé, et rien n'a été laissé hors des copies d'avant.
         const Arbre apres = arbre(dossier());
         QCOMPARE(apres.value("Download/FICHIERS.INI"), ancienneListe);
