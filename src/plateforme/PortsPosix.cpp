@@ -1,5 +1,6 @@
 // Occupant d'un port TCP sous Linux : tables /proc/net/tcp et tcp6, puis sockets ouverts des processus.
 #include "Plateforme.h"
+#include "ProcessusPosix.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -103,23 +104,33 @@ std::optional<OccupantPort> occupantPort(std::uint16_t port)
     // Le plus petit numéro qui tient le socket : le processus parent d'un serveur à plusieurs processus.
     OccupantPort occupant;
     const std::string cible = "socket:[" + std::to_string(inode) + "]";
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return occupant;
-    while (const dirent* entree = ::readdir(proc)) {
-        char* fin = nullptr;
-        const long pid = std::strtol(entree->d_name, &fin, 10);
-        if (pid <= 0 || *fin != '\0' || (occupant.processus != 0 && pid >= occupant.processus))
+    for (const pid_t pid : processusDuSysteme()) {
+        if (occupant.processus != 0 && pid >= occupant.processus)
             continue;
-        if (tientLeSocket("/proc/" + std::string(entree->d_name) + "/fd", cible))
+        if (tientLeSocket("/proc/" + std::to_string(pid) + "/fd", cible))
             occupant.processus = pid;
     }
-    ::closedir(proc);
     if (occupant.processus != 0) {
         std::ifstream comm("/proc/" + std::to_string(occupant.processus) + "/comm");
         std::getline(comm, occupant.programme);
     }
     return occupant;
+}
+
+std::vector<pid_t> processusDuSysteme()
+{
+    std::vector<pid_t> processus;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return processus;
+    while (const dirent* entree = ::readdir(proc)) {
+        char* fin = nullptr;
+        const long pid = std::strtol(entree->d_name, &fin, 10);
+        if (pid > 0 && *fin == '\0')
+            processus.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(proc);
+    return processus;
 }
 
 }  // namespace plateforme

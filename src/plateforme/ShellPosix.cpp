@@ -1,6 +1,7 @@
 // Shell du système sous POSIX : lancement détaché des scripts, consoles serveurs = groupes de processus.
 #include "EtatConsoles.h"
 #include "Plateforme.h"
+#include "ProcessusPosix.h"
 #include "Utf8.h"
 
 #include <dirent.h>
@@ -248,18 +249,9 @@ std::optional<InfoProcessus> lireProcessus(pid_t pid)
 std::map<pid_t, InfoProcessus> processusVivants()
 {
     std::map<pid_t, InfoProcessus> processus;
-    DIR* dossier = ::opendir("/proc");
-    if (!dossier)
-        return processus;
-    while (const dirent* entree = ::readdir(dossier)) {
-        char* fin = nullptr;
-        const long pid = std::strtol(entree->d_name, &fin, 10);
-        if (pid <= 0 || *fin != '\0')
-            continue;
-        if (const std::optional<InfoProcessus> info = lireProcessus(static_cast<pid_t>(pid)))
-            processus.emplace(static_cast<pid_t>(pid), *info);
-    }
-    ::closedir(dossier);
+    for (const pid_t pid : processusDuSysteme())
+        if (const std::optional<InfoProcessus> info = lireProcessus(pid))
+            processus.emplace(pid, *info);
     return processus;
 }
 
