@@ -36,6 +36,9 @@ systeme=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll
  ole32.dll oleaut32.dll secur32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll
  uxtheme.dll version.dll winmm.dll wldap32.dll ws2_32.dll wtsapi32.dll authz.dll dnsapi.dll "
 
+# Une seule ligne, chaque nom entre deux blancs : un nom en fin de ligne doit être reconnu aussi.
+systeme=" $(echo $systeme) "
+
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 
 manquantes=""
