@@ -6,6 +6,7 @@
 #include "FichiersTest.h"
 #include "InstallationTest.h"
 #include "OutilsExternes.h"
+#include "SignatureTest.h"
 
 #include "interface/TFormMiseAJour.h"
 #include "interface/TForm_Menu.h"
@@ -57,7 +58,9 @@ class TestInstallation : public QObject, private EnvironnementInstallation {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_cles;  // clés minisign faites pour ces tests
+    // Clés de l'éditeur et d'un autre, faites pour ces tests.
+    const CleDeSignature m_editeur = CleDeSignature::nouvelle();
+    const CleDeSignature m_autre = CleDeSignature::nouvelle();
 
     void ecrireConfig(const char* texte) { ecrireOctets(A() + QStringLiteral("config.ini"), ini(texte)); }
 
@@ -73,9 +76,6 @@ private slots:
     {
         // Listes non signées, sauf dans les tests de signature qui choisissent leur clé.
         noyau::definirClesDeConfiance(QStringList());
-        QVERIFY(m_cles.isValid());
-        for (const QString nom : {"editeur", "autre"})
-            QCOMPARE(lancer("minisign", {"-G", "-W", "-p", m_cles.filePath(nom + ".pub"), "-s", m_cles.filePath(nom + ".key")}), 0);
     }
 
     void init() { preparerInstallation(); }
@@ -371,7 +371,7 @@ private slots:
         QFETCH(QString, alteration);
         QFETCH(QStringList, boites);
         QFETCH(QStringList, restants);
-        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
         ecrireConfig("[VERSION]|VersionInstallee=1.70|");
         const QByteArray sha = QCryptographicHash::hash("nouveau", QCryptographicHash::Sha256).toHex();
         ecrireOctets(telechargement() + "AFaire.maj", "marqueur");
@@ -381,8 +381,7 @@ private slots:
                      ini("[AFaire.maj]|Version=1.80|Sha256=" + QCryptographicHash::hash("marqueur", QCryptographicHash::Sha256).toHex() +
                          "|[a.txt]|Destination=|nouveaunom=a.txt|Sha256=" + sha + "|"));
         for (const QString nom : {"DOSSIERS.INI", "FICHIERS.INI"}) {
-            const QString cle = m_cles.filePath(nom == QLatin1String("FICHIERS.INI") && alteration == "autre clé" ? "autre.key" : "editeur.key");
-            QCOMPARE(lancer("minisign", {"-S", "-s", cle, "-m", telechargement() + nom}), 0);
+            (nom == QLatin1String("FICHIERS.INI") && alteration == "autre clé" ? m_autre : m_editeur).signerFichier(telechargement() + nom);
         }
         if (alteration == "sans signature")
             QVERIFY(QFile::remove(telechargement() + "FICHIERS.INI.minisig"));

@@ -5,6 +5,7 @@
 #include "FichiersTest.h"
 #include "JpegTest.h"
 #include "ServeurHttpTest.h"
+#include "SignatureTest.h"
 
 #include "interface/Habillage.h"
 #include "interface/MajOnLine.h"
@@ -1804,7 +1805,7 @@ private slots:
         urlmaj.replace("http://127.0.0.1:8099", ici.toUtf8());
         const QString urlmajSigne = m_dossier->filePath(QStringLiteral("URLMAJ.INI"));
         ecrireOctets(urlmajSigne, urlmaj);
-        QCOMPARE(lancer("minisign", {"-S", "-s", QStringLiteral(ONDREL_CLE_DEMO), "-m", urlmajSigne}), 0);
+        CleDeSignature::depuisFichier(QStringLiteral(ONDREL_CLE_DEMO)).signerFichier(urlmajSigne);
         m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI"), urlmaj);
         m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI.minisig"), lireOuAbsent(urlmajSigne + QStringLiteral(".minisig")));
         QByteArray config = lireOuAbsent(QStringLiteral(ONDREL_EXEMPLES "/config.ini"));

@@ -4,6 +4,7 @@
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
 #include "ServeurHttpTest.h"
+#include "SignatureTest.h"
 
 #include "noyau/VerificationSignature.h"
 #include "noyau/MiseAJourEnLigne.h"
@@ -89,19 +90,9 @@ private:
                                              QStringLiteral("-"));
     }
 
-    // Clés minisign faites pour ces tests, sans mot de passe.
-    QTemporaryDir m_cles;
-
-    // Signe `contenu` (fichier `nom`) avec la clé `cle` ; rend le texte du « .minisig ».
-    QByteArray signer(const QString& nom, const QByteArray& contenu, const QString& cle)
-    {
-        QTemporaryDir dossierSignature;
-        const QString fichier = dossierSignature.filePath(nom);
-        ecrireOctets(fichier, contenu);
-        if (lancer("minisign", {"-S", "-s", m_cles.filePath(cle + ".key"), "-m", fichier}) != 0)
-            return {};
-        return lireOctets(fichier + ".minisig");
-    }
+    // Clés de l'éditeur et d'un autre, faites pour ces tests.
+    const CleDeSignature m_editeur = CleDeSignature::nouvelle();
+    const CleDeSignature m_autre = CleDeSignature::nouvelle();
 
     // Arbre signé par l'éditeur : URLMAJ.INI, description et listes, chacun avec son « .minisig ».
     void publierSigne(const QByteArray& liste, Alteration alteration)
@@ -115,8 +106,8 @@ private:
         for (const auto& [chemin, contenu] : fichiers) {
             const bool liste = chemin.endsWith("FICHIERS.INI");
             QByteArray servi = contenu;
-            QByteArray signature = signer(chemin.mid(chemin.lastIndexOf('/') + 1), contenu,
-                                          liste && alteration == Alteration::AutreCle ? "autre" : "editeur");
+            QByteArray signature = (liste && alteration == Alteration::AutreCle ? m_autre : m_editeur)
+                                       .signer(contenu, "fichier " + chemin.mid(chemin.lastIndexOf('/') + 1).toUtf8());
             QVERIFY(!signature.isEmpty());
             if (liste && alteration == Alteration::ListeModifiee)
                 servi.replace("Taille=3", "Taille=4");
@@ -135,9 +126,6 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_cles.isValid());
-        for (const QString nom : {"editeur", "autre"})
-            QCOMPARE(lancer("minisign", {"-G", "-W", "-p", m_cles.filePath(nom + ".pub"), "-s", m_cles.filePath(nom + ".key")}), 0);
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         // Un serveur figé n'arrête le téléchargement qu'au bout d'une seconde ici (60 s en production).
         noyau::TelechargementHttp::definirDelaisParDefaut({2000, 1});
@@ -286,7 +274,7 @@ private slots:
         QFETCH(Alteration, alteration);
         QFETCH(QString, fichierRefuse);
         QFETCH(QString, raison);
-        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
         const QByteArray ancienneListe = "[ancien.maj]\r\nTaille=1\r\n";
         ecrireOctets(telechargements() + "FICHIERS.INI", ancienneListe);
         ecrireOctets(telechargements() + "URLMAJ.INI", "ancien");
@@ -344,7 +332,7 @@ private slots:
     {
         QFETCH(QByteArray, versionApportee);
         QFETCH(int, entrees);
-        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
         publierSigne("[AFaire.maj]\r\nDestination=\r\nVersion=" + versionApportee + "\r\nTaille=1\r\nSha256=" + sha256("m") +
                          "\r\n[a.maj]\r\nVersionMini=2.0\r\nDestination=htdocs\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n",
                      Alteration::Aucune);
@@ -362,7 +350,7 @@ private slots:
     // signature de la liste échoue au téléchargement par son empreinte.
     void empreintesDUneListeSignee()
     {
-        noyau::definirClesDeConfiance(QStringList{QString::fromLatin1(lireOctets(m_cles.filePath("editeur.pub")))});
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
         publierSigne("[a.maj]\r\nDestination=htdocs\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n"
                      "[b.maj]\r\nDestination=htdocs\r\nTaille=2\r\n",
                      Alteration::Aucune);

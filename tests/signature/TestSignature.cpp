@@ -1,6 +1,10 @@
 // Signatures minisign : ce que signe l'outil minisign de Debian est reconnu, ce que signe
-// outils/publier-maj.sh est reconnu par minisign, et tout fichier altéré est refusé.
+// outils/publier-maj.sh est reconnu par minisign, et tout fichier altéré est refusé. Les refus sont
+// vérifiés sur des signatures faites par la libcrypto (CleDeSignature), que minisign accepte aussi :
+// ils tournent sous Windows, où l'outil manque.
 #include "FichiersTest.h"
+#include "OutilsExternes.h"
+#include "SignatureTest.h"
 #include "noyau/VerificationSignature.h"
 
 #include <QDir>
@@ -51,6 +55,8 @@ private slots:
     void clesConstruites();
     void accepteMinisign_data();
     void accepteMinisign();
+    void minisignAccepteLesSignaturesDeTest_data();
+    void minisignAccepteLesSignaturesDeTest();
     void changementDeCle();
     void refus_data();
     void refus();
@@ -63,17 +69,21 @@ private:
     QString publique(const QString& nom) const { return QString::fromLatin1(lireOctets(cle(nom + ".pub"))); }
     void signer(const QString& nomCle, const QStringList& options = {});
 
-    QTemporaryDir m_cles;
+    QTemporaryDir m_cles;  // clés de l'outil minisign (sous Linux)
+    const CleDeSignature m_editeur = CleDeSignature::nouvelle();
+    const CleDeSignature m_autre = CleDeSignature::nouvelle();
     std::unique_ptr<QTemporaryDir> m_dossier;
 };
 
 void TestSignature::initTestCase()
 {
-    QVERIFY2(!QStandardPaths::findExecutable("minisign").isEmpty(), "minisign manque (outils/installer-paquets.sh)");
     QVERIFY(m_cles.isValid());
+#ifndef Q_OS_WIN
+    QVERIFY2(!QStandardPaths::findExecutable("minisign").isEmpty(), "minisign manque (outils/installer-paquets.sh)");
     // Clés sans mot de passe (-W), faites pour ce test.
-    for (const QString nom : {"editeur", "autre", "suivante"})
+    for (const QString nom : {"editeur", "autre"})
         QCOMPARE(lancer("minisign", {"-G", "-W", "-p", cle(nom + ".pub"), "-s", cle(nom + ".key")}), 0);
+#endif
 }
 
 void TestSignature::init()
@@ -110,6 +120,7 @@ void TestSignature::accepteMinisign()
 {
     QFETCH(QStringList, options);
     QFETCH(bool, fichierPub);
+    OUTILS_LINUX_REQUIS();
 
     signer("editeur", options);
     const QString cleEditeur =
@@ -121,41 +132,61 @@ void TestSignature::accepteMinisign()
     QCOMPARE(verifierSignature(m_dossier->path() + "\\fichiers.ini", {cleEditeur}), QString());
 }
 
+void TestSignature::minisignAccepteLesSignaturesDeTest_data()
+{
+    QTest::addColumn<bool>("pretraitee");
+    QTest::newRow("forme prétraitée") << true;
+    QTest::newRow("forme ancienne") << false;
+}
+
+void TestSignature::minisignAccepteLesSignaturesDeTest()
+{
+    // Les signatures faites par la libcrypto pour les tests sont celles de minisign.
+    QFETCH(bool, pretraitee);
+    OUTILS_LINUX_REQUIS();
+    const QString publique = cle(QStringLiteral("test.pub"));
+    ecrireOctets(publique, "untrusted comment: clé de test\n" + m_editeur.publique().toLatin1() + "\n");
+    m_editeur.signerFichier(fichier(), "Ondrel 2.29", pretraitee);
+    QByteArray sortie;
+    QCOMPARE(lancer("minisign", {"-V", "-p", publique, "-m", fichier()}, &sortie), 0);
+    QVERIFY2(sortie.contains("Ondrel 2.29"), sortie.constData());
+}
+
 void TestSignature::changementDeCle()
 {
     // Pendant un changement de clé, l'une ou l'autre des deux clés construites suffit.
-    signer("suivante");
-    QCOMPARE(verifierSignature(fichier(), {publique("editeur"), publique("suivante")}), QString());
-    QCOMPARE(verifierSignature(fichier(), {publique("editeur")}), QStringLiteral("signée par une autre clé"));
+    m_autre.signerFichier(fichier());
+    QCOMPARE(verifierSignature(fichier(), {m_editeur.publique(), m_autre.publique()}), QString());
+    QCOMPARE(verifierSignature(fichier(), {m_editeur.publique()}), QStringLiteral("signée par une autre clé"));
 }
 
 void TestSignature::refus_data()
 {
     QTest::addColumn<QString>("cleSignature");
-    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("pretraitee");
     QTest::addColumn<std::function<void(const QString& fichier)>>("alterer");
     QTest::addColumn<QString>("raison");
 
     using Alteration = std::function<void(const QString&)>;
     const auto signature = [](const QString& f) { return f + ".minisig"; };
-    const QStringList prehachee;
-    const QStringList ancienne{"-l"};
+    const bool prehachee = true;
+    const bool ancienne = false;
 
     QTest::newRow("signature absente") << "editeur" << prehachee
                                        << Alteration([=](const QString& f) { QFile::remove(signature(f)); })
                                        << "signature absente";
     QTest::newRow("signée par une autre clé") << "autre" << prehachee << Alteration([](const QString&) {})
                                               << "signée par une autre clé";
-    for (const auto& [forme, options] : {std::pair{"prétraitée", prehachee}, std::pair{"ancienne", ancienne}}) {
+    for (const auto& [forme, pretraitee] : {std::pair{"prétraitée", prehachee}, std::pair{"ancienne", ancienne}}) {
         QTest::addRow("un octet changé après signature, forme %s", forme)
-            << "editeur" << options << Alteration([](const QString& f) {
+            << "editeur" << pretraitee << Alteration([](const QString& f) {
                    QByteArray contenu = lireOctets(f);
                    contenu[contenu.indexOf("2.29") + 3] = '8';
                    ecrireOctets(f, contenu);
                })
             << "signature invalide";
         QTest::addRow("commentaire de confiance changé, forme %s", forme)
-            << "editeur" << options << Alteration([=](const QString& f) {
+            << "editeur" << pretraitee << Alteration([=](const QString& f) {
                    changerLigne(signature(f), 2, [](QByteArray l) { return l.replace("2.29", "2.30"); });
                })
             << "commentaire de confiance modifié";
@@ -193,21 +224,22 @@ void TestSignature::refus_data()
 void TestSignature::refus()
 {
     QFETCH(QString, cleSignature);
-    QFETCH(QStringList, options);
+    QFETCH(bool, pretraitee);
     QFETCH(std::function<void(const QString&)>, alterer);
     QFETCH(QString, raison);
 
-    signer(cleSignature, options + QStringList{"-t", "Ondrel 2.29"});
-    QCOMPARE(verifierSignature(fichier(), {publique("editeur")}), QString(cleSignature == "editeur" ? "" : raison));
+    (cleSignature == "editeur" ? m_editeur : m_autre).signerFichier(fichier(), "Ondrel 2.29", pretraitee);
+    QCOMPARE(verifierSignature(fichier(), {m_editeur.publique()}), QString(cleSignature == "editeur" ? "" : raison));
     alterer(fichier());
     QString commentaire = "inchangé";
-    QCOMPARE(verifierSignature(fichier(), {publique("editeur")}, &commentaire), raison);
+    QCOMPARE(verifierSignature(fichier(), {m_editeur.publique()}, &commentaire), raison);
     QCOMPARE(commentaire, QStringLiteral("inchangé"));
 }
 
 void TestSignature::outilDePublication()
 {
     // Un petit serveur : l'outil écrit Taille et Sha256 puis signe ; minisign -V et le noyau acceptent.
+    OUTILS_LINUX_REQUIS();
     const QDir racine(m_dossier->path());
     QVERIFY(racine.mkpath("maj") && racine.mkpath("fichiers"));
     ecrireOctets(racine.filePath("maj/URLMAJ.INI"), "[SERVEUR]\r\nLien=http://127.0.0.1/fichiers\r\n");
