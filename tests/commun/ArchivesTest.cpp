@@ -1,6 +1,7 @@
 #include "ArchivesTest.h"
 
 #include "FichiersTest.h"
+#include "noyau/ZipFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -49,6 +50,16 @@ int lancer(const QString& programme, const QStringList& arguments, const QString
     if (sortie)
         *sortie = processus.readAllStandardOutput();
     return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
+}
+
+bool compresser(noyau::TZipFile& zip, const QString& archive, const QString& liste)
+{
+    zip.lpszZipFile.SetText(archive);
+    zip.lpszItemList.SetText(liste);
+    if (!zip.Options)
+        zip.Options = noyau::TZipFile::RecurseFlag;
+    zip.wZipSubOptions = noyau::TZipFile::ZSO_RELATIVEPATH;
+    return zip.Execute(noyau::TZipFile::Ajouter);
 }
 
 namespace {

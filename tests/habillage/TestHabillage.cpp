@@ -695,7 +695,9 @@ private slots:
         fenetre.ChangerFondComposants();
         cliquer(controle(fenetre, parLIcone ? "Image_PDF2" : "Label_NoticeLanceur"));
         QCOMPARE(m_shell->appels.size(), 1);
-        QCOMPARE(QString::fromStdString(m_shell->appels[0].fichier), noyau::resoudre(dossier() + QStringLiteral("lanceur.pdf")));
+        // Sous Windows, le dossier de l'application est écrit avec les barres du système.
+        QCOMPARE(QDir::fromNativeSeparators(QString::fromStdString(m_shell->appels[0].fichier)),
+                 noyau::resoudre(dossier() + QStringLiteral("lanceur.pdf")));
         QVERIFY(m_shell->appels[0].parametres.empty());
         QCOMPARE(m_shell->appels[0].mode, plateforme::ModeAffichage::Defaut);
         QCOMPARE(m_dialogues->textes(),
@@ -849,7 +851,8 @@ private slots:
             interface::HabillerComposant(bouton, &fenetre, interface::FenetreMiseAJour::Historique, QStringLiteral("motif.bmp"));
             QFAIL("erreur attendue");
         } catch (const noyau::Erreur& erreur) {
-            QVERIFY(erreur.message().contains(dossier() + QStringLiteral("motif.bmp")));
+            QVERIFY2(erreur.message().contains(QDir::toNativeSeparators(dossier() + QStringLiteral("motif.bmp"))),
+                     qPrintable(erreur.message()));
         }
     }
 

@@ -12,6 +12,7 @@
 #include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/Services.h"
+#include "noyau/ZipFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,9 +81,8 @@ void preparerMiseAJour(const QString& A, const QString& racine)
     const QString source = racine + QStringLiteral("source-zip/");
     for (int i = 0; i < NombreFichiersZip; ++i)
         ecrireOctets(source + QStringLiteral("lib/d%1/f%2.txt").arg(i % 10).arg(i), octets(500 + (i * 37) % 3000, 1000 + i));
-    QCOMPARE(lancer(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), D + QStringLiteral("lib.zip"), QStringLiteral(".")},
-                    source),
-             0);
+    noyau::TZipFile zip;
+    QVERIFY(compresser(zip, D + QStringLiteral("lib.zip"), source + QStringLiteral("*.*")));
     QVERIFY(QDir(source).removeRecursively());
 }
 

@@ -143,11 +143,18 @@ private slots:
         QFETCH(int, code);
         QFETCH(ResultatLancement, resultat);
         ecrireOctets(chemin("Scripts/demarrer.bat"), "#!/bin/sh\n");
-        m_shell->resultatPour("demarrer.bat", code);
-        // Chemin joint à la manière de Windows, casse différente : le shell reçoit le chemin réel.
-        QCOMPARE(noyau::lancerFichier(dossier() + "\\scripts\\DEMARRER.bat", noyau::Affichage::Minimise, true), resultat);
+        // Chemin joint à la manière de Windows, casse différente : le shell reçoit le chemin réel
+        // (Windows, qui trouve le fichier quelles que soient la casse et les barres, le reçoit tel quel).
+        const QString donne = dossier() + "\\scripts\\DEMARRER.bat";
+#ifdef Q_OS_WIN
+        const QString recu = donne;
+#else
+        const QString recu = chemin("Scripts/demarrer.bat");
+#endif
+        m_shell->resultatPour(recu.section(u'/', -1).section(u'\\', -1).toStdString(), code);
+        QCOMPARE(noyau::lancerFichier(donne, noyau::Affichage::Minimise, true), resultat);
         QCOMPARE(m_shell->appels.size(), 1);
-        QCOMPARE(QString::fromStdString(m_shell->appels[0].fichier), chemin("Scripts/demarrer.bat"));
+        QCOMPARE(QString::fromStdString(m_shell->appels[0].fichier), recu);
         QCOMPARE(m_shell->appels[0].mode, plateforme::ModeAffichage::Minimise);
         // Seule une console lancée est retenue.
         QCOMPARE(m_shell->consolesRetenues.size(), resultat == ResultatLancement::Lance ? 1 : 0);

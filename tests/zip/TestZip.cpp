@@ -102,16 +102,6 @@ void ecouter(TDynaZip& moteur, Etats& etats, bool annulerEnCours = false)
     };
 }
 
-bool compresser(TZipFile& zip, const QString& archive, const QString& liste)
-{
-    zip.lpszZipFile.SetText(archive);
-    zip.lpszItemList.SetText(liste);
-    if (!zip.Options)
-        zip.Options = TZipFile::RecurseFlag;
-    zip.wZipSubOptions = TZipFile::ZSO_RELATIVEPATH;
-    return zip.Execute(TZipFile::Ajouter);
-}
-
 bool extraire(TUnzipFile& unzip, const QString& archive, const QString& destination, const QString& motif = "*.*")
 {
     unzip.lpszZipFile.SetText(archive);
@@ -747,10 +737,10 @@ void TestZip::echecAuMilieuDUnFichier()
     const QByteArray gros = octets(3000000, 5);
     ecrire(source + "/gros.bin", gros);
     const QString archive = temp.path() + "/archive.zip";
-    QStringList options{"-q", "-X"};
-    if (cause == "stockée")
-        options << "-0";
-    QCOMPARE(lancer("zip", options << archive << "0-petit.txt" << "gros.bin", source), 0);
+    // Archive faite par le programme lui-même : ce test tourne aussi sous Windows, sans Info-ZIP.
+    TZipFile zip;
+    zip.CompFactor = cause == "stockée" ? 0 : 5;
+    QVERIFY(compresser(zip, archive, source + "/*.*"));
     if (cause != "annulée") {
         QByteArray contenu = lire(archive);
         const qsizetype entete = contenu.indexOf("PK\x03\x04", 4);  // gros.bin, après 0-petit.txt
