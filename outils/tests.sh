@@ -10,12 +10,16 @@ cmake --build --preset defaut
 if [ -x outils/verifier-windows.sh ]; then
   sh outils/verifier-windows.sh
 fi
-# Suite Windows (mingw-w64, tests sous Wine) sur le préfixe des bibliothèques Windows gardé en cache.
-# Le construire de rien prend plus d'une heure sur deux cœurs : jamais par défaut.
-# ONDREL_WINDOWS=cache : la suite tourne si le préfixe de la clé courante existe ;
-# ONDREL_WINDOWS=construire : le préfixe est construit s'il manque.
-# Par défaut la suite est sautée : elle n'a pas encore passé entière sous Wine.
-case "${ONDREL_WINDOWS:-non}" in
+ctest --preset defaut
+
+# Suite Windows (mingw-w64, tests sous Wine) sur le préfixe des bibliothèques Windows gardé en cache
+# (outils/windows/prefixe.sh). Le construire de rien (Qt, libcurl, libzip, libjpeg, libcrypto) prend
+# près d'une heure sur deux cœurs : jamais sans qu'on le demande.
+#   ONDREL_WINDOWS=cache (défaut) : la suite tourne si le préfixe de la clé courante existe, sinon
+#     elle est sautée et le message dit pourquoi ;
+#   ONDREL_WINDOWS=construire : le préfixe est construit s'il manque ;
+#   ONDREL_WINDOWS=non : la suite est sautée.
+case "${ONDREL_WINDOWS:-cache}" in
   construire)
     sh outils/windows/construire.sh ;;
   cache)
@@ -24,11 +28,8 @@ case "${ONDREL_WINDOWS:-non}" in
     else
       echo "Suite Windows NON LANCÉE : préfixe des bibliothèques Windows absent ($prefixe)."
       echo "  Le construire (Qt, libcurl, libzip, libjpeg, libcrypto depuis les sources Debian) prend"
-      echo "  plus d'une heure sur deux cœurs : ONDREL_WINDOWS=construire sh outils/tests.sh"
+      echo "  près d'une heure sur deux cœurs : ONDREL_WINDOWS=construire sh outils/tests.sh"
     fi ;;
   *)
-    echo "Suite Windows NON LANCÉE : pas encore passée entière sous Wine ; ONDREL_WINDOWS=cache ou"
-    echo "  ONDREL_WINDOWS=construire sh outils/tests.sh la lance (voir le README, section Windows)." ;;
+    echo "Suite Windows NON LANCÉE : ONDREL_WINDOWS=${ONDREL_WINDOWS}." ;;
 esac
-
-ctest --preset defaut

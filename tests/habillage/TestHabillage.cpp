@@ -701,7 +701,8 @@ private slots:
         QVERIFY(m_shell->appels[0].parametres.empty());
         QCOMPARE(m_shell->appels[0].mode, plateforme::ModeAffichage::Defaut);
         QCOMPARE(m_dialogues->textes(),
-                 QStringList{QStringLiteral("Impossible de trouver le fichier : \"") + dossier() + QStringLiteral("lanceur.pdf\"!")});
+                 QStringList{QStringLiteral("Impossible de trouver le fichier : \"") + QDir::toNativeSeparators(dossier())
+                             + QStringLiteral("lanceur.pdf\"!")});
         QCOMPARE(m_dialogues->boites[0].type, noyau::TypeBoite::Erreur);
     }
 

@@ -9,6 +9,7 @@
 #include "interface/TForm_Menu.h"
 #include "noyau/VerificationSignature.h"
 #include "noyau/Erreur.h"
+#include "noyau/Fichiers.h"
 #include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/Services.h"
@@ -89,11 +90,12 @@ void preparerMiseAJour(const QString& A, const QString& racine)
 // Le dossier de l'application après l'installation, les heures des comptes rendus effacées.
 Arbre resultat(const QString& A)
 {
-    static const QRegularExpression heure(QStringLiteral("\\(\\d[\\d:. h]*\\d\\)"));
+    // Heure longue du système : « 14:05:09 » en français, « 2:05:09 PM » sous un Windows anglais.
+    static const QRegularExpression heure(QStringLiteral("\\(\\d[\\d:. h]*\\d(?: [AP]M)?\\)"));
     Arbre tout = arbre(A);
     for (auto it = tout.begin(); it != tout.end(); ++it)
         if (it.key().endsWith(QLatin1String(".log")))
-            it.value() = QString::fromUtf8(it.value()).replace(heure, QStringLiteral("(heure)")).toUtf8();
+            it.value() = noyau::versPageDeCode(noyau::depuisPageDeCode(it.value()).replace(heure, QStringLiteral("(heure)")));
     return tout;
 }
 
@@ -104,7 +106,7 @@ void comparerArbres(const Arbre& obtenu, const Arbre& attendu, const QString& ca
                                                           QStringList(attendu.keys()).join(u' ')));
     for (auto it = attendu.cbegin(); it != attendu.cend(); ++it)
         QVERIFY2(obtenu.value(it.key()) == it.value(),
-                 qPrintable(cas + QStringLiteral(" : ") + it.key() + QStringLiteral("\n") + QString::fromUtf8(obtenu.value(it.key()))));
+                 qPrintable(cas + QStringLiteral(" : ") + it.key() + QStringLiteral("\n") + noyau::depuisPageDeCode(obtenu.value(it.key()))));
 }
 
 // Arrêt simulé : levé par l'horloge, il traverse l'installation sans qu'elle le traite.
@@ -216,11 +218,11 @@ private slots:
         QVERIFY(!m_reference.contains(QStringLiteral("htdocs/perime/")));
         QVERIFY(!m_reference.contains(QStringLiteral("htdocs/obsolete.txt")));
         QCOMPARE(m_reference.value(QStringLiteral("htdocs/index.php")), QByteArray("<?php echo 2;"));
-        const QString dossiers = QString::fromUtf8(m_reference.value(QStringLiteral("Download/dossiers.log")));
+        const QString dossiers = noyau::depuisPageDeCode(m_reference.value(QStringLiteral("Download/dossiers.log")));
         for (const char* ligne : {"-> Création du dossier : htdocs\\sauvegardes", "-> Renommage du dossier : htdocs\\ancien_nom",
                                   "-> Suppression du dossier effectuée.", "-> Supression du fichier : obsolete.txt"})
             QVERIFY2(dossiers.contains(QString::fromUtf8(ligne)), ligne);
-        const QString installation = QString::fromUtf8(m_reference.value(QStringLiteral("Download/installation.log")));
+        const QString installation = noyau::depuisPageDeCode(m_reference.value(QStringLiteral("Download/installation.log")));
         QVERIFY(installation.contains(QStringLiteral("La décompression est terminée")));
         QVERIFY(installation.contains(QStringLiteral("Copie en cours : f19.txt(%1/%1)").arg(NombreEtapes - NombreOperationsDossiers)));
         QStringList restants;
