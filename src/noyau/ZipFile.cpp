@@ -239,8 +239,14 @@ int TZipFile::ajouter()
     int erreur = 0;
     const int mode = ZIP_CREATE | (Options.testFlag(NouvelleArchiveFlag) ? ZIP_TRUNCATE : 0);
     zip_t* za = zip_open(texteUtf8(archive).c_str(), mode, &erreur);
-    if (!za)
+    if (!za) {
+        // Sans archive existante, rien n'était à lire : c'est l'écriture qui est impossible (libzip
+        // pour Windows échoue dès l'ouverture quand le dossier de l'archive manque).
+        std::error_code absente;
+        if (!fs::exists(archive, absente))
+            return EcritureImpossible;
         return erreur == ZIP_ER_OPEN || erreur == ZIP_ER_READ ? LectureImpossible : ArchiveIllisible;
+    }
 
     const auto abandonner = [za](int resultat) {
         zip_discard(za);
