@@ -8,6 +8,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_WIN
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QThread>
+#include <windows.h>
+#endif
 
 Arbre arbre(const QString& dossier)
 {
@@ -34,9 +43,83 @@ QByteArray octets(int taille, quint32 graine)
     return resultat;
 }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// Chemins d'un système à l'autre par les fonctions de Wine (le résultat est alloué sur le tas du processus).
+QString cheminUnix(const QString& chemin)
+{
+    using Conversion = char* (*)(const wchar_t*);
+    static const auto convertir = reinterpret_cast<Conversion>(QLibrary::resolve(QStringLiteral("kernel32"), "wine_get_unix_file_name"));
+    char* unix = convertir ? convertir(QDir::toNativeSeparators(chemin).toStdWString().c_str()) : nullptr;
+    if (!unix)
+        return chemin;
+    const QString resultat = QString::fromUtf8(unix);
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return resultat;
+}
+
+QString cheminWindows(const QString& chemin)
+{
+    using Conversion = wchar_t* (*)(const char*);
+    static const auto convertir = reinterpret_cast<Conversion>(QLibrary::resolve(QStringLiteral("kernel32"), "wine_get_dos_file_name"));
+    wchar_t* windows = convertir ? convertir(chemin.toUtf8().constData()) : nullptr;
+    if (!windows)
+        return chemin;
+    const QString resultat = QString::fromWCharArray(windows);
+    ::HeapFree(::GetProcessHeap(), 0, windows);
+    return resultat;
+}
+
+bool estCheminWindows(const QString& texte)
+{
+    return texte.size() > 2 && texte[0].isLetter() && texte[1] == u':' && (texte[2] == u'/' || texte[2] == u'\\');
+}
+
+}  // namespace
+#endif
+
+#ifdef Q_OS_WIN
+namespace {
+
+// Sous Wine, un programme Linux démarre, mais Wine rend la main aussitôt, sans son code de sortie,
+// et le programme attend des chemins Unix : /bin/sh le lance avec les chemins convertis, ses
+// entrée et sortie dans des fichiers, et écrit son code dans un fichier qu'on attend.
+int lancerSousWine(const QString& programme, const QStringList& arguments, const QString& dossier, const QByteArray& entree,
+                   QByteArray* sortie)
+{
+    QTemporaryDir echange;
+    ecrireOctets(echange.filePath(QStringLiteral("entree")), entree);
+    QStringList argumentsUnix{QStringLiteral("-c"),
+                              QStringLiteral("cd \"$1\" || exit; e=$2; shift 2; export PATH=/usr/bin:/bin LANG=C.UTF-8 LC_ALL=C.UTF-8; "
+                                             "\"$@\" < \"$e/entree\" > \"$e/sortie\"; echo $? > \"$e/code.tmp\"; mv \"$e/code.tmp\" \"$e/code\""),
+                              QStringLiteral("sh"), dossier.isEmpty() ? QStringLiteral(".") : cheminUnix(dossier),
+                              cheminUnix(echange.path()), programme};
+    for (const QString& argument : arguments)
+        argumentsUnix << (estCheminWindows(argument) ? cheminUnix(argument) : argument);
+    if (!QProcess::startDetached(cheminWindows(QStringLiteral("/bin/sh")), argumentsUnix, dossier))
+        return -1;
+    const QString code = echange.filePath(QStringLiteral("code"));
+    QDeadlineTimer limite(std::chrono::minutes(10));
+    while (!QFileInfo::exists(code) && !limite.hasExpired())
+        QThread::msleep(2);
+    if (sortie)
+        *sortie = lireOuAbsent(echange.filePath(QStringLiteral("sortie")));
+    bool lu = false;
+    const int resultat = QString::fromLatin1(lireOuAbsent(code)).trimmed().toInt(&lu);
+    return lu ? resultat : -1;
+}
+
+}  // namespace
+#endif
+
 int lancer(const QString& programme, const QStringList& arguments, const QString& dossier, const QByteArray& entree,
            QByteArray* sortie)
 {
+#ifdef Q_OS_WIN
+    if (sousWine())
+        return lancerSousWine(programme, arguments, dossier, entree, sortie);
+#endif
     QProcess processus;
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert("LANG", "C.UTF-8");

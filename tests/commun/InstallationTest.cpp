@@ -70,6 +70,9 @@ QStringList lignesDuFichier(const QString& chemin)
     return lignes;
 }
 
+// Heure longue du système : « 14:05:09 » en français, « 2:05:09 PM » sous un Windows anglais.
+const QString MotifHeure = QStringLiteral("\\d[\\d:. h]*\\d(?: [AP]M)?");
+
 void comparerLignes(const QStringList& obtenues, const QStringList& modele, const QString& A)
 {
     QCOMPARE(obtenues.size(), modele.size());
@@ -80,7 +83,7 @@ void comparerLignes(const QStringList& obtenues, const QStringList& modele, cons
             QStringList morceaux = attendue.split(QStringLiteral("%H"));
             for (QString& morceau : morceaux)
                 morceau = QRegularExpression::escape(morceau);
-            const QString motif = morceaux.join(QStringLiteral("\\d[\\d:. h]*\\d"));
+            const QString motif = morceaux.join(MotifHeure);
             QVERIFY2(QRegularExpression(QStringLiteral("^") + motif + QStringLiteral("$")).match(obtenues.at(i)).hasMatch(),
                      qPrintable(QStringLiteral("ligne %1 : ").arg(i) + obtenues.at(i)));
         } else {

@@ -28,6 +28,9 @@ QStringList instantane(const QString& base);
 // Lignes d'un compte rendu enregistré : chacune terminée par CR LF, la dernière comprise.
 QStringList lignesDuFichier(const QString& chemin);
 
+// Expression rationnelle d'une heure écrite dans un compte rendu.
+extern const QString MotifHeure;
+
 // Compare des lignes à un modèle où « %A » est le dossier de l'application et « %H » une heure.
 void comparerLignes(const QStringList& obtenues, const QStringList& modele, const QString& A);
 

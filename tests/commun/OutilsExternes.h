@@ -1,13 +1,19 @@
 // Les contrôles croisés des tests passent par des programmes Linux : Info-ZIP (zip, unzip), Python,
-// chattr. Sous Windows (sous Wine aussi : un programme Linux y démarre, mais son code de sortie ne
-// revient pas), le test qui en a besoin est sauté.
+// chattr. Sous Wine, ils tournent aussi (lancer() de ArchivesTest passe par /bin/sh) ; sous un vrai
+// Windows, le test qui en a besoin est sauté.
 #pragma once
 
 #include <QLibrary>
 #include <QTest>
 
+inline bool sousWine();
+
 #ifdef Q_OS_WIN
-#define OUTILS_LINUX_REQUIS() QSKIP("contrôle croisé par un programme Linux (zip, unzip, python3) absent sous Windows")
+#define OUTILS_LINUX_REQUIS()                                                                                      \
+    do {                                                                                                           \
+        if (!sousWine())                                                                                           \
+            QSKIP("contrôle croisé par un programme Linux (zip, unzip, python3) absent sous Windows");               \
+    } while (false)
 #else
 #define OUTILS_LINUX_REQUIS() (void)0
 #endif

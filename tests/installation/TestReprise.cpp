@@ -90,8 +90,7 @@ void preparerMiseAJour(const QString& A, const QString& racine)
 // Le dossier de l'application après l'installation, les heures des comptes rendus effacées.
 Arbre resultat(const QString& A)
 {
-    // Heure longue du système : « 14:05:09 » en français, « 2:05:09 PM » sous un Windows anglais.
-    static const QRegularExpression heure(QStringLiteral("\\(\\d[\\d:. h]*\\d(?: [AP]M)?\\)"));
+    static const QRegularExpression heure(QStringLiteral("\\(") + MotifHeure + QStringLiteral("\\)"));
     Arbre tout = arbre(A);
     for (auto it = tout.begin(); it != tout.end(); ++it)
         if (it.key().endsWith(QLatin1String(".log")))

@@ -2,14 +2,13 @@
 // outils/publier-maj.sh est reconnu par minisign, et tout fichier altéré est refusé. Les refus sont
 // vérifiés sur des signatures faites par la libcrypto (CleDeSignature), que minisign accepte aussi :
 // ils tournent sous Windows, où l'outil manque.
+#include "ArchivesTest.h"
 #include "FichiersTest.h"
-#include "OutilsExternes.h"
 #include "SignatureTest.h"
 #include "noyau/VerificationSignature.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,22 +18,6 @@
 using noyau::verifierSignature;
 
 namespace {
-
-// Lance un programme ; rend son code de sortie (-1 s'il n'a pu tourner), sa sortie dans `sortie`.
-int lancer(const QString& programme, const QStringList& arguments, QByteArray* sortie = nullptr)
-{
-    QProcess processus;
-    processus.setProcessChannelMode(QProcess::MergedChannels);
-    processus.start(programme, arguments);
-    if (!processus.waitForFinished(60000) || processus.exitStatus() != QProcess::NormalExit)
-        return -1;
-    const QByteArray texte = processus.readAll();
-    if (sortie)
-        *sortie = texte;
-    else if (processus.exitCode() != 0)
-        qWarning("%s : %s", qPrintable(programme), texte.constData());
-    return processus.exitCode();
-}
 
 // Remplace la ligne `numero` (à partir de 0) d'un fichier de signature.
 void changerLigne(const QString& chemin, int numero, const std::function<QByteArray(QByteArray)>& modifier)
@@ -78,12 +61,15 @@ private:
 void TestSignature::initTestCase()
 {
     QVERIFY(m_cles.isValid());
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    if (!sousWine())
+        return;  // pas d'outil minisign : les tests qui s'en servent sont sautés
+#else
     QVERIFY2(!QStandardPaths::findExecutable("minisign").isEmpty(), "minisign manque (outils/installer-paquets.sh)");
+#endif
     // Clés sans mot de passe (-W), faites pour ce test.
     for (const QString nom : {"editeur", "autre"})
         QCOMPARE(lancer("minisign", {"-G", "-W", "-p", cle(nom + ".pub"), "-s", cle(nom + ".key")}), 0);
-#endif
 }
 
 void TestSignature::init()
@@ -148,7 +134,7 @@ void TestSignature::minisignAccepteLesSignaturesDeTest()
     ecrireOctets(publique, "untrusted comment: clé de test\n" + m_editeur.publique().toLatin1() + "\n");
     m_editeur.signerFichier(fichier(), "Ondrel 2.29", pretraitee);
     QByteArray sortie;
-    QCOMPARE(lancer("minisign", {"-V", "-p", publique, "-m", fichier()}, &sortie), 0);
+    QCOMPARE(lancer("minisign", {"-V", "-p", publique, "-m", fichier()}, {}, {}, &sortie), 0);
     QVERIFY2(sortie.contains("Ondrel 2.29"), sortie.constData());
 }
 
@@ -254,7 +240,10 @@ void TestSignature::outilDePublication()
 
     // Version différente de celle de AFaire.maj : refus, rien d'écrit ni de signé.
     QByteArray sortie;
-    QCOMPARE(lancer("sh", {outil, "-s", cle("editeur.key"), racine.filePath("fichiers"), "2.30"}, &sortie), 1);
+    // Les messages de l'outil vont sur la sortie d'erreur.
+    QCOMPARE(lancer("sh", {"-c", "sh \"$0\" \"$@\" 2>&1", outil, "-s", cle("editeur.key"), racine.filePath("fichiers"), "2.30"}, {}, {},
+                    &sortie),
+             1);
     QVERIFY2(sortie.contains("2.30"), sortie.constData());
     QVERIFY(!QFile::exists(racine.filePath("fichiers/FICHIERS.INI.minisig")));
 
