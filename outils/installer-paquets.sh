@@ -9,7 +9,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   cmake ninja-build g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
   libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libcpp-httplib-dev \
-  fonts-liberation2 xvfb xauth imagemagick \
+  fonts-liberation2 xvfb xauth imagemagick xdotool \
   python3-gi gir1.2-atspi-2.0 at-spi2-core dbus \
   zip unzip python3 curl minisign libssl-dev \
   apache2-bin libapache2-mod-php8.2 \

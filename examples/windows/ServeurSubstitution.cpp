@@ -79,6 +79,14 @@ int main(int argc, char* argv[])
         std::cerr << "Dossier introuvable : " << racine.string() << '\n';
         return 1;
     }
+    // Comme l'index d'Apache : un dossier demandé mène à sa page index.php.
+    serveur.set_pre_routing_handler([racine](const httplib::Request& requete, httplib::Response& reponse) {
+        if (!requete.path.ends_with('/') || requete.path.find("..") != std::string::npos ||
+            !fs::is_regular_file(racine / fs::u8path(requete.path.substr(1)) / "index.php"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        reponse.set_redirect(requete.path + "index.php");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     serveur.set_logger([](const httplib::Request& requete, const httplib::Response& reponse) {
         std::cout << requete.method << ' ' << requete.path << ' ' << reponse.status << std::endl;
     });

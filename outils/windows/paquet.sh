@@ -20,7 +20,9 @@ cp -r "$racine/examples/application/." "$dossier/"
 # Variante Windows : scripts cmd et serveur de substitution (pas d'Apache pour Windows ici).
 cp -r "$racine/examples/windows/application/." "$dossier/"
 cp "$build/examples/windows/serveur_substitution.exe" "$dossier/"
-sed -i 's/installation de démonstration pour Linux/installation de démonstration pour Windows/' "$dossier/config.ini"
+sed -i -e 's/installation de démonstration pour Linux/installation de démonstration pour Windows/' \
+  -e "s/ ; 0 ici : pas d'Internet Explorer sous Linux, navigateur par défaut\./ ; 0 ici : navigateur par défaut./" \
+  "$dossier/config.ini"
 # Windows lit les fichiers INI dans sa page de code ANSI (1252) : ceux de la démonstration sont en UTF-8.
 find "$dossier" -iname '*.ini' | while read -r ini; do
   iconv -f UTF-8 -t CP1252 "$ini" > "$ini.1252" && mv "$ini.1252" "$ini"

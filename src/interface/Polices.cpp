@@ -84,6 +84,9 @@ void installerPoliceDuProgramme()
     // Les fenêtres de mise à jour demandent « MS Sans Serif » : sans elle, Linux prendrait une police
     // plus large que celle des dispositions ; celle aux métriques d'Arial s'en approche.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    // Wine n'a pas Arial mais voit les polices du système hôte ; sans ce recours, Qt y prend une
+    // police à empattements. Windows a toujours Arial : le recours n'y sert pas.
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont police(QStringLiteral("Arial"));
     police.setPixelSize(13);
     QApplication::setFont(police);

@@ -53,10 +53,13 @@ std::optional<std::string> marqueDuProcessus(DWORD pid)
 
 using FenetresConsoles = std::vector<std::pair<HWND, DWORD>>;
 
+// Windows nomme la fenêtre d'une console « ConsoleWindowClass » ; Wine 8, « WineConsoleClass ».
+bool classeConsole(std::string_view classe) { return classe == "ConsoleWindowClass" || classe == "WineConsoleClass"; }
+
 BOOL CALLBACK noterConsole(HWND fenetre, LPARAM parametre)
 {
     char classe[64];
-    if (::GetClassNameA(fenetre, classe, sizeof classe) > 0 && std::string_view(classe) == "ConsoleWindowClass") {
+    if (::GetClassNameA(fenetre, classe, sizeof classe) > 0 && classeConsole(classe)) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(fenetre, &pid);
         reinterpret_cast<FenetresConsoles*>(parametre)->emplace_back(fenetre, pid);
@@ -77,7 +80,9 @@ public:
         const std::string parametresAnsi = depuisUtf8(parametres);
         SHELLEXECUTEINFOA info{};
         info.cbSize = sizeof info;
-        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        // Sans boîte d'erreur du système, comme ShellExecuteA : l'appelant montre la sienne (vu sous Wine 8 :
+        // sans ce drapeau, « File not found. » s'affiche et bloque jusqu'à sa fermeture).
+        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
         info.hwnd = nullptr;
         info.lpVerb = nullptr;
         info.lpFile = fichierAnsi.c_str();
@@ -181,6 +186,8 @@ private:
 
     // Première fenêtre console d'un processus retenu encore actif ; les processus
     // terminés (ou dont le numéro a été réutilisé) sont retirés du fichier d'état.
+    // Windows donne pour propriétaire de la fenêtre le processus du script ; Wine, le conhost.exe
+    // que ce script a lancé, reconnu à son parent et créé après lui (numéro de parent réutilisé).
     std::optional<std::pair<HWND, std::int64_t>> fenetreOuverte()
     {
         const std::vector<ConsoleRetenue> actives = consolesActives();
@@ -188,9 +195,17 @@ private:
             return std::nullopt;
         FenetresConsoles fenetres;
         ::EnumWindows(noterConsole, reinterpret_cast<LPARAM>(&fenetres));
+        const std::map<DWORD, DWORD> parents = parentsDesProcessus();
+        const auto lanceePar = [&](DWORD pid, const ConsoleRetenue& console) {
+            const auto parent = parents.find(pid);
+            if (parent == parents.end() || parent->second != console.processus)
+                return false;
+            const std::optional<std::string> marque = marqueDuProcessus(pid);
+            return marque && std::stoull(*marque) >= std::stoull(console.marque);
+        };
         for (const ConsoleRetenue& console : actives)
             for (const auto& [fenetre, pid] : fenetres)
-                if (pid == console.processus)
+                if (pid == console.processus || lanceePar(pid, console))
                     return std::make_pair(fenetre, console.processus);
         return std::nullopt;
     }

@@ -276,9 +276,9 @@ void TestPlateformeWindows::consoleRetenueFermee()
     });
     systeme->retenirConsoleServeur(processus);
     QVERIFY(QFile::exists(m_dossier->filePath("etat")));
-    if (sousWine())
-        QSKIP("Wine 8 : la fenêtre console (classe WineConsoleClass) appartient à conhost.exe, pas au script "
-              "(essayé sous Xvfb) ; Windows rend le processus du script pour sa fenêtre ConsoleWindowClass");
+    if (sousWine() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("Wine 8 sans écran X : conhost.exe n'ouvre pas de fenêtre et le script s'arrête aussitôt "
+              "(lancer ce test sous Xvfb)");
     QTRY_VERIFY_WITH_TIMEOUT(systeme->consoleServeurOuverte(), 10000);
     QVERIFY(systeme->fermerConsoleServeur());
     QCOMPARE(::WaitForSingleObject(lance, 10000), DWORD(WAIT_OBJECT_0));
