@@ -20,4 +20,8 @@ export WINEPREFIX
 outils/windows/wine.sh "$ONDREL_PREFIXE_WINDOWS" wineboot -i 2>/dev/null
 mkdir -p "$WINEPREFIX/polices-ondrel"
 ln -sf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$WINEPREFIX/polices-ondrel/"
-ctest --preset windows
+# Sous un écran X virtuel : sans écran, Wine n'ouvre pas les fenêtres console des scripts, et le test
+# de leur fermeture serait sauté. Le serveur de Wine, démarré sans écran par wineboot, est arrêté
+# avant : il garderait ses processus sans affichage.
+wineserver -k 2>/dev/null || true
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows
