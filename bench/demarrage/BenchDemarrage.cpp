@@ -1,7 +1,10 @@
 // Démarrage d'un processus jusqu'à sa première fenêtre affichée (plate-forme offscreen) :
 // le tableau de bord face à une fenêtre Qt nue de même taille, et à la même avec une étiquette.
 // Usage : bench_demarrage [répétitions]   (chaque mesure tourne dans des processus fils)
+#include "interface/Accessibilite.h"
+#include "interface/Polices.h"
 #include "interface/TForm_Menu.h"
+#include "interface/TraductionQt.h"
 #include "noyau/Profil.h"
 #include "noyau/Services.h"
 
@@ -61,7 +64,11 @@ int fils(int argc, char* argv[], Fenetre genre, const QString& dossier)
         QTimer::singleShot(0, &application, [] { std::_Exit(0); });
         return QApplication::exec();
     }
+    // Les mêmes préparatifs que main() : police du programme, accessibilité, traduction de Qt.
     QApplication::setApplicationName(QStringLiteral("TABLEAU DE BORD de l'application Ondrel"));
+    interface::installerPoliceDuProgramme();
+    interface::installerAccessibilite();
+    interface::installerTraductionQt();
     noyau::definirDossierApplication(dossier);
     DialoguesMuets dialogues;
     noyau::installerDialogues(&dialogues);
