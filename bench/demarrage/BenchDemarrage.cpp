@@ -1,7 +1,10 @@
 // Démarrage d'un processus jusqu'à sa première fenêtre affichée (plate-forme offscreen) :
 // le tableau de bord face à une fenêtre Qt nue de même taille, et à la même avec une étiquette.
 // Usage : bench_demarrage [répétitions]   (chaque mesure tourne dans des processus fils)
+#include "interface/Accessibilite.h"
+#include "interface/Polices.h"
 #include "interface/TForm_Menu.h"
+#include "interface/TraductionQt.h"
 #include "noyau/Profil.h"
 #include "noyau/Services.h"
 
@@ -61,7 +64,11 @@ int fils(int argc, char* argv[], Fenetre genre, const QString& dossier)
         QTimer::singleShot(0, &application, [] { std::_Exit(0); });
         return QApplication::exec();
     }
+    // Les mêmes préparatifs que main() : police du programme, accessibilité, traduction de Qt.
     QApplication::setApplicationName(QStringLiteral("TABLEAU DE BORD de l'application Ondrel"));
+    interface::installerPoliceDuProgramme();
+    interface::installerAccessibilite();
+    interface::installerTraductionQt();
     noyau::definirDossierApplication(dossier);
     DialoguesMuets dialogues;
     noyau::installerDialogues(&dialogues);
@@ -73,17 +80,18 @@ int fils(int argc, char* argv[], Fenetre genre, const QString& dossier)
     return QApplication::exec();
 }
 
-double medianeMs(const QString& programme, const QStringList& arguments, int repetitions)
+double mediane(std::vector<double> durees)
 {
-    std::vector<double> durees;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        QProcess::execute(programme, arguments);
-        durees.push_back(chrono.nsecsElapsed() / 1e6);
-    }
     std::sort(durees.begin(), durees.end());
     return durees[durees.size() / 2];
+}
+
+double dureeMs(const QString& programme, const QStringList& arguments)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    QProcess::execute(programme, arguments);
+    return chrono.nsecsElapsed() / 1e6;
 }
 
 }  // namespace
@@ -107,10 +115,17 @@ int main(int argc, char* argv[])
     noyau::Profil(dossier.path() + QStringLiteral("/config.ini"))
         .ecrire(QStringLiteral("CHECK"), QStringLiteral("RechercheMAJAuto_2"), QStringLiteral("0"));
 
+    // Les trois fenêtres à tour de rôle : une charge de la machine qui varie pèse sur chacune.
     const QString moi = QCoreApplication::applicationFilePath();
-    const double nue = medianeMs(moi, {QStringLiteral("--nue"), dossier.path()}, repetitions);
-    const double texte = medianeMs(moi, {QStringLiteral("--texte"), dossier.path()}, repetitions);
-    const double tableau = medianeMs(moi, {QStringLiteral("--tableau"), dossier.path()}, repetitions);
+    std::vector<double> nues, textes, tableaux;
+    for (int i = 0; i < repetitions; ++i) {
+        nues.push_back(dureeMs(moi, {QStringLiteral("--nue"), dossier.path()}));
+        textes.push_back(dureeMs(moi, {QStringLiteral("--texte"), dossier.path()}));
+        tableaux.push_back(dureeMs(moi, {QStringLiteral("--tableau"), dossier.path()}));
+    }
+    const double nue = mediane(nues);
+    const double texte = mediane(textes);
+    const double tableau = mediane(tableaux);
     std::printf("fenêtre Qt nue               : %8.1f ms (médiane de %d démarrages)\n", nue, repetitions);
     std::printf("fenêtre Qt avec une étiquette : %8.1f ms\n", texte);
     std::printf("tableau de bord              : %8.1f ms\n", tableau);

@@ -4,6 +4,7 @@
 
 #include "Polices.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,16 +17,36 @@ TFormMiseAJour::TFormMiseAJour(QWidget* owner) : QWidget(owner, Qt::Tool), ui(ne
     setFixedSize(689, 306);
     if (const QScreen* ecran = screen())
         move(ecran->availableGeometry().center() - rect().center());
+    m_relache.setSingleShot(true);
+    connect(&m_relache, &QTimer::timeout, this, &TFormMiseAJour::dessinerRetenu);
 }
 
 TFormMiseAJour::~TFormMiseAJour() { delete ui; }
 
 bool TFormMiseAJour::event(QEvent* evenement)
 {
+    if (evenement->type() == QEvent::UpdateRequest && m_depuisDessin.isValid() &&
+        m_depuisDessin.elapsed() < IntervalleDessin) {
+        // Des milliers d'entrées à la suite : la fenêtre n'est pas redessinée au pompage de
+        // chacune ; la demande est rendue à la fin de l'intervalle, l'utilisateur voit avancer le compte rendu.
+        if (!m_relache.isActive())
+            m_relache.start(IntervalleDessin - int(m_depuisDessin.elapsed()));
+        return true;
+    }
     const bool traite = QWidget::event(evenement);
-    if (evenement->type() == QEvent::UpdateRequest)
+    if (evenement->type() == QEvent::UpdateRequest) {
         m_aRepeindre = false;
+        m_depuisDessin.start();
+    }
     return traite;
+}
+
+void TFormMiseAJour::dessinerRetenu()
+{
+    m_relache.stop();
+    m_depuisDessin.invalidate();
+    QEvent demande(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &demande);
 }
 
 void TFormMiseAJour::afficher()
@@ -35,14 +56,23 @@ void TFormMiseAJour::afficher()
     show();
 }
 
-void TFormMiseAJour::masquer() { hide(); }
+void TFormMiseAJour::masquer()
+{
+    // Le dessin retenu est rendu avant de cacher : la fenêtre remontrée se redessine comme avant.
+    if (m_relache.isActive())
+        dessinerRetenu();
+    hide();
+}
 
 void TFormMiseAJour::repeindre()
 {
+    if (m_relache.isActive())
+        dessinerRetenu();
     if (!m_aRepeindre)
         return;
     repaint();
     m_aRepeindre = false;
+    m_depuisDessin.start();
 }
 
 void TFormMiseAJour::definirTitre(const QString& texte)
@@ -67,10 +97,32 @@ void TFormMiseAJour::ajouterLigne(const QString& ligne)
     QTextCursor curseur(ui->Memo_Installation->document());
     curseur.movePosition(QTextCursor::End);
     curseur.insertBlock();
+    const int debut = curseur.position();
     curseur.insertText(ligne);
     QScrollBar* defilement = ui->Memo_Installation->verticalScrollBar();
     defilement->setValue(defilement->maximum());
+    // Ce que le texte entier rendrait, sans le relire à chaque ligne : le texte inséré, relu du
+    // document (fins de ligne devenues séparateurs de paragraphe), avec les conversions de toPlainText.
+    curseur.setPosition(debut, QTextCursor::KeepAnchor);
+    QString inseree = curseur.selectedText();
+    for (QChar& c : inseree) {
+        switch (c.unicode()) {
+        case 0xFDD0:  // début et fin de cadre
+        case 0xFDD1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    m_lignes += inseree.split(u'\n');
     aRepeindre();
 }
 
-QStringList TFormMiseAJour::lignes() const { return ui->Memo_Installation->toPlainText().split(u'\n'); }
+QStringList TFormMiseAJour::lignes() const { return m_lignes; }
+

@@ -3,6 +3,8 @@
 
 #include "noyau/RapportInstallation.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 namespace Ui {
@@ -28,11 +30,21 @@ public:
     void ajouterLigne(const QString& ligne) override;
     QStringList lignes() const override;
 
+    // Intervalle le plus court entre deux dessins déclenchés par des changements.
+    static constexpr int IntervalleDessin = 40;  // ms
+
 protected:
     bool event(QEvent* evenement) override;
 
 private:
     // Un changement pas encore dessiné : repeindre() n'a rien à faire si le pompage l'a déjà dessiné.
     void aRepeindre() { m_aRepeindre = true; }
+    // Dessine la demande de dessin retenue parce qu'elle venait moins de IntervalleDessin après le dernier.
+    void dessinerRetenu();
+
     bool m_aRepeindre = true;
+    QElapsedTimer m_depuisDessin;
+    QTimer m_relache;
+    // Les lignes telles que le texte du compte rendu les rend, tenues à jour ligne par ligne.
+    QStringList m_lignes{QString()};
 };

@@ -24,14 +24,16 @@ struct GestionErreur {
 void messageMuet(j_common_ptr) {}
 
 // CMYK d'Adobe (valeurs inversées) vers RVB.
-void cmjnVersRvb(const JSAMPLE* cmjn, uchar* rvb, JDIMENSION largeur)
+void cmjnVersRvb(const JSAMPLE* cmjn, QRgb* rvb, JDIMENSION largeur)
 {
-    for (JDIMENSION x = 0; x < largeur; ++x) {
-        const int noir = cmjn[4 * x + 3];
-        for (int c = 0; c < 3; ++c)
-            rvb[3 * x + c] = static_cast<uchar>(cmjn[4 * x + c] * noir / 255);
-    }
+    const auto composante = [&](JDIMENSION x, int c) { return cmjn[4 * x + c] * cmjn[4 * x + 3] / 255; };
+    for (JDIMENSION x = 0; x < largeur; ++x)
+        rvb[x] = qRgb(composante(x, 0), composante(x, 1), composante(x, 2));
 }
+
+// Ordre des octets d'un pixel de QImage::Format_RGB32 (0xffRRGGBB dans un mot de 32 bits) : la
+// bibliothèque écrit directement le format que l'affichage emploie, sans conversion ensuite.
+constexpr J_COLOR_SPACE EspaceRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 // Décodage proprement dit. Entre setjmp et un éventuel longjmp, aucun objet C++ local n'est
 // construit ni modifié : l'image est écrite par pointeur dans l'objet de l'appelant.
@@ -50,9 +52,9 @@ bool decoder(const uchar* donnees, unsigned long taille, QImage* image)
     jpeg_mem_src(&info, donnees, taille);
     jpeg_read_header(&info, TRUE);
     const bool cmjn = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmjn ? JCS_CMYK : JCS_RGB;
+    info.out_color_space = cmjn ? JCS_CMYK : EspaceRgb32;
     jpeg_start_decompress(&info);
-    *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);
+    *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
     if (image->isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -64,7 +66,7 @@ bool decoder(const uchar* donnees, unsigned long taille, QImage* image)
         uchar* ligne = image->scanLine(static_cast<int>(info.output_scanline));
         if (cmjn) {
             jpeg_read_scanlines(&info, ligneCmjn, 1);
-            cmjnVersRvb(ligneCmjn[0], ligne, info.output_width);
+            cmjnVersRvb(ligneCmjn[0], reinterpret_cast<QRgb*>(ligne), info.output_width);
         } else {
             JSAMPROW destination = ligne;
             jpeg_read_scanlines(&info, &destination, 1);

@@ -9,7 +9,7 @@ namespace noyau {
 // Vrai si les octets commencent par la signature d'un fichier JPEG.
 bool estJpeg(QByteArrayView octets);
 
-// Image décodée (RVB 24 bits) ; image nulle si les données ne forment pas un JPEG lisible.
+// Image décodée (QImage::Format_RGB32, celui de l'affichage) ; image nulle si les données ne forment pas un JPEG lisible.
 // Les avertissements de la bibliothèque (données corrompues en fin d'image...) ne font pas échouer.
 QImage decoderImageJpeg(QByteArrayView octets);
 

@@ -53,6 +53,7 @@ public:
         if (!dossierExiste(dossierDestination) && !creerDossier(dossierDestination)) {
             const QString texte = QStringLiteral("Impossible de créer le dossier \"") + dossierDestination + QStringLiteral("\".");
             ajouter(texte);
+            m_rapport.repeindre();
             throw Erreur(texte);
         }
 
@@ -64,7 +65,7 @@ public:
             m_rapport.definirDetail(QStringLiteral("La mise à jour   ") + nom + QStringLiteral("   n'est pas nécessaire."));
             ajouter(m_rapport.detail() + QStringLiteral(" ( ") + QString::number(n) + QStringLiteral(" / ") +
                     QString::number(total) + QStringLiteral(" )"));
-            pomperRepeindreAttendre();
+            pomperAttendre();
             noter(etape, avant);
             return true;
         }
@@ -73,7 +74,7 @@ public:
             return refuser(nom, QStringLiteral("son contenu ne correspond pas à l'empreinte de la liste signée!"));
         m_rapport.definirDetail(QStringLiteral("Copie en cours : ") + nom);
         ajouter(m_rapport.detail() + QLatin1Char('(') + compteur + QLatin1Char(')'));
-        pomperRepeindreAttendre();
+        pomperAttendre();
 
         bool bonne = true;
         if (!nouveauNom.isEmpty()) {
@@ -93,8 +94,7 @@ public:
             // L'archive ou le fichier reste au dossier de téléchargement pour le prochain essai.
             const QString texte = QStringLiteral("La mise à jour \"") + nom +
                                   QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
-            ajouter(texte);
-            dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+            montrerErreur(texte);
             return false;
         }
         // Noté avant l'effacement : une entrée reprise retrouve son fichier et le réinstalle.
@@ -106,11 +106,19 @@ public:
 private:
     void ajouter(const QString& ligne) { m_rapport.ajouterLigne(ligne); }
 
-    void pomperRepeindreAttendre()
+    // Le pompage dessine la progression au rythme de la fenêtre, qui espace ses dessins quand les
+    // entrées se suivent de près ; repeindre() la force avant une boîte ou une longue étape.
+    void pomperAttendre()
     {
         horloge().pomper();
-        m_rapport.repeindre();
         horloge().dormir(10);
+    }
+
+    void montrerErreur(const QString& texte)
+    {
+        ajouter(texte);
+        m_rapport.repeindre();
+        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
     }
 
     void noter(const QString& etape, qsizetype avant)
@@ -123,9 +131,7 @@ private:
     // dans une boîte d'erreur ; l'installation s'arrête.
     bool refuser(const QString& nom, const QString& raison)
     {
-        const QString texte = QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : ") + raison;
-        ajouter(texte);
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+        montrerErreur(QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : ") + raison);
         return false;
     }
 
@@ -144,6 +150,7 @@ private:
                 heureLongue(QTime::currentTime()) + QLatin1Char(')'));
         ajouter(QStringLiteral(" "));
         ajouter(QStringLiteral("Veuillez patientez quelques instants..."));
+        m_rapport.repeindre();
         const bool reussie = m_extraire(texteCourt(telecharge), texteCourt(dossierDestination));
         if (reussie)
             ajouter(QStringLiteral("La décompression est terminée, poursuite de la mise à jour en cours... (") +
@@ -216,6 +223,8 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     rapport.definirDetail(QStringLiteral("-> Fin du traitement de l'installation..."));
     EnregistrerRapport(rapport.lignes(), dossier + QStringLiteral("installation.log"));
     horloge().pomper();
+    // Le dernier état reste affiché pendant l'attente.
+    rapport.repeindre();
     horloge().dormir(2000);
     rapport.masquer();
     return resultat;

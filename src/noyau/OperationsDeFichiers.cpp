@@ -49,13 +49,15 @@ bool renommerDossier(const QString& ancien, const QString& nouveau)
 
 bool copierFichier(const QString& source, const QString& cible)
 {
-    const std::uint32_t a = plateforme::attributs(cible.toStdString());
+    // Une seule recherche de la cible : encore absente, elle fait lire tout son dossier.
+    const std::filesystem::path cheminReel = plateforme::resoudre(cible.toStdString());
+    const std::uint32_t a = plateforme::attributsReels(cheminReel);
     if (a != plateforme::AttributsInvalides && (a & (plateforme::AttributLectureSeule | plateforme::AttributDossier)))
         return false;
     QFile entree(resoudre(source));
     if (!entree.open(QIODevice::ReadOnly))
         return false;
-    const QFileInfo reelle(resoudre(cible));
+    const QFileInfo reelle(cheminReel);
     // Copie écrite à côté, sans forcer l'écriture sur disque à chaque fichier (comme l'extraction).
     QFile temporaire(reelle.absolutePath() + QLatin1Char('/') + nomTemporaire());
     if (!temporaire.open(QIODevice::WriteOnly | QIODevice::NewOnly))

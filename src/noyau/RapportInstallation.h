@@ -13,7 +13,8 @@ public:
 
     virtual void afficher() = 0;
     virtual void masquer() = 0;
-    // Redessine la fenêtre tout de suite, sans traiter les autres messages.
+    // Redessine la fenêtre tout de suite, sans traiter les autres messages. Sans cet appel, la
+    // fenêtre peut espacer les dessins que les changements demandent (le pompage les fait).
     virtual void repeindre() = 0;
 
     virtual void definirTitre(const QString& texte) = 0;

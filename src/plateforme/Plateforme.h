@@ -44,6 +44,10 @@ std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view mot
 // Attributs Windows d'un fichier ou dossier ; AttributsInvalides s'il n'existe pas.
 std::uint32_t attributs(std::string_view chemin);
 
+// Les mêmes pour un chemin déjà rendu par resoudre : sans nouvelle recherche de la casse, qui lit
+// tout le dossier d'une cible encore absente.
+std::uint32_t attributsReels(const std::filesystem::path& reel);
+
 // Pose les attributs lecture seule, caché, système (les autres bits sont ignorés).
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs);
 

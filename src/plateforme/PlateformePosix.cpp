@@ -63,6 +63,8 @@ bool memeNom(const char* entree, std::string_view nom, bool nomAscii, const std:
     return minusculesUtf8(e) == nomMinuscules;
 }
 
+}  // namespace
+
 // Attributs d'un chemin réel. La lecture seule suit le bit d'écriture du propriétaire,
 // et non access() : sous root, access() dit toujours « inscriptible ».
 std::uint32_t attributsReels(const fs::path& reel)
@@ -81,8 +83,6 @@ std::uint32_t attributsReels(const fs::path& reel)
         a |= AttributCache;
     return a;
 }
-
-}  // namespace
 
 fs::path resoudre(std::string_view chemin)
 {

@@ -83,6 +83,8 @@ std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view mot
 
 std::uint32_t attributs(std::string_view chemin) { return ::GetFileAttributesA(depuisUtf8(chemin).c_str()); }
 
+std::uint32_t attributsReels(const fs::path& reel) { return ::GetFileAttributesW(reel.c_str()); }
+
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
 {
     const std::string ansi = depuisUtf8(chemin);

@@ -906,6 +906,8 @@ private slots:
         QVERIFY(noyau::estJpeg(octets));
         const QImage image = noyau::decoderImageJpeg(octets);
         QCOMPARE(image.size(), QSize(16, 8));
+        // Décodée dans le format de l'affichage : rien à convertir pour en faire un QPixmap.
+        QCOMPARE(image.format(), QImage::Format_RGB32);
         QVERIFY2(proche(image.pixelColor(2, 4), gauche, 30), qPrintable(image.pixelColor(2, 4).name()));
         QVERIFY2(proche(image.pixelColor(13, 4), droite, 30), qPrintable(image.pixelColor(13, 4).name()));
     }

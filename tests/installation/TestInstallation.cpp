@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -51,6 +52,22 @@ T* enfant(QWidget& fenetre, const char* nom)
         qFatal("Contrôle introuvable : %s", nom);
     return c;
 }
+
+// Note le nombre de paragraphes du texte à chacun de ses dessins.
+class CompteurDeDessins : public QObject {
+public:
+    explicit CompteurDeDessins(QPlainTextEdit* texte) : m_texte(texte) { texte->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* evenement) override
+    {
+        if (evenement->type() == QEvent::Paint)
+            blocsDessines << m_texte->document()->blockCount();
+        return false;
+    }
+    QList<int> blocsDessines;
+
+private:
+    QPlainTextEdit* m_texte;
+};
 
 }  // namespace
 
@@ -110,6 +127,72 @@ private slots:
         QVERIFY(fenetre.isVisible());
         fenetre.masquer();
         QVERIFY(!fenetre.isVisible());
+    }
+
+    // Les lignes rendues sont celles que le texte entier de la fenêtre donnerait, sans le relire.
+    void lignesDuCompteRendu_data()
+    {
+        QTest::addColumn<QString>("ligne");
+        QTest::addColumn<QStringList>("attendues");
+        QTest::newRow("simple") << QStringLiteral("Copie en cours : a.txt(1/2)") << QStringList{"Copie en cours : a.txt(1/2)"};
+        QTest::newRow("vide") << QString() << QStringList{QString()};
+        QTest::newRow("tabulation") << QStringLiteral("a\tb") << QStringList{"a\tb"};
+        QTest::newRow("espace insécable") << QStringLiteral("a\u00A0b") << QStringList{"a b"};
+        QTest::newRow("LF") << QStringLiteral("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << QStringList{"a", "b"};
+        QTest::newRow("séparateur de ligne") << QStringLiteral("a\u2028b") << QStringList{"a", "b"};
+        QTest::newRow("séparateur de paragraphe") << QStringLiteral("a\u2029b") << QStringList{"a", "b"};
+        QTest::newRow("fin finale") << QStringLiteral("a\n") << QStringList{"a", ""};
+    }
+
+    void lignesDuCompteRendu()
+    {
+        QFETCH(QString, ligne);
+        QFETCH(QStringList, attendues);
+        QWidget proprietaire;
+        TFormMiseAJour fenetre(&proprietaire);
+        fenetre.ajouterLigne(QStringLiteral("avant"));
+        fenetre.ajouterLigne(ligne);
+        fenetre.ajouterLigne(QStringLiteral("après"));
+        QCOMPARE(fenetre.lignes(), enfant<QPlainTextEdit>(fenetre, "Memo_Installation")->toPlainText().split(u'\n'));
+        QCOMPARE(fenetre.lignes(), (QStringList{QString(), "avant"} + attendues + QStringList{"après"}));
+    }
+
+    // Des lignes à la suite, pompées une à une : la fenêtre se dessine au plus une fois par
+    // intervalle, et repeindre() dessine tout de suite le dernier état.
+    void compteRenduDessinsEspaces()
+    {
+        QWidget proprietaire;
+        TFormMiseAJour fenetre(&proprietaire);
+        auto* texte = enfant<QPlainTextEdit>(fenetre, "Memo_Installation");
+        CompteurDeDessins dessins(texte);
+        fenetre.afficher();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+        QElapsedTimer duree;
+        duree.start();
+        const int avant = dessins.blocsDessines.size();
+        for (int i = 0; i < 3000; ++i) {
+            fenetre.definirTitre(QStringLiteral("Application d'une mise à jour : %1/3000").arg(i + 1));
+            fenetre.ajouterLigne(QStringLiteral("Copie en cours : f%1.php").arg(i));
+            QCoreApplication::processEvents();
+        }
+        const qint64 ecoule = duree.elapsed();
+        const qsizetype faits = dessins.blocsDessines.size() - avant;
+        const QString bilan = QStringLiteral("%1 dessins en %2 ms").arg(faits).arg(ecoule);
+        QVERIFY2(faits <= 2 + ecoule / TFormMiseAJour::IntervalleDessin, qPrintable(bilan));
+        // L'utilisateur voit le compte rendu avancer.
+        if (ecoule >= 3 * TFormMiseAJour::IntervalleDessin)
+            QVERIFY2(faits >= 1, qPrintable(bilan));
+        fenetre.repeindre();
+        QCOMPARE(dessins.blocsDessines.constLast(), texte->document()->blockCount());
+        // Cachée puis remontrée, la fenêtre dessine ses nouvelles lignes.
+        fenetre.ajouterLigne(QStringLiteral("fin"));
+        fenetre.masquer();
+        fenetre.afficher();
+        QVERIFY(QTest::qWaitFor([&] { return fenetre.testAttribute(Qt::WA_Mapped); }));
+        fenetre.ajouterLigne(QStringLiteral("reprise"));
+        fenetre.repeindre();
+        QCOMPARE(dessins.blocsDessines.constLast(), texte->document()->blockCount());
     }
 
     void fenetreDAttente()

@@ -32,7 +32,12 @@ public:
         ++affichages;
     }
     void masquer() override { visible = false; }
-    void repeindre() override { ++repeints; }
+    void repeindre() override
+    {
+        ++repeints;
+        lignesRepeintes << m_lignes.constLast();
+        repeintes = m_lignes;
+    }
     void definirTitre(const QString& texte) override { m_titre = texte; }
     QString titre() const override { return m_titre; }
     void definirDetail(const QString& texte) override { m_detail = texte; }
@@ -43,6 +48,8 @@ public:
     bool visible = false;
     int affichages = 0;
     int repeints = 0;
+    QStringList lignesRepeintes;  // dernière ligne à chaque repeint
+    QStringList repeintes;        // compte rendu au dernier repeint
 
 private:
     QString m_titre = QStringLiteral("Mise à jour");
@@ -607,6 +614,10 @@ private slots:
         QVERIFY(!rapport.visible);
         QCOMPARE(rapport.detail(), QStringLiteral("-> Fin du traitement de l'installation..."));
         QCOMPARE(m_horloge->attentes.last(), 2000);
+        // La fenêtre peut espacer ses dessins : chaque ligne d'erreur et l'état final sont dessinés.
+        for (const QString& boite : avecA(boites, A()))
+            QVERIFY2(rapport.lignesRepeintes.contains(boite), qPrintable(boite));
+        QCOMPARE(rapport.repeintes, rapport.lignes());
     }
 
     // Un script remplacé reste exécutable : la copie garde les permissions de la cible.
@@ -663,6 +674,7 @@ private slots:
             QCOMPARE(erreur.message(), texte);
         }
         QCOMPARE(rapport.lignes().last(), texte);
+        QCOMPARE(rapport.repeintes, rapport.lignes());
         QVERIFY(rapport.visible);
         QVERIFY(!QFile::exists(telechargement() + QStringLiteral("installation.log")));
         QVERIFY(QFile::exists(telechargement() + QStringLiteral("FICHIERS.INI")));
