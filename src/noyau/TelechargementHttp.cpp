@@ -24,9 +24,9 @@ namespace {
 
 TelechargementHttp::Delais g_delaisParDefaut;
 
-// Des blocs de 100 ko espacent les appels de progression (chacun pompe l'interface
-// quatre fois) sans ralentir le transfert.
-constexpr long TailleTampon = 100 * 1024;
+// Le plus grand tampon de réception que libcurl accepte : moins de tours de sa boucle (lecture,
+// attente, rappel de progression) par Mo, ce qui compte quand l'empreinte occupe déjà le processeur.
+constexpr long TailleTampon = 512 * 1024;
 constexpr long RedirectionsMax = 5;
 
 bool initialiserCurl()
