@@ -374,9 +374,9 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
                                  code == CURLE_OPERATION_TIMEDOUT || code == CURLE_GOT_NOTHING ||
                                  code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
         const QByteArray valideur = t.debut ? t.valideur : valideurReprise;
-        if (panneReseau && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 && t.fichier.fermer() &&
-            ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n')) {
-        } else {
+        const bool garde = panneReseau && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 &&
+                           t.fichier.fermer() && ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n');
+        if (!garde) {
             oublierPartiel();
             // Plage refusée (fichier raccourci sous le même validateur) : on repart de zéro.
             if (code == CURLE_HTTP_RETURNED_ERROR && statut == 416 && !valideurReprise.isEmpty())

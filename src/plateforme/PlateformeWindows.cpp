@@ -165,9 +165,11 @@ FichierSequentiel::~FichierSequentiel() { fermer(); }
 bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)
 {
     fermer();
-    const HANDLE h = ::CreateFileW(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   ajouter ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE || !::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    // OPEN_ALWAYS puis troncature, comme QFile : CREATE_ALWAYS refuserait un fichier caché existant.
+    const HANDLE h = ::CreateFileW(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || (!ajouter && !::SetEndOfFile(h)) ||
+        !::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END)) {
         m_erreur = static_cast<int>(::GetLastError());
         if (h != INVALID_HANDLE_VALUE)
             ::CloseHandle(h);

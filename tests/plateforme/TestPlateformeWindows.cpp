@@ -222,6 +222,7 @@ void TestPlateformeWindows::fichierSequentiel()
         QVERIFY(fichier.ecrire("ij") && fichier.vider() && fichier.ecrire("k") && fichier.fermer());
     }
     QCOMPARE(lireOctets(chemin), QByteArray("k"));
+    QVERIFY(poserAttributs(chemin, FILE_ATTRIBUTE_HIDDEN));  // un fichier caché se remplace aussi
     {
         FichierSequentiel fichier;
         QVERIFY(fichier.ouvrir(cheminNatif, false));
