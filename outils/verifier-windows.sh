@@ -38,7 +38,10 @@ int main()
                     shell().fermerConsoleServeur() && !occupantPort(8082).has_value() &&
                     !shell().occupantPort(8082).has_value();
     shell().retenirConsoleServeur(processus);
-    return ok ? 0 : 1;
+    FichierSequentiel fichier;
+    const bool ecrit = fichier.ouvrir("x", true) && fichier.ecrire("y") && fichier.vider() && fichier.fermer() &&
+                       !fichier.erreur().empty();
+    return ok && ecrit ? 0 : 1;
 }
 FIN
 "$compilateur" -std=c++20 -Wall -Wextra -Werror -I"$racine/src" "$sortie/appels.cpp" -o "$sortie/appels.exe" \

@@ -12,10 +12,12 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 
@@ -24,6 +26,13 @@ namespace {
 constexpr qint64 Mo = 1024 * 1024;
 constexpr int TailleMo = 500;
 constexpr int Tours = 3;
+
+// Charge moyenne de la machine sur une minute : les autres travaux faussent la comparaison.
+double chargeMachine()
+{
+    double charge = 0;
+    return getloadavg(&charge, 1) == 1 ? charge : -1;
+}
 
 long picMemoireKo()
 {
@@ -131,6 +140,7 @@ int mesurer()
     double curlSync = 1e9;
     MesureNoyau sans{1e9, 1e9, 0};
     MesureNoyau avec{1e9, 1e9, 0};
+    const double chargeAvant = chargeMachine();
     std::printf("%d Mo depuis %s\n", TailleMo, qPrintable(adresse));
     for (int tour = 1; tour <= Tours; ++tour) {
         const double c = telechargerAvecCurl(adresse, cible, false);
@@ -156,6 +166,8 @@ int mesurer()
                 sans.total / curlSync, avec.total / curlSync, sans.transfert / curlSeul);
     std::printf("pic mémoire du processus : %.1f Mo (avant téléchargement %.1f Mo, objectif < 64 Mo)\n",
                 picNoyau / 1024.0, picAvant / 1024.0);
+    std::printf("charge de la machine sur 1 min : %.2f au début, %.2f à la fin (%d cœurs)\n", chargeAvant,
+                chargeMachine(), QThread::idealThreadCount());
 
     serveur.terminate();
     serveur.waitForFinished();

@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -23,9 +24,9 @@ namespace {
 
 TelechargementHttp::Delais g_delaisParDefaut;
 
-// Des blocs de 100 ko espacent les appels de progression (chacun pompe l'interface
-// quatre fois) sans ralentir le transfert.
-constexpr long TailleTampon = 100 * 1024;
+// Le plus grand tampon de réception que libcurl accepte : moins de tours de sa boucle (lecture,
+// attente, rappel de progression) par Mo, ce qui compte quand l'empreinte occupe déjà le processeur.
+constexpr long TailleTampon = 512 * 1024;
 constexpr long RedirectionsMax = 5;
 
 bool initialiserCurl()
@@ -58,7 +59,7 @@ bool estHexadecimal(const QString& texte)
 // État d'un transfert, partagé avec les rappels de libcurl.
 struct Transfert {
     CURL* curl = nullptr;
-    QFile fichier;  // fichier partiel, renommé sur la cible une fois complet et vérifié
+    plateforme::FichierSequentiel fichier;  // fichier partiel, renommé sur la cible une fois complet et vérifié
     std::optional<Empreinte> empreinte;
     std::optional<qint64> tailleAttendue;
     qint64 tailleMaximale = -1;
@@ -118,8 +119,8 @@ struct Transfert {
                 return false;
             }
         } else if (deja > 0) {
-            if (!fichier.resize(0)) {
-                raison = QStringLiteral("écriture impossible : %1").arg(fichier.errorString());
+            if (!fichier.vider()) {
+                raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(fichier.erreur()));
                 return false;
             }
             deja = 0;
@@ -172,8 +173,8 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
         t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
-    if (t.fichier.write(donnees, n) != n) {
-        t.raison = QStringLiteral("écriture impossible : %1").arg(t.fichier.errorString());
+    if (!t.fichier.ecrire({donnees, size_t(n)})) {
+        t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
         return 0;
     }
     if (t.empreinte)
@@ -310,13 +311,13 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         }
     }
     const auto oublierPartiel = [&] {
-        t.fichier.close();
+        t.fichier.fermer();
         QFile::remove(partiel);
         QFile::remove(fichierValideur);
     };
-    t.fichier.setFileName(partiel);
-    if (!t.fichier.open(t.deja > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) {
-        const QString erreur = t.fichier.errorString();
+    const std::filesystem::path cheminPartiel = cheminUtf8(partiel.toStdString());
+    if (!t.fichier.ouvrir(cheminPartiel, t.deja > 0)) {
+        const QString erreur = QString::fromStdString(t.fichier.erreur());
         oublierPartiel();
         return echec(QStringLiteral("impossible d'écrire le fichier %1 : %2").arg(cheminLocal, erreur));
     }
@@ -373,10 +374,9 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
                                  code == CURLE_OPERATION_TIMEDOUT || code == CURLE_GOT_NOTHING ||
                                  code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
         const QByteArray valideur = t.debut ? t.valideur : valideurReprise;
-        if (panneReseau && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 && t.fichier.flush() &&
-            ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n')) {
-            t.fichier.close();
-        } else {
+        const bool garde = panneReseau && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 &&
+                           t.fichier.fermer() && ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n');
+        if (!garde) {
             oublierPartiel();
             // Plage refusée (fichier raccourci sous le même validateur) : on repart de zéro.
             if (code == CURLE_HTTP_RETURNED_ERROR && statut == 416 && !valideurReprise.isEmpty())
@@ -395,10 +395,9 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         raison = QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.obtenus()).arg(*t.tailleAttendue);
     else if (t.empreinte && t.empreinte->resultat() != QByteArray::fromHex(sha256.toLatin1()))
         raison = QStringLiteral("empreinte SHA-256 différente de celle annoncée");
-    else if (!t.fichier.flush())
-        raison = QStringLiteral("écriture impossible : %1").arg(t.fichier.errorString());
-    t.fichier.close();
-    if (raison.isEmpty() && !plateforme::remplacerFichier(cheminUtf8(partiel.toStdString()), cheminUtf8(cible.toStdString())))
+    else if (!t.fichier.fermer())
+        raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
+    if (raison.isEmpty() && !plateforme::remplacerFichier(cheminPartiel, cheminUtf8(cible.toStdString())))
         raison = QStringLiteral("impossible de remplacer le fichier %1").arg(cheminLocal);
     if (!raison.isEmpty()) {
         oublierPartiel();

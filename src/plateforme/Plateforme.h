@@ -83,6 +83,34 @@ void garderGrandesAllocations();
 // après une coupure de courant, la cible est l'ancienne ou la nouvelle, jamais un fichier à moitié écrit.
 bool remplacerFichier(const std::filesystem::path& temporaire, const std::filesystem::path& cible);
 
+// Fichier écrit d'un bout à l'autre (téléchargement) : chaque écriture va droit au système, sans
+// tampon, et l'écriture sur le disque des octets déjà reçus est lancée par tranches en arrière-plan,
+// là où le système le permet, pour que la synchronisation finale (remplacerFichier) soit courte.
+// Rien n'est promis sur le disque avant cette synchronisation.
+class FichierSequentiel {
+public:
+    FichierSequentiel() = default;
+    ~FichierSequentiel();
+    FichierSequentiel(const FichierSequentiel&) = delete;
+    FichierSequentiel& operator=(const FichierSequentiel&) = delete;
+
+    // Crée le fichier s'il manque ; `ajouter` : écrit à la suite de son contenu, sinon le vide.
+    bool ouvrir(const std::filesystem::path& chemin, bool ajouter);
+    // Tout ou échec.
+    bool ecrire(std::string_view octets);
+    // Ramène le fichier à zéro octet ; l'écriture reprend au début.
+    bool vider();
+    bool fermer();
+    // Texte du système pour le dernier échec, UTF-8.
+    std::string erreur() const;
+
+private:
+    std::intptr_t m_fichier = -1;  // descripteur POSIX ou HANDLE de Windows
+    std::uint64_t m_position = 0;  // POSIX : taille du fichier écrit
+    std::uint64_t m_lance = 0;     // POSIX : début de ce qui n'est pas encore parti vers le disque
+    int m_erreur = 0;
+};
+
 // Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
 bool effacerDossier(std::string_view chemin);
 

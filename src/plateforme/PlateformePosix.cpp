@@ -220,6 +220,81 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     return ecrit && std::rename(temporaire.c_str(), cible.c_str()) == 0;
 }
 
+namespace {
+
+// Écart entre deux lancements de l'écriture sur le disque : assez grand pour peu d'appels, assez
+// petit pour que le disque travaille pendant que le fichier arrive.
+constexpr std::uint64_t TrancheMiseSurDisque = 8 * 1024 * 1024;
+
+}  // namespace
+
+FichierSequentiel::~FichierSequentiel() { fermer(); }
+
+bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)
+{
+    fermer();
+    const int d = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (ajouter ? O_APPEND : O_TRUNC), 0666);
+    struct stat etat{};
+    if (d < 0 || ::fstat(d, &etat) != 0) {
+        m_erreur = errno;
+        if (d >= 0)
+            ::close(d);
+        return false;
+    }
+    m_fichier = d;
+    m_position = m_lance = static_cast<std::uint64_t>(etat.st_size);
+    return true;
+}
+
+bool FichierSequentiel::ecrire(std::string_view octets)
+{
+    const int d = static_cast<int>(m_fichier);
+    for (std::size_t ecrits = 0; ecrits < octets.size();) {
+        const ssize_t n = ::write(d, octets.data() + ecrits, octets.size() - ecrits);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_erreur = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        ecrits += static_cast<std::size_t>(n);
+    }
+    m_position += octets.size();
+#if defined(__linux__)
+    // Simple conseil au noyau : un échec ici ressortira, s'il le faut, à la synchronisation finale.
+    if (m_position - m_lance >= TrancheMiseSurDisque) {
+        ::sync_file_range(d, static_cast<off_t>(m_lance), static_cast<off_t>(m_position - m_lance),
+                          SYNC_FILE_RANGE_WRITE);
+        m_lance = m_position;
+    }
+#endif
+    return true;
+}
+
+bool FichierSequentiel::vider()
+{
+    const int d = static_cast<int>(m_fichier);
+    if (::ftruncate(d, 0) != 0 || ::lseek(d, 0, SEEK_SET) != 0) {
+        m_erreur = errno;
+        return false;
+    }
+    m_position = m_lance = 0;
+    return true;
+}
+
+bool FichierSequentiel::fermer()
+{
+    if (m_fichier < 0)
+        return true;
+    const bool ferme = ::close(static_cast<int>(m_fichier)) == 0;
+    if (!ferme)
+        m_erreur = errno;
+    m_fichier = -1;
+    return ferme;
+}
+
+std::string FichierSequentiel::erreur() const { return std::generic_category().message(m_erreur); }
+
 bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
 {
     const int d = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

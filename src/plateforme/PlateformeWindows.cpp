@@ -162,6 +162,76 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     return ecrit && ::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+FichierSequentiel::~FichierSequentiel() { fermer(); }
+
+bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)
+{
+    fermer();
+    // OPEN_ALWAYS puis troncature, comme QFile : CREATE_ALWAYS refuserait un fichier caché existant.
+    const HANDLE h = ::CreateFileW(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || (!ajouter && !::SetEndOfFile(h)) ||
+        !::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END)) {
+        m_erreur = static_cast<int>(::GetLastError());
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+        return false;
+    }
+    m_fichier = reinterpret_cast<std::intptr_t>(h);
+    return true;
+}
+
+// Pas de lancement explicite vers le disque : le gestionnaire de cache de Windows écrit de lui-même
+// les pages modifiées dans la seconde qui suit.
+bool FichierSequentiel::ecrire(std::string_view octets)
+{
+    const HANDLE h = reinterpret_cast<HANDLE>(m_fichier);
+    for (std::size_t ecrits = 0; ecrits < octets.size();) {
+        DWORD n = 0;
+        const DWORD morceau = static_cast<DWORD>((std::min<std::size_t>)(octets.size() - ecrits, 1u << 30));
+        if (!::WriteFile(h, octets.data() + ecrits, morceau, &n, nullptr) || n == 0) {
+            m_erreur = static_cast<int>(::GetLastError());
+            return false;
+        }
+        ecrits += n;
+    }
+    return true;
+}
+
+bool FichierSequentiel::vider()
+{
+    const HANDLE h = reinterpret_cast<HANDLE>(m_fichier);
+    if (!::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !::SetEndOfFile(h)) {
+        m_erreur = static_cast<int>(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool FichierSequentiel::fermer()
+{
+    if (m_fichier == -1)
+        return true;
+    const bool ferme = ::CloseHandle(reinterpret_cast<HANDLE>(m_fichier)) != 0;
+    if (!ferme)
+        m_erreur = static_cast<int>(::GetLastError());
+    m_fichier = -1;
+    return ferme;
+}
+
+std::string FichierSequentiel::erreur() const
+{
+    wchar_t* texte = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, static_cast<DWORD>(m_erreur), 0, reinterpret_cast<wchar_t*>(&texte), 0, nullptr);
+    std::wstring_view message(texte, n);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+        message.remove_suffix(1);
+    std::string resultat = depuisLarge(message, CP_UTF8);
+    ::LocalFree(texte);
+    return resultat;
+}
+
 bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
 {
     HANDLE h = ::CreateFileW(fichier.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,

@@ -14,8 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 using namespace plateforme;
 
@@ -77,6 +79,15 @@ int membresVivants(pid_t groupe)
 
 std::string s(const QString& texte) { return texte.toStdString(); }
 
+// Octets reconnaissables, différents d'un morceau à l'autre.
+QByteArray motif(qsizetype taille, int graine)
+{
+    QByteArray octets(taille, Qt::Uninitialized);
+    for (qsizetype i = 0; i < taille; ++i)
+        octets[i] = char((i * 7 + graine * 13) & 0xFF);
+    return octets;
+}
+
 }  // namespace
 
 class TestPlateforme : public QObject {
@@ -96,6 +107,9 @@ private slots:
     void versUtf8_data();
     void versUtf8();
     void cheminEtLecteurDuProgramme();
+    void fichierSequentiel_data();
+    void fichierSequentiel();
+    void fichierSequentielEchecs();
 
     void executerScriptDetache();
     void executerEchecs_data();
@@ -331,6 +345,64 @@ void TestPlateforme::cheminEtLecteurDuProgramme()
     }
     QCOMPARE(lecteurSysteme(), std::string("/"));
     QCOMPARE(dossierWindows(), std::string());
+}
+
+void TestPlateforme::fichierSequentiel_data()
+{
+    constexpr qsizetype Mo = 1024 * 1024;
+    QTest::addColumn<QByteArray>("ancien");  // nul : pas de fichier
+    QTest::addColumn<bool>("ajouter");
+    QTest::addColumn<bool>("vider");  // après les morceaux, suivis alors d'un dernier morceau
+    QTest::addColumn<QList<qsizetype>>("morceaux");
+    // Les tranches lancées vers le disque (8 Mo) sont franchies en cours de morceau et depuis un début non nul.
+    QTest::newRow("nouveau, plusieurs tranches") << QByteArray() << false << false
+                                                 << QList<qsizetype>{3 * Mo, 6 * Mo, 1, 8 * Mo, 16 * 1024};
+    QTest::newRow("ancien contenu remplacé") << QByteArray("ancien contenu") << false << false << QList<qsizetype>{4};
+    QTest::newRow("ajout au bout") << QByteArray("début-") << true << false << QList<qsizetype>{5};
+    QTest::newRow("ajout au-delà d'une tranche") << motif(7 * Mo, 9) << true << false << QList<qsizetype>{9 * Mo};
+    QTest::newRow("ajout à un fichier absent") << QByteArray() << true << false << QList<qsizetype>{10};
+    QTest::newRow("vidé, ouvert pour ajouter") << motif(5 * Mo, 9) << true << true << QList<qsizetype>{4 * Mo, 3};
+    QTest::newRow("vidé après une tranche") << QByteArray() << false << true << QList<qsizetype>{9 * Mo, 3};
+}
+
+void TestPlateforme::fichierSequentiel()
+{
+    QFETCH(QByteArray, ancien);
+    QFETCH(bool, ajouter);
+    QFETCH(bool, vider);
+    QFETCH(QList<qsizetype>, morceaux);
+    const QString chemin = m_dossier->filePath("reçu.bin");
+    if (!ancien.isNull())
+        ecrire(chemin, ancien);
+
+    FichierSequentiel fichier;
+    QVERIFY(fichier.ouvrir(s(chemin), ajouter));
+    QByteArray attendu = ajouter ? ancien : QByteArray();
+    for (int i = 0; i < morceaux.size(); ++i) {
+        const QByteArray morceau = motif(morceaux[i], i);
+        QVERIFY(fichier.ecrire({morceau.constData(), size_t(morceau.size())}));
+        attendu += morceau;
+        if (vider && i == morceaux.size() - 2) {
+            QVERIFY(fichier.vider());
+            QCOMPARE(QFileInfo(chemin).size(), 0);
+            attendu.clear();
+        }
+    }
+    QVERIFY(fichier.fermer());
+    QVERIFY(lire(chemin) == attendu);
+}
+
+void TestPlateforme::fichierSequentielEchecs()
+{
+    FichierSequentiel fichier;
+    QVERIFY(!fichier.ouvrir(s(m_dossier->filePath("absent/reçu.bin")), false));
+    QCOMPARE(fichier.erreur(), std::generic_category().message(ENOENT));
+
+    // Disque plein : /dev/full refuse toute écriture.
+    QVERIFY(fichier.ouvrir("/dev/full", false));
+    QVERIFY(!fichier.ecrire("octets"));
+    QCOMPARE(fichier.erreur(), std::generic_category().message(ENOSPC));
+    QVERIFY(fichier.fermer());
 }
 
 void TestPlateforme::executerScriptDetache()

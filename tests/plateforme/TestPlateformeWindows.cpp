@@ -59,6 +59,7 @@ private slots:
     void pageDeCode_data();
     void pageDeCode();
     void cheminEtLecteurs();
+    void fichierSequentiel();
 
     void executerScript();
     void executerEchecs_data();
@@ -196,6 +197,42 @@ void TestPlateformeWindows::cheminEtLecteurs()
     const QString windows = QString::fromStdString(dossierWindows());
     QVERIFY(!windows.endsWith('\\'));
     QVERIFY(QFileInfo(windows + "\\system32").isDir());
+}
+
+void TestPlateformeWindows::fichierSequentiel()
+{
+    const QString chemin = m_dossier->filePath("reçu.bin");
+    const std::filesystem::path cheminNatif = resoudre(s(natif(chemin)));
+    {
+        FichierSequentiel fichier;
+        QVERIFY(fichier.ouvrir(cheminNatif, false));
+        QVERIFY(fichier.ecrire("abc") && fichier.ecrire("def"));
+        QVERIFY(fichier.fermer());
+    }
+    QCOMPARE(lireOctets(chemin), QByteArray("abcdef"));
+    {
+        FichierSequentiel fichier;
+        QVERIFY(fichier.ouvrir(cheminNatif, true));
+        QVERIFY(fichier.ecrire("gh"));
+    }
+    QCOMPARE(lireOctets(chemin), QByteArray("abcdefgh"));
+    {
+        FichierSequentiel fichier;
+        QVERIFY(fichier.ouvrir(cheminNatif, true));
+        QVERIFY(fichier.ecrire("ij") && fichier.vider() && fichier.ecrire("k") && fichier.fermer());
+    }
+    QCOMPARE(lireOctets(chemin), QByteArray("k"));
+    QVERIFY(poserAttributs(chemin, FILE_ATTRIBUTE_HIDDEN));  // un fichier caché se remplace aussi
+    {
+        FichierSequentiel fichier;
+        QVERIFY(fichier.ouvrir(cheminNatif, false));
+        QVERIFY(fichier.ecrire("neuf") && fichier.fermer());
+    }
+    QCOMPARE(lireOctets(chemin), QByteArray("neuf"));
+
+    FichierSequentiel fichier;
+    QVERIFY(!fichier.ouvrir(resoudre(s(natif(m_dossier->filePath("absent/reçu.bin")))), false));
+    QVERIFY(!fichier.erreur().empty());
 }
 
 void TestPlateformeWindows::executerScript()
