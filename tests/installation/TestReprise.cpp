@@ -370,7 +370,7 @@ private slots:
         for (int k = 1; k <= 6; ++k)
             points.append({-1, duree * k / 7});
 
-        int tues = 0;
+        int interrompues = 0;  // tuées avant leur fin
         for (const Point& point : std::as_const(points)) {
             const QString cas = point.etapes >= 0 ? QStringLiteral("tué après %1 étape(s)").arg(point.etapes)
                                                   : QStringLiteral("tué à %1 ms").arg(point.ms);
@@ -384,25 +384,28 @@ private slots:
                 enfant.waitForFinished(int(point.ms));
             }
             const bool tue = enfant.state() == QProcess::Running;
-            if (tue) {
+            if (tue)
                 enfant.kill();  // SIGKILL
-                ++tues;
-            }
             // Un enfant qui a fini de lui-même avant l'arrêt est déjà terminé : rien à attendre.
             QVERIFY(enfant.state() == QProcess::NotRunning || enfant.waitForFinished(120000));
+            // Tué après la fin de l'installation (pendant sa sortie), il ne laisse rien en attente :
+            // ni marqueur, ni journal.
+            const bool enAttente = QFile::exists(A + QStringLiteral("Download/AFaire.maj")) || QFile::exists(cheminJournal(A));
+            QVERIFY(tue || !enAttente);
+            interrompues += enAttente;
 
             QProcess relance;
             QVERIFY(lancerEnfant(relance, A));
             QVERIFY(relance.waitForFinished(120000));
             QCOMPARE(relance.exitStatus(), QProcess::NormalExit);
             // Un enfant qui a fini avant l'arrêt ne laisse rien à installer au démarrage suivant.
-            QCOMPARE(QString::fromUtf8(relance.readAllStandardOutput()).trimmed(), tue ? InstallationDetectee : QString());
+            QCOMPARE(QString::fromUtf8(relance.readAllStandardOutput()).trimmed(), enAttente ? InstallationDetectee : QString());
             QCOMPARE(relance.exitCode(), 0);
             verifierFinie(A, cas);
         }
-        qInfo("%lld points d'arrêt, %d processus tués en route (durée d'une installation : %lld ms)",
-              static_cast<long long>(points.size()), tues, static_cast<long long>(duree));
-        QVERIFY(tues > 0);
+        qInfo("%lld points d'arrêt, %d installations tuées en route (durée d'une installation : %lld ms)",
+              static_cast<long long>(points.size()), interrompues, static_cast<long long>(duree));
+        QVERIFY(interrompues > 0);
 #endif
     }
 };
