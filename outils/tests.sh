@@ -14,7 +14,7 @@ ctest --preset defaut
 
 # Suite Windows (mingw-w64, tests sous Wine) sur le préfixe des bibliothèques Windows gardé en cache
 # (outils/windows/prefixe.sh). Le construire de rien (Qt, libcurl, libzip, libjpeg, libcrypto) prend
-# près d'une heure sur deux cœurs : jamais sans qu'on le demande.
+# trois quarts d'heure sur deux cœurs : jamais sans qu'on le demande.
 #   ONDREL_WINDOWS=cache (défaut) : la suite tourne si le préfixe de la clé courante existe, sinon
 #     elle est sautée et le message dit pourquoi ;
 #   ONDREL_WINDOWS=construire : le préfixe est construit s'il manque ;
@@ -28,7 +28,7 @@ case "${ONDREL_WINDOWS:-cache}" in
     else
       echo "Suite Windows NON LANCÉE : préfixe des bibliothèques Windows absent ($prefixe)."
       echo "  Le construire (Qt, libcurl, libzip, libjpeg, libcrypto depuis les sources Debian) prend"
-      echo "  près d'une heure sur deux cœurs : ONDREL_WINDOWS=construire sh outils/tests.sh"
+      echo "  trois quarts d'heure sur deux cœurs : ONDREL_WINDOWS=construire sh outils/tests.sh"
     fi ;;
   *)
     echo "Suite Windows NON LANCÉE : ONDREL_WINDOWS=${ONDREL_WINDOWS}." ;;
