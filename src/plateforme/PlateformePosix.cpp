@@ -226,6 +226,20 @@ namespace {
 // petit pour que le disque travaille pendant que le fichier arrive.
 constexpr std::uint64_t TrancheMiseSurDisque = 8 * 1024 * 1024;
 
+// Écrit tous les octets, en reprenant après une interruption ; 0, ou le code d'erreur du système.
+int ecrireTout(int d, std::string_view octets)
+{
+    for (std::size_t ecrits = 0; ecrits < octets.size();) {
+        const ssize_t n = ::write(d, octets.data() + ecrits, octets.size() - ecrits);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        ecrits += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 FichierSequentiel::~FichierSequentiel() { fermer(); }
@@ -249,16 +263,9 @@ bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)
 bool FichierSequentiel::ecrire(std::string_view octets)
 {
     const int d = static_cast<int>(m_fichier);
-    for (std::size_t ecrits = 0; ecrits < octets.size();) {
-        const ssize_t n = ::write(d, octets.data() + ecrits, octets.size() - ecrits);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_erreur = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        ecrits += static_cast<std::size_t>(n);
-    }
+    m_erreur = ecrireTout(d, octets);
+    if (m_erreur != 0)
+        return false;
     m_position += octets.size();
 #if defined(__linux__)
     // Simple conseil au noyau : un échec ici ressortira, s'il le faut, à la synchronisation finale.
@@ -300,15 +307,7 @@ bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
     const int d = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (d < 0)
         return false;
-    bool reussi = true;
-    for (std::size_t ecrits = 0; reussi && ecrits < octets.size();) {
-        const ssize_t n = ::write(d, octets.data() + ecrits, octets.size() - ecrits);
-        if (n < 0 && errno == EINTR)
-            continue;
-        reussi = n > 0;
-        ecrits += reussi ? static_cast<std::size_t>(n) : 0;
-    }
-    reussi = reussi && ::fsync(d) == 0;
+    const bool reussi = ecrireTout(d, octets) == 0 && ::fsync(d) == 0;
     return ::close(d) == 0 && reussi;
 }
 

@@ -181,21 +181,31 @@ bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)
     return true;
 }
 
+namespace {
+
+// Écrit tous les octets, par morceaux d'au plus 1 Gio (WriteFile compte en DWORD).
+bool ecrireTout(HANDLE h, std::string_view octets)
+{
+    for (std::size_t ecrits = 0; ecrits < octets.size();) {
+        DWORD n = 0;
+        const DWORD morceau = static_cast<DWORD>((std::min<std::size_t>)(octets.size() - ecrits, 1u << 30));
+        if (!::WriteFile(h, octets.data() + ecrits, morceau, &n, nullptr) || n == 0)
+            return false;
+        ecrits += n;
+    }
+    return true;
+}
+
+}  // namespace
+
 // Pas de lancement explicite vers le disque : le gestionnaire de cache de Windows écrit de lui-même
 // les pages modifiées dans la seconde qui suit.
 bool FichierSequentiel::ecrire(std::string_view octets)
 {
-    const HANDLE h = reinterpret_cast<HANDLE>(m_fichier);
-    for (std::size_t ecrits = 0; ecrits < octets.size();) {
-        DWORD n = 0;
-        const DWORD morceau = static_cast<DWORD>((std::min<std::size_t>)(octets.size() - ecrits, 1u << 30));
-        if (!::WriteFile(h, octets.data() + ecrits, morceau, &n, nullptr) || n == 0) {
-            m_erreur = static_cast<int>(::GetLastError());
-            return false;
-        }
-        ecrits += n;
-    }
-    return true;
+    if (ecrireTout(reinterpret_cast<HANDLE>(m_fichier), octets))
+        return true;
+    m_erreur = static_cast<int>(::GetLastError());
+    return false;
 }
 
 bool FichierSequentiel::vider()
@@ -238,14 +248,7 @@ bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
                              nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    bool reussi = true;
-    for (std::size_t ecrits = 0; reussi && ecrits < octets.size();) {
-        DWORD n = 0;
-        const DWORD morceau = static_cast<DWORD>((std::min<std::size_t>)(octets.size() - ecrits, 1u << 30));
-        reussi = ::WriteFile(h, octets.data() + ecrits, morceau, &n, nullptr) && n > 0;
-        ecrits += n;
-    }
-    reussi = reussi && ::FlushFileBuffers(h);
+    const bool reussi = ecrireTout(h, octets) && ::FlushFileBuffers(h);
     return ::CloseHandle(h) && reussi;
 }
 

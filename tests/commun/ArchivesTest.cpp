@@ -8,12 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #ifdef Q_OS_WIN
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QTemporaryDir>
 #include <QThread>
 #include <windows.h>
 #endif
@@ -75,12 +75,6 @@ bool estCheminWindows(const QString& texte)
 {
     return texte.size() > 2 && texte[0].isLetter() && texte[1] == u':' && (texte[2] == u'/' || texte[2] == u'\\');
 }
-
-}  // namespace
-#endif
-
-#ifdef Q_OS_WIN
-namespace {
 
 // Sous Wine, un programme Linux démarre, mais Wine rend la main aussitôt, sans son code de sortie,
 // et le programme attend des chemins Unix : /bin/sh le lance avec les chemins convertis, ses

@@ -1,6 +1,10 @@
 #include "Doublures.h"
 
+#include "noyau/TelechargementHttp.h"
+#include "noyau/VerificationSignature.h"
+
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTest>
 
 DialoguesScriptes::DialoguesScriptes() { noyau::installerDialogues(this); }
@@ -111,3 +115,10 @@ std::optional<plateforme::OccupantPort> ShellFactice::occupantPort(std::uint16_t
 }
 
 void ShellFactice::resultatPour(const std::string& fin, std::intptr_t resultat) { m_resultats.append({fin, resultat}); }
+
+void reglerTestsDeMiseAJour()
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    noyau::TelechargementHttp::definirDelaisParDefaut({2000, 1});
+    noyau::definirClesDeConfiance(QStringList());
+}

@@ -109,3 +109,8 @@ private:
     bool m_echecSiAbsent = false;
     QMap<std::uint16_t, plateforme::OccupantPort> m_occupants;
 };
+
+// Réglages des tests de la mise à jour en ligne, pour tout l'exécutable : textes en français, serveur
+// figé arrêté au bout d'une seconde (60 s en production), listes non signées sauf dans les tests de
+// signature, qui choisissent leur clé.
+void reglerTestsDeMiseAJour();

@@ -6,8 +6,6 @@
 #include <QLibrary>
 #include <QTest>
 
-inline bool sousWine();
-
 #ifdef Q_OS_WIN
 #define OUTILS_LINUX_REQUIS()                                                                                      \
     do {                                                                                                           \

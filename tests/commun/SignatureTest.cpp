@@ -12,15 +12,13 @@
 
 namespace {
 
-struct LibererCle {
-    void operator()(EVP_PKEY* cle) const { EVP_PKEY_free(cle); }
-};
-using Cle = std::unique_ptr<EVP_PKEY, LibererCle>;
+using Cle = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 Cle cleSecrete(const QByteArray& graine)
 {
     return Cle(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(graine.constData()),
-                                            size_t(graine.size())));
+                                            size_t(graine.size())),
+               EVP_PKEY_free);
 }
 
 QByteArray signerEd25519(const QByteArray& graine, const QByteArray& message)

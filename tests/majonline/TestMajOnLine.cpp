@@ -306,11 +306,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        // Un serveur figé n'arrête le téléchargement qu'au bout d'une seconde ici (60 s en production).
-        noyau::TelechargementHttp::definirDelaisParDefaut({2000, 1});
-        // Listes non signées, sauf dans les tests de signature qui choisissent leur clé.
-        noyau::definirClesDeConfiance(QStringList());
+        reglerTestsDeMiseAJour();
     }
 
     void init()
