@@ -3,6 +3,7 @@
 #include "CheminUtf8.h"
 #include "Empreinte.h"
 #include "Fichiers.h"
+#include "ReceptionEnParallele.h"
 #include "plateforme/Plateforme.h"
 
 #include <QElapsedTimer>
@@ -61,6 +62,7 @@ struct Transfert {
     CURL* curl = nullptr;
     plateforme::FichierSequentiel fichier;  // fichier partiel, renommé sur la cible une fois complet et vérifié
     std::optional<Empreinte> empreinte;
+    std::optional<ReceptionEnParallele> reception;  // écrit le fichier et l'empreinte dès le premier octet
     std::optional<qint64> tailleAttendue;
     qint64 tailleMaximale = -1;
     const TelechargementHttp::Progression* progression = nullptr;
@@ -173,12 +175,12 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
         t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
-    if (!t.fichier.ecrire({donnees, size_t(n)})) {
+    if (!t.reception)
+        t.reception.emplace(t.fichier, t.empreinte ? &*t.empreinte : nullptr);
+    if (!t.reception->ajouter(donnees, n)) {
         t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
         return 0;
     }
-    if (t.empreinte)
-        t.empreinte->ajouter(donnees, n);
     t.recus += n;
     return size_t(n);
 }
@@ -357,6 +359,9 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     }
 
     const CURLcode code = curl_easy_perform(c);
+    // Le fichier et l'empreinte ne sont complets qu'une fois le second fil arrêté.
+    if (t.reception && !t.reception->finir() && t.raison.isEmpty())
+        t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
     if (t.exception) {
         oublierPartiel();
         std::rethrow_exception(t.exception);
@@ -391,7 +396,9 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     if (progression)
         t.signalerFin();
     QString raison;
-    if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
+    if (!t.raison.isEmpty())
+        raison = t.raison;
+    else if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
         raison = QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.obtenus()).arg(*t.tailleAttendue);
     else if (t.empreinte && t.empreinte->resultat() != QByteArray::fromHex(sha256.toLatin1()))
         raison = QStringLiteral("empreinte SHA-256 différente de celle annoncée");

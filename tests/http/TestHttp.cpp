@@ -48,6 +48,8 @@ private slots:
     void dossierCibleAbsent();
     void tailleMaximale();
     void exceptionDeLaProgression();
+    void disquePlein_data();
+    void disquePlein();
     void reprise_data();
     void reprise();
     void pasDeReprise_data();
@@ -98,6 +100,7 @@ void TestHttp::initTestCase()
     s.servir("/avec blanc é.bin", m_contenu);
     s.servirParMorceaux("/morceaux.bin", m_contenu);
     s.servir("/vide.bin", QByteArray());
+    s.servir("/petit.bin", "quelques octets");
     s.repondreStatut("/erreur500", 500);
     s.couperApres("/coupe.bin", m_contenu, m_contenu.size() / 2);
     // Un seul octet puis plus rien : libcurl mesure le débit sur quelques secondes glissantes,
@@ -290,6 +293,35 @@ void TestHttp::exceptionDeLaProgression()
                                                         [](qint64, qint64) { throw noyau::Erreur("arrêt"); }));
     QCOMPARE(lireOuAbsent(cible()), AncienContenu);
     QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+}
+
+void TestHttp::disquePlein_data()
+{
+    // L'écriture se fait par blocs dans un second fil : l'échec peut n'apparaître qu'à la fin.
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<bool>("avecEmpreinte");
+    QTest::newRow("plusieurs blocs, avec empreinte") << "/fichier.bin" << true;
+    QTest::newRow("plusieurs blocs, sans empreinte") << "/fichier.bin" << false;
+    QTest::newRow("moins d'un bloc") << "/petit.bin" << false;
+}
+
+void TestHttp::disquePlein()
+{
+#ifdef Q_OS_WIN
+    QSKIP("/dev/full n'existe pas sous Windows");
+#else
+    QFETCH(QString, chemin);
+    QFETCH(bool, avecEmpreinte);
+    // Le fichier partiel mène à /dev/full, qui refuse toute écriture (disque plein).
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), partiel()));
+    TelechargementHttp telechargement;
+    QVERIFY(!telechargement.telecharger(m_serveur->adresse(chemin), cible(), "",
+                                        avecEmpreinte ? sha256(m_contenu) : QString(), {}));
+    QVERIFY2(telechargement.raison().startsWith(QStringLiteral("écriture impossible : ")),
+             qPrintable(telechargement.raison()));
+    QCOMPARE(lireOuAbsent(cible()), AncienContenu);
+    QCOMPARE(contenuDuDossier(), QStringList{"cible.bin"});
+#endif
 }
 
 void TestHttp::reprise_data()
