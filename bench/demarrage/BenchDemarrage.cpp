@@ -1,5 +1,7 @@
 // Démarrage d'un processus jusqu'à sa première fenêtre affichée (plate-forme offscreen) :
 // le tableau de bord face à une fenêtre Qt nue de même taille, et à la même avec une étiquette.
+// Chaque fils donne aussi le temps passé dans main() par étape : le reste (chargement des
+// bibliothèques, création et fin du processus) est le même pour les trois fenêtres.
 // Usage : bench_demarrage [répétitions]   (chaque mesure tourne dans des processus fils)
 #include "interface/Accessibilite.h"
 #include "interface/Polices.h"
@@ -49,19 +51,41 @@ bool copier(const QString& source, const QString& cible)
 
 enum class Fenetre { Nue, AvecTexte, Tableau };
 
+// Étapes d'un fils, en ms depuis l'entrée dans main(), écrites sur sa sortie à la fin.
+constexpr int NombreEtapes = 4;
+const char* const NomsEtapes[NombreEtapes] = {"QApplication et préparatifs", "construction", "show()",
+                                              "premières étapes et premier dessin"};
+QElapsedTimer g_depuisMain;
+double g_etapes[NombreEtapes] = {};
+
+void noter(int etape) { g_etapes[etape] = g_depuisMain.nsecsElapsed() / 1e6; }
+
+[[noreturn]] void finir()
+{
+    noter(NombreEtapes - 1);
+    for (double etape : g_etapes)
+        std::printf("%.3f ", etape);
+    std::fflush(stdout);  // _Exit ne vide pas les tampons
+    std::_Exit(0);
+}
+
 // Un processus fils : une fenêtre, puis fin dès qu'elle est affichée et ses étapes faites.
 int fils(int argc, char* argv[], Fenetre genre, const QString& dossier)
 {
+    g_depuisMain.start();
     QApplication application(argc, argv);
     if (genre != Fenetre::Tableau) {
+        noter(0);
         QWidget fenetre;
         fenetre.setWindowFlag(Qt::FramelessWindowHint);
         fenetre.resize(645, 283);
         // Une seule étiquette : le coût de la première police, que toute fenêtre avec du texte paie.
         if (genre == Fenetre::AvecTexte)
             (new QLabel(QStringLiteral("Démarrer"), &fenetre))->move(10, 10);
+        noter(1);
         fenetre.show();
-        QTimer::singleShot(0, &application, [] { std::_Exit(0); });
+        noter(2);
+        QTimer::singleShot(0, &application, [] { finir(); });
         return QApplication::exec();
     }
     // Les mêmes préparatifs que main() : police du programme, accessibilité, traduction de Qt.
@@ -72,11 +96,14 @@ int fils(int argc, char* argv[], Fenetre genre, const QString& dossier)
     noyau::definirDossierApplication(dossier);
     DialoguesMuets dialogues;
     noyau::installerDialogues(&dialogues);
+    noter(0);
     TForm_Menu fenetre;
+    noter(1);
     fenetre.show();
+    noter(2);
     // Les étapes du premier affichage sont mises en file à l'affichage : on finit juste après elles,
     // sans les étapes de fermeture (qui attendent la fermeture des consoles).
-    QTimer::singleShot(0, &application, [&] { QTimer::singleShot(0, &application, [] { std::_Exit(0); }); });
+    QTimer::singleShot(0, &application, [&] { QTimer::singleShot(0, &application, [] { finir(); }); });
     return QApplication::exec();
 }
 
@@ -86,13 +113,45 @@ double mediane(std::vector<double> durees)
     return durees[durees.size() / 2];
 }
 
-double dureeMs(const QString& programme, const QStringList& arguments)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    QProcess::execute(programme, arguments);
-    return chrono.nsecsElapsed() / 1e6;
-}
+// Durées d'une fenêtre : le processus entier, et la part de chaque étape dans main().
+struct Mesures {
+    std::vector<double> total;
+    std::vector<double> etapes[NombreEtapes];
+
+    void ajouter(const QString& programme, const QStringList& arguments)
+    {
+        QElapsedTimer chrono;
+        chrono.start();
+        QProcess fils;
+        fils.start(programme, arguments);
+        fils.waitForFinished(-1);
+        total.push_back(chrono.nsecsElapsed() / 1e6);
+        const QList<QByteArray> champs = fils.readAllStandardOutput().simplified().split(' ');
+        double avant = 0;
+        for (int i = 0; i < NombreEtapes; ++i) {
+            const double fin = i < champs.size() ? champs[i].toDouble() : avant;
+            etapes[i].push_back(fin - avant);
+            avant = fin;
+        }
+    }
+
+    double dansMain() const
+    {
+        double somme = 0;
+        for (const auto& etape : etapes)
+            somme += mediane(etape);
+        return somme;
+    }
+
+    void afficher(const char* nom, int repetitions) const
+    {
+        std::printf("%s : %.1f ms (médiane de %d démarrages), dont %.1f ms dans main() :", nom, mediane(total),
+                    repetitions, dansMain());
+        for (int i = 0; i < NombreEtapes; ++i)
+            std::printf("%s %s %.1f", i == 0 ? "" : ",", NomsEtapes[i], mediane(etapes[i]));
+        std::printf("\n");
+    }
+};
 
 }  // namespace
 
@@ -117,19 +176,23 @@ int main(int argc, char* argv[])
 
     // Les trois fenêtres à tour de rôle : une charge de la machine qui varie pèse sur chacune.
     const QString moi = QCoreApplication::applicationFilePath();
-    std::vector<double> nues, textes, tableaux;
+    Mesures nues, textes, tableaux;
     for (int i = 0; i < repetitions; ++i) {
-        nues.push_back(dureeMs(moi, {QStringLiteral("--nue"), dossier.path()}));
-        textes.push_back(dureeMs(moi, {QStringLiteral("--texte"), dossier.path()}));
-        tableaux.push_back(dureeMs(moi, {QStringLiteral("--tableau"), dossier.path()}));
+        nues.ajouter(moi, {QStringLiteral("--nue"), dossier.path()});
+        textes.ajouter(moi, {QStringLiteral("--texte"), dossier.path()});
+        tableaux.ajouter(moi, {QStringLiteral("--tableau"), dossier.path()});
     }
-    const double nue = mediane(nues);
-    const double texte = mediane(textes);
-    const double tableau = mediane(tableaux);
-    std::printf("fenêtre Qt nue               : %8.1f ms (médiane de %d démarrages)\n", nue, repetitions);
-    std::printf("fenêtre Qt avec une étiquette : %8.1f ms\n", texte);
-    std::printf("tableau de bord              : %8.1f ms\n", tableau);
-    std::printf("rapport à la fenêtre nue      : %8.2f\n", tableau / nue);
-    std::printf("rapport à la fenêtre avec texte : %6.2f\n", tableau / texte);
+    nues.afficher("fenêtre Qt nue", repetitions);
+    textes.afficher("fenêtre Qt avec une étiquette", repetitions);
+    tableaux.afficher("tableau de bord", repetitions);
+    const double nue = mediane(nues.total);
+    const double tableau = mediane(tableaux.total);
+    std::printf("rapport à la fenêtre nue        : %6.2f\n", tableau / nue);
+    std::printf("rapport à la fenêtre avec texte : %6.2f\n", tableau / mediane(textes.total));
+    // Hors de main(), le coût est commun aux trois : ce qu'il laisse au tableau de bord pour 1,5 fois.
+    const double horsDeMain = nue - nues.dansMain();
+    std::printf("hors de main(), commun aux trois : %.1f ms ; pour 1,5 fois la fenêtre nue, le tableau de bord "
+                "aurait %.1f ms dans main()\n",
+                horsDeMain, 1.5 * nue - horsDeMain);
     return 0;
 }
