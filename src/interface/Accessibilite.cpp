@@ -3,6 +3,7 @@
 #include "TGProgress.h"
 #include "TImage.h"
 #include "TLabelTransparent.h"
+#include "TPanel.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -86,8 +87,61 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// Un panneau dont un frère affiché au-dessus couvre toute la surface (les options sur le panneau
+// principal) : l'écran n'en montre rien.
+bool estCouvert(const QWidget* panneau)
+{
+    const QWidget* parent = panneau->parentWidget();
+    if (!parent)
+        return false;
+    // L'ordre des enfants est celui de l'empilement : les suivants sont au-dessus.
+    const QObjectList& freres = parent->children();
+    for (qsizetype i = freres.indexOf(panneau) + 1; i < freres.size(); ++i) {
+        const auto* frere = qobject_cast<const QWidget*>(freres[i]);
+        if (frere && frere->isVisible() && frere->geometry().contains(panneau->geometry()))
+            return true;
+    }
+    return false;
+}
+
+// Panneau couvert : caché au lecteur d'écran, lui et ses contrôles, sans changer son état visible
+// (dont dépend le reste du programme).
+class AccessiblePanneau : public QAccessibleWidget {
+public:
+    explicit AccessiblePanneau(TPanel* panneau) : QAccessibleWidget(panneau) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State etat = QAccessibleWidget::state();
+        if (estCouvert(widget())) {
+            etat.invisible = true;
+            etat.offscreen = true;
+        }
+        return etat;
+    }
+
+    int childCount() const override { return estCouvert(widget()) ? 0 : QAccessibleWidget::childCount(); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        return estCouvert(widget()) ? nullptr : QAccessibleWidget::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface* enfant) const override
+    {
+        return estCouvert(widget()) ? -1 : QAccessibleWidget::indexOfChild(enfant);
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return estCouvert(widget()) ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+};
+
 QAccessibleInterface* fabrique(const QString&, QObject* objet)
 {
+    if (auto* panneau = qobject_cast<TPanel*>(objet))
+        return new AccessiblePanneau(panneau);
     if (auto* barre = qobject_cast<TGProgress*>(objet))
         return new AccessibleProgression(barre);
     if (qobject_cast<TImage*>(objet) || qobject_cast<TLabelTransparent*>(objet))
@@ -104,6 +158,16 @@ void installerAccessibilite()
         return true;
     }();
     Q_UNUSED(installee);
+}
+
+void signalerCouverture(QWidget* panneau)
+{
+    // Les lecteurs d'écran gardent l'arbre en cache : on leur dit que le panneau paraît ou
+    // disparaît, et que ses enfants ont changé.
+    QAccessibleEvent visibilite(panneau, estCouvert(panneau) ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&visibilite);
+    QAccessibleEvent enfants(panneau, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&enfants);
 }
 
 void nommerParLeurEtiquette(QWidget* racine)

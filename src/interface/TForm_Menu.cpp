@@ -2,6 +2,7 @@
 
 #include "ui_TForm_Menu.h"
 
+#include "Accessibilite.h"
 #include "Garde.h"
 #include "Habillage.h"
 #include "HabillageTableauDeBord.h"
@@ -863,6 +864,7 @@ void TForm_Menu::Button_OptionsAvanceesClick()
 {
     ui->Panel_OptionsAvancees->setVisible(true);
     ui->Panel_OptionsAvancees->raise();
+    interface::signalerCouverture(ui->Panel_MenuPrincipal);
     // Le clavier suit le panneau affiché.
     ui->PageControl->setFocus(Qt::OtherFocusReason);
     if (ui->CB_ActiverLeModeManuel->isChecked())
@@ -874,6 +876,7 @@ void TForm_Menu::Button_OptionsAvanceesClick()
 void TForm_Menu::Button_RetourClick()
 {
     ui->Panel_OptionsAvancees->setVisible(false);
+    interface::signalerCouverture(ui->Panel_MenuPrincipal);
     ui->Button_OptionsAvancees->setFocus(Qt::OtherFocusReason);
 }
 

@@ -73,6 +73,19 @@ bool agit(const QWidget* w)
     return false;
 }
 
+// Objets que le lecteur d'écran atteint en parcourant l'arbre accessible depuis `racine`.
+QObjectList atteintsParLeLecteur(QAccessibleInterface* racine)
+{
+    QObjectList atteints;
+    for (int i = 0; i < racine->childCount(); ++i) {
+        QAccessibleInterface* enfant = racine->child(i);
+        if (!enfant)
+            continue;
+        atteints << enfant->object() << atteintsParLeLecteur(enfant);
+    }
+    return atteints;
+}
+
 QString texteAccessible(QWidget* w, QAccessible::Text quoi)
 {
     QAccessibleInterface* acces = QAccessible::queryAccessibleInterface(w);
@@ -337,6 +350,39 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(caseReduire->isChecked(), !avant);
         QCOMPARE(QAccessible::queryAccessibleInterface(controle(fenetre, "Label_AO_TableauDeBord"))->role(), QAccessible::StaticText);
+    }
+
+    // Sous le panneau des options, le panneau principal reste affiché pour le programme, mais le
+    // lecteur d'écran n'en voit plus rien, ni « Démarrer » ni ses liens ; au retour, tout revient.
+    void panneauPrincipalCacheSousLesOptions()
+    {
+        preparerApplication();
+        TForm_Menu fenetre;
+        fenetre.ChangerFondComposants();
+        activer(&fenetre);
+        QWidget* principal = controle(fenetre, "Panel_MenuPrincipal");
+        QAccessibleInterface* panneau = QAccessible::queryAccessibleInterface(principal);
+        QAccessibleInterface* racine = QAccessible::queryAccessibleInterface(&fenetre);
+        const auto atteint = [&](const char* nom) { return atteintsParLeLecteur(racine).contains(controle(fenetre, nom)); };
+        QVERIFY(atteint("Button_Automatique"));
+        QVERIFY(!panneau->state().invisible);
+
+        controle<QAbstractButton>(fenetre, "Button_OptionsAvancees")->click();
+        QVERIFY(principal->isVisible());
+        QVERIFY(panneau->state().invisible);
+        QCOMPARE(panneau->childCount(), 0);
+        // Le panneau lui-même reste, marqué invisible ; aucun de ses contrôles (les onglets n'ont
+        // pas d'objet à eux).
+        for (QObject* objet : atteintsParLeLecteur(racine))
+            if (objet)
+                QVERIFY2(objet == principal || !principal->isAncestorOf(qobject_cast<QWidget*>(objet)),
+                         qPrintable(objet->objectName()));
+        QVERIFY(atteint("Button_Retour"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!panneau->state().invisible);
+        QVERIFY(atteint("Button_Automatique"));
+        QVERIFY(atteint("Label_NoticeLanceur"));
     }
 
     // La barre de progression donne sa valeur par l'interface de valeur, et son texte en pour cent.

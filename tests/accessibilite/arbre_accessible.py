@@ -278,6 +278,9 @@ def main():
         # Le panneau des options couvre le panneau principal : on liste le panneau des options seul.
         panneau_des_options = attendre(lambda: chercher(principale, "push button", "Fermer les options avancées"),
                                        "le panneau des options").get_parent()
+        # Le panneau principal, couvert, n'est plus donné au lecteur d'écran.
+        attendre(lambda: chercher(principale, "push button", "Démarrer") is None,
+                 "la disparition de « Démarrer », couvert par les options")
         # Chaque onglet, avec un contrôle qui n'est affiché que lorsqu'il est choisi.
         for onglet, role, temoin in (("Mode 'Automatique'", "text", "Secondes d'attente entre les phases 1 et 2"),
                                      ("Mode 'Manuel'", "check box", "Activer le mode manuel"),
