@@ -52,7 +52,9 @@ std::uint32_t attributsReels(const std::filesystem::path& reel);
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs);
 
 // Ajoute des octets au bout d'un fichier (créé s'il manque) et ne rend la main qu'une fois ce
-// fichier écrit sur le disque. Vrai si réussi.
+// fichier écrit sur le disque. Sous Linux, tout ce qui a été écrit avant sur le même volume y est
+// mis d'abord. Sous Windows, le fichier seul : une clé amovible y est écrite sans cache par défaut
+// (« suppression rapide »), un disque fixe garde ses écritures en cache. Vrai si réussi.
 bool ajouterDurablement(const std::filesystem::path& fichier, std::string_view octets);
 
 // Chemin complet de l'exécutable du programme.

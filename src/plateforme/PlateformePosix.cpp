@@ -307,7 +307,15 @@ bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
     const int d = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (d < 0)
         return false;
-    const bool reussi = ecrireTout(d, octets) == 0 && ::fsync(d) == 0;
+    // D'abord ce qui a été écrit avant sur le volume (copies, extraction, renommages) : la ligne
+    // ne doit pas arriver sur le disque avant ce qu'elle dit fait.
+#if defined(__linux__)
+    const bool avantSurDisque = ::syncfs(d) == 0;
+#else
+    ::sync();
+    const bool avantSurDisque = true;
+#endif
+    const bool reussi = avantSurDisque && ecrireTout(d, octets) == 0 && ::fsync(d) == 0;
     return ::close(d) == 0 && reussi;
 }
 
