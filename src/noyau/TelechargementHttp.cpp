@@ -26,7 +26,7 @@ namespace {
 TelechargementHttp::Delais g_delaisParDefaut;
 
 // Le plus grand tampon de réception que libcurl accepte : moins de tours de sa boucle (lecture,
-// attente, rappel de progression) par Mo, ce qui compte quand l'empreinte occupe déjà le processeur.
+// attente, rappel de progression) par Mo, pour un fil de réception qui ne fait que recevoir.
 constexpr long TailleTampon = 512 * 1024;
 constexpr long RedirectionsMax = 5;
 
