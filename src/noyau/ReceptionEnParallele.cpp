@@ -13,7 +13,7 @@ constexpr std::size_t TailleTampon = 256 * 1024;
 constexpr int NombreTampons = 3;
 }  // namespace
 
-ReceptionEnParallele::ReceptionEnParallele(plateforme::FichierSequentiel& fichier, Empreinte* empreinte)
+ReceptionEnParallele::ReceptionEnParallele(plateforme::FichierSequentiel& fichier, Empreinte& empreinte)
     : m_fichier(fichier), m_empreinte(empreinte), m_libres(NombreTampons - 1)
 {
     m_courant.reserve(TailleTampon);
@@ -65,8 +65,7 @@ void ReceptionEnParallele::traiter()
         bool ecrit = true;
         if (!ignorer) {
             ecrit = m_fichier.ecrire({tampon.data(), tampon.size()});
-            if (m_empreinte)
-                m_empreinte->ajouter(tampon.data(), qint64(tampon.size()));
+            m_empreinte.ajouter(tampon.data(), qint64(tampon.size()));
         }
         verrou.lock();
         m_echec = m_echec || !ecrit;

@@ -18,9 +18,8 @@ class Empreinte;
 
 class ReceptionEnParallele {
 public:
-    // `empreinte` peut être nul ; le fichier et l'empreinte ne doivent plus servir qu'à travers
-    // cet objet jusqu'à finir().
-    ReceptionEnParallele(plateforme::FichierSequentiel& fichier, Empreinte* empreinte);
+    // Le fichier et l'empreinte ne doivent plus servir qu'à travers cet objet jusqu'à finir().
+    ReceptionEnParallele(plateforme::FichierSequentiel& fichier, Empreinte& empreinte);
     ~ReceptionEnParallele();
     ReceptionEnParallele(const ReceptionEnParallele&) = delete;
     ReceptionEnParallele& operator=(const ReceptionEnParallele&) = delete;
@@ -35,7 +34,7 @@ private:
     void traiter();
 
     plateforme::FichierSequentiel& m_fichier;
-    Empreinte* m_empreinte;
+    Empreinte& m_empreinte;
     std::vector<char> m_courant;  // tampon en cours de remplissage
 
     std::mutex m_verrou;

@@ -62,7 +62,10 @@ struct Transfert {
     CURL* curl = nullptr;
     plateforme::FichierSequentiel fichier;  // fichier partiel, renommé sur la cible une fois complet et vérifié
     std::optional<Empreinte> empreinte;
-    std::optional<ReceptionEnParallele> reception;  // écrit le fichier et l'empreinte dès le premier octet
+    // Avec une empreinte, écriture et calcul passent à un second fil dès le premier octet de la
+    // réponse. Sans, l'écriture reste directe, par 16 Ko : un fil à part qui écrit par gros blocs
+    // bute par moments sur l'écriture différée du système et n'apporte rien.
+    std::optional<ReceptionEnParallele> reception;
     std::optional<qint64> tailleAttendue;
     qint64 tailleMaximale = -1;
     const TelechargementHttp::Progression* progression = nullptr;
@@ -175,9 +178,9 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
         t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
-    if (!t.reception)
-        t.reception.emplace(t.fichier, t.empreinte ? &*t.empreinte : nullptr);
-    if (!t.reception->ajouter(donnees, n)) {
+    if (t.empreinte && !t.reception)
+        t.reception.emplace(t.fichier, *t.empreinte);
+    if (!(t.reception ? t.reception->ajouter(donnees, n) : t.fichier.ecrire({donnees, size_t(n)}))) {
         t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
         return 0;
     }

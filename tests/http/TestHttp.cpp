@@ -297,12 +297,13 @@ void TestHttp::exceptionDeLaProgression()
 
 void TestHttp::disquePlein_data()
 {
-    // L'écriture se fait par blocs dans un second fil : l'échec peut n'apparaître qu'à la fin.
+    // Avec une empreinte, l'écriture se fait par blocs dans un second fil : l'échec peut n'y
+    // apparaître qu'au dernier bloc.
     QTest::addColumn<QString>("chemin");
     QTest::addColumn<bool>("avecEmpreinte");
     QTest::newRow("plusieurs blocs, avec empreinte") << "/fichier.bin" << true;
-    QTest::newRow("plusieurs blocs, sans empreinte") << "/fichier.bin" << false;
-    QTest::newRow("moins d'un bloc") << "/petit.bin" << false;
+    QTest::newRow("sans empreinte, écriture directe") << "/fichier.bin" << false;
+    QTest::newRow("moins d'un bloc, avec empreinte") << "/petit.bin" << true;
 }
 
 void TestHttp::disquePlein()
