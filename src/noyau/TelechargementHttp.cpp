@@ -178,9 +178,18 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
         t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
-    if (t.empreinte && !t.reception)
-        t.reception.emplace(t.fichier, *t.empreinte);
-    if (!(t.reception ? t.reception->ajouter(donnees, n) : t.fichier.ecrire({donnees, size_t(n)}))) {
+    // Une exception ne doit pas traverser libcurl (second fil impossible à créer, mémoire) : on
+    // arrête puis on la relance.
+    bool ecrit = false;
+    try {
+        if (t.empreinte && !t.reception)
+            t.reception.emplace(t.fichier, *t.empreinte);
+        ecrit = t.reception ? t.reception->ajouter(donnees, n) : t.fichier.ecrire({donnees, size_t(n)});
+    } catch (...) {
+        t.exception = std::current_exception();
+        return 0;
+    }
+    if (!ecrit) {
         t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
         return 0;
     }
