@@ -2,8 +2,8 @@
 
 #include "CheminUtf8.h"
 #include "Empreinte.h"
+#include "EmpreinteEnParallele.h"
 #include "Fichiers.h"
-#include "ReceptionEnParallele.h"
 #include "plateforme/Plateforme.h"
 
 #include <QElapsedTimer>
@@ -62,10 +62,9 @@ struct Transfert {
     CURL* curl = nullptr;
     plateforme::FichierSequentiel fichier;  // fichier partiel, renommé sur la cible une fois complet et vérifié
     std::optional<Empreinte> empreinte;
-    // Avec une empreinte, écriture et calcul passent à un second fil dès le premier octet de la
-    // réponse. Sans, l'écriture reste directe, par 16 Ko : un fil à part qui écrit par gros blocs
-    // bute par moments sur l'écriture différée du système et n'apporte rien.
-    std::optional<ReceptionEnParallele> reception;
+    // L'empreinte, calculée par un second fil dès le premier octet de la réponse. L'écriture reste
+    // ici, par 16 Ko : faite par un autre fil, elle s'y enlise par moments.
+    std::optional<EmpreinteEnParallele> calcul;
     std::optional<qint64> tailleAttendue;
     qint64 tailleMaximale = -1;
     const TelechargementHttp::Progression* progression = nullptr;
@@ -178,19 +177,19 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
         t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
-    // Une exception ne doit pas traverser libcurl (second fil impossible à créer, mémoire) : on
-    // arrête puis on la relance.
-    bool ecrit = false;
-    try {
-        if (t.empreinte && !t.reception)
-            t.reception.emplace(t.fichier, *t.empreinte);
-        ecrit = t.reception ? t.reception->ajouter(donnees, n) : t.fichier.ecrire({donnees, size_t(n)});
-    } catch (...) {
-        t.exception = std::current_exception();
+    if (!t.fichier.ecrire({donnees, size_t(n)})) {
+        t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
         return 0;
     }
-    if (!ecrit) {
-        t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
+    // Une exception (second fil impossible à créer, mémoire) ne doit pas traverser libcurl : on
+    // arrête puis on la relance.
+    try {
+        if (t.empreinte && !t.calcul)
+            t.calcul.emplace(*t.empreinte);
+        if (t.calcul)
+            t.calcul->ajouter(donnees, n);
+    } catch (...) {
+        t.exception = std::current_exception();
         return 0;
     }
     t.recus += n;
@@ -371,9 +370,9 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     }
 
     const CURLcode code = curl_easy_perform(c);
-    // Le fichier et l'empreinte ne sont complets qu'une fois le second fil arrêté.
-    if (t.reception && !t.reception->finir() && t.raison.isEmpty())
-        t.raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
+    // L'empreinte n'est complète qu'une fois le second fil arrêté.
+    if (t.calcul)
+        t.calcul->finir();
     if (t.exception) {
         oublierPartiel();
         std::rethrow_exception(t.exception);
@@ -408,9 +407,7 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     if (progression)
         t.signalerFin();
     QString raison;
-    if (!t.raison.isEmpty())
-        raison = t.raison;
-    else if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
+    if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
         raison = QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.obtenus()).arg(*t.tailleAttendue);
     else if (t.empreinte && t.empreinte->resultat() != QByteArray::fromHex(sha256.toLatin1()))
         raison = QStringLiteral("empreinte SHA-256 différente de celle annoncée");

@@ -297,13 +297,12 @@ void TestHttp::exceptionDeLaProgression()
 
 void TestHttp::disquePlein_data()
 {
-    // Avec une empreinte, l'écriture se fait par blocs dans un second fil : l'échec peut n'y
-    // apparaître qu'au dernier bloc.
+    // Avec une empreinte, son second fil s'arrête avec le téléchargement refusé.
     QTest::addColumn<QString>("chemin");
     QTest::addColumn<bool>("avecEmpreinte");
-    QTest::newRow("plusieurs blocs, avec empreinte") << "/fichier.bin" << true;
-    QTest::newRow("sans empreinte, écriture directe") << "/fichier.bin" << false;
-    QTest::newRow("moins d'un bloc, avec empreinte") << "/petit.bin" << true;
+    QTest::newRow("1 Mo, avec empreinte") << "/fichier.bin" << true;
+    QTest::newRow("1 Mo, sans empreinte") << "/fichier.bin" << false;
+    QTest::newRow("quelques octets, avec empreinte") << "/petit.bin" << true;
 }
 
 void TestHttp::disquePlein()

@@ -1,30 +1,29 @@
-#include "ReceptionEnParallele.h"
+#include "EmpreinteEnParallele.h"
 
 #include "Empreinte.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace noyau {
 
 namespace {
-// libcurl rend les octets par 16 Ko : on les regroupe par Mo pour écrire et passer la main au fil
-// en moins d'appels. Trois tampons : un qui se remplit, un à l'écriture, un d'avance.
+// libcurl rend les octets par 16 Ko : on les regroupe pour passer la main au fil en moins de fois.
+// Trois tampons : un qui se remplit, un au calcul, un d'avance.
 constexpr std::size_t TailleTampon = 256 * 1024;
 constexpr int NombreTampons = 3;
 }  // namespace
 
-ReceptionEnParallele::ReceptionEnParallele(plateforme::FichierSequentiel& fichier, Empreinte& empreinte)
-    : m_fichier(fichier), m_empreinte(empreinte), m_libres(NombreTampons - 1)
+EmpreinteEnParallele::EmpreinteEnParallele(Empreinte& empreinte) : m_empreinte(empreinte), m_libres(NombreTampons - 1)
 {
     m_courant.reserve(TailleTampon);
     for (std::vector<char>& tampon : m_libres)
         tampon.reserve(TailleTampon);
-    m_fil = std::thread([this] { traiter(); });
+    m_fil = std::thread([this] { calculer(); });
 }
 
-ReceptionEnParallele::~ReceptionEnParallele() { finir(); }
+EmpreinteEnParallele::~EmpreinteEnParallele() { finir(); }
 
-bool ReceptionEnParallele::ajouter(const char* octets, qint64 taille)
+void EmpreinteEnParallele::ajouter(const char* octets, qint64 taille)
 {
     auto reste = std::size_t(taille);
     while (reste > 0) {
@@ -35,12 +34,10 @@ bool ReceptionEnParallele::ajouter(const char* octets, qint64 taille)
         if (m_courant.size() == TailleTampon)
             envoyer();
     }
-    const std::lock_guard verrou(m_verrou);
-    return !m_echec;
 }
 
 // Passe le tampon plein au fil et en prend un libre, en attendant s'il le faut.
-void ReceptionEnParallele::envoyer()
+void EmpreinteEnParallele::envoyer()
 {
     std::unique_lock verrou(m_verrou);
     m_pleins.push_back(std::move(m_courant));
@@ -51,7 +48,7 @@ void ReceptionEnParallele::envoyer()
     m_courant.clear();
 }
 
-void ReceptionEnParallele::traiter()
+void EmpreinteEnParallele::calculer()
 {
     std::unique_lock verrou(m_verrou);
     for (;;) {
@@ -60,33 +57,26 @@ void ReceptionEnParallele::traiter()
             return;
         std::vector<char> tampon = std::move(m_pleins.front());
         m_pleins.pop_front();
-        const bool ignorer = m_echec;  // après un échec, plus rien n'est écrit
         verrou.unlock();
-        bool ecrit = true;
-        if (!ignorer) {
-            ecrit = m_fichier.ecrire({tampon.data(), tampon.size()});
-            m_empreinte.ajouter(tampon.data(), qint64(tampon.size()));
-        }
+        m_empreinte.ajouter(tampon.data(), qint64(tampon.size()));
         verrou.lock();
-        m_echec = m_echec || !ecrit;
         m_libres.push_back(std::move(tampon));
         m_signal.notify_all();
     }
 }
 
-bool ReceptionEnParallele::finir()
+void EmpreinteEnParallele::finir()
 {
-    if (m_fil.joinable()) {
-        {
-            const std::lock_guard verrou(m_verrou);
-            if (!m_courant.empty())
-                m_pleins.push_back(std::move(m_courant));
-            m_fin = true;
-        }
-        m_signal.notify_all();
-        m_fil.join();
+    if (!m_fil.joinable())
+        return;
+    {
+        const std::lock_guard verrou(m_verrou);
+        if (!m_courant.empty())
+            m_pleins.push_back(std::move(m_courant));
+        m_fin = true;
     }
-    return !m_echec;
+    m_signal.notify_all();
+    m_fil.join();
 }
 
 }  // namespace noyau
