@@ -77,6 +77,7 @@ public:
         pomperAttendre();
 
         bool bonne = true;
+        QString raison;  // le fichier qu'un autre programme tient encore
         if (!nouveauNom.isEmpty()) {
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
@@ -88,13 +89,15 @@ public:
             if (archive)
                 bonne = decompresser(telecharge, dossierDestination);
             else
-                bonne = copierFichier(telecharge, cible);
+                bonne = copierFichier(telecharge, cible, &raison);
         }
         if (!bonne) {
+            if (!raison.isEmpty())
+                ajouter(raison);
             // L'archive ou le fichier reste au dossier de téléchargement pour le prochain essai.
             const QString texte = QStringLiteral("La mise à jour \"") + nom +
                                   QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
-            montrerErreur(texte);
+            montrerErreur(texte, raison);
             return false;
         }
         // Noté avant l'effacement : une entrée reprise retrouve son fichier et le réinstalle.
@@ -114,11 +117,11 @@ private:
         horloge().dormir(10);
     }
 
-    void montrerErreur(const QString& texte)
+    void montrerErreur(const QString& texte, const QString& raison = QString())
     {
         ajouter(texte);
         m_rapport.repeindre();
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+        dialogues().message(TypeBoite::Erreur, Boutons::Ok, raison.isEmpty() ? texte : raison + QLatin1Char('\n') + texte);
     }
 
     void noter(const QString& etape, qsizetype avant)

@@ -21,16 +21,29 @@ qsizetype dernierSeparateur(const QString& chemin)
     return qMax(chemin.lastIndexOf(u'\\'), chemin.lastIndexOf(u'/'));
 }
 
+// Vrai si réussie ; un fichier encore tenu par un autre programme est nommé dans `raison`.
+bool reussie(plateforme::Issue issue, const QString& chemin, QString* raison)
+{
+    if (issue == plateforme::Issue::TenuAilleurs && raison)
+        *raison = texteFichierTenu(chemin);
+    return issue == plateforme::Issue::Reussie;
+}
+
 }  // namespace
 
-bool supprimerFichier(const QString& chemin)
+QString texteFichierTenu(const QString& chemin)
 {
-    return !enLectureSeule(chemin) && QFile::remove(resoudre(chemin));
+    return QStringLiteral("Le fichier \"") + chemin + QStringLiteral("\" est utilisé par un autre programme : fermez-le puis réessayez.");
+}
+
+bool supprimerFichier(const QString& chemin, QString* raison)
+{
+    return !enLectureSeule(chemin) && reussie(plateforme::supprimer(plateforme::resoudre(chemin.toStdString())), chemin, raison);
 }
 
 bool creerDossier(const QString& chemin) { return QDir().mkdir(resoudre(chemin)); }
 
-bool renommerDossier(const QString& ancien, const QString& nouveau)
+bool renommerDossier(const QString& ancien, const QString& nouveau, QString* raison)
 {
     QString cible = nouveau;
     while (cible.size() > 1 && (cible.endsWith(u'\\') || cible.endsWith(u'/')))
@@ -44,10 +57,12 @@ bool renommerDossier(const QString& ancien, const QString& nouveau)
     const qsizetype coupure = dernierSeparateur(cible);
     const QString reelNouveau =
         coupure < 0 ? cible : resoudre(cible.left(coupure)) + QDir::separator() + cible.mid(coupure + 1);
-    return QDir().rename(reelAncien, reelNouveau);
+    return reussie(plateforme::renommer(QFileInfo(reelAncien).filesystemAbsoluteFilePath(),
+                                        QFileInfo(reelNouveau).filesystemAbsoluteFilePath(), false),
+                   ancien, raison);
 }
 
-bool copierFichier(const QString& source, const QString& cible)
+bool copierFichier(const QString& source, const QString& cible, QString* raison)
 {
     // Une seule recherche de la cible : encore absente, elle fait lire tout son dossier.
     const std::filesystem::path cheminReel = plateforme::resoudre(cible.toStdString());
@@ -76,9 +91,8 @@ bool copierFichier(const QString& source, const QString& cible)
     temporaire.close();
     if (temporaire.error() != QFileDevice::NoError)
         return abandonner();
-    std::error_code erreur;
-    std::filesystem::rename(temporaire.filesystemFileName(), reelle.filesystemAbsoluteFilePath(), erreur);
-    return erreur ? abandonner() : true;
+    const plateforme::Issue issue = plateforme::renommer(temporaire.filesystemFileName(), reelle.filesystemAbsoluteFilePath(), true);
+    return reussie(issue, cible, raison) || abandonner();
 }
 
 bool effacerDossier(const QString& chemin) { return plateforme::effacerDossier(chemin.toStdString()); }

@@ -1,5 +1,7 @@
 // Opérations simples sur un fichier ou un dossier désigné par un chemin joint à la manière de
-// Windows, avec les règles de Windows : pas d'attribut changé avant, rien n'est réessayé.
+// Windows, avec les règles de Windows : pas d'attribut changé avant. Un renommage, un remplacement
+// ou une suppression qu'un autre programme empêche (antivirus, indexation) est réessayé environ 2 s ;
+// s'il l'empêche encore, `raison` reçoit le texte qui nomme le fichier.
 #pragma once
 
 #include <QString>
@@ -7,18 +9,21 @@
 namespace noyau {
 
 // Supprime un fichier ; un fichier en lecture seule n'est pas supprimé.
-bool supprimerFichier(const QString& chemin);
+bool supprimerFichier(const QString& chemin, QString* raison = nullptr);
 
 // Crée un dossier d'un seul niveau : son parent doit exister.
 bool creerDossier(const QString& chemin);
 
 // Renomme ou déplace un dossier ; faux si le nouveau nom est déjà pris (sauf changement de casse
 // seule) ou si son dossier parent manque.
-bool renommerDossier(const QString& ancien, const QString& nouveau);
+bool renommerDossier(const QString& ancien, const QString& nouveau, QString* raison = nullptr);
 
 // Copie un fichier en remplaçant la cible : la copie s'écrit à côté puis remplace la cible d'un
 // coup, qui garde ses permissions. Une cible en lecture seule ou qui est un dossier refuse la copie.
-bool copierFichier(const QString& source, const QString& cible);
+bool copierFichier(const QString& source, const QString& cible, QString* raison = nullptr);
+
+// Texte d'un fichier qu'un autre programme tient encore après les essais.
+QString texteFichierTenu(const QString& chemin);
 
 // Supprime un dossier et tout son contenu par l'opération de fichiers du shell ; vrai si réussi.
 bool effacerDossier(const QString& chemin);

@@ -16,8 +16,11 @@ void SupprimerFichiers(const QString& dossier, const QString& motif)
         if (entree.attributs & plateforme::AttributDossier)
             continue;
         const QString chemin = dossierCourt + QLatin1Char('\\') + QString::fromStdString(entree.nom);
-        if (!supprimerFichier(chemin))
-            dialogues().message(TypeBoite::Simple, Boutons::Ok, QStringLiteral("Impossible de supprimer le fichier : ") + chemin);
+        QString raison;
+        if (!supprimerFichier(chemin, &raison))
+            dialogues().message(TypeBoite::Simple, Boutons::Ok,
+                                QStringLiteral("Impossible de supprimer le fichier : ") + chemin +
+                                    (raison.isEmpty() ? QString() : QLatin1Char('\n') + raison));
     }
 }
 

@@ -66,13 +66,15 @@ private:
     void erreur(const QString& texte) { dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte); }
 
     // Échec d'une entrée : boîte et ligne pour une entrée bloquante, qui arrête le traitement.
-    bool echec(const EntreeDossier& e, const QString& texte)
+    // `raison` : le fichier qu'un autre programme tient encore, dit à la suite du texte.
+    bool echec(const EntreeDossier& e, const QString& texte, const QString& raison = QString())
     {
         m_reussie = false;
         if (!e.bloquant)
             return true;
-        erreur(texte);
-        ajouter(QStringLiteral("-> ") + texte);
+        const QString complet = raison.isEmpty() ? texte : texte + QLatin1Char(' ') + raison;
+        erreur(complet);
+        ajouter(QStringLiteral("-> ") + complet);
         return false;
     }
 
@@ -147,8 +149,9 @@ private:
             ajouter(QStringLiteral("-> Le Fichier \"") + e.cibleFichier + QStringLiteral(" n'existe pas/plus !"));
             return true;
         }
-        if (present && !supprimerFichier(e.cibleFichier))
-            return echec(e, QStringLiteral("Le Fichier \"") + e.cibleFichier + QStringLiteral(" ne peut être supprimé!"));
+        QString raison;
+        if (present && !supprimerFichier(e.cibleFichier, &raison))
+            return echec(e, QStringLiteral("Le Fichier \"") + e.cibleFichier + QStringLiteral(" ne peut être supprimé!"), raison);
         m_rapport.definirTitre(QStringLiteral("Supression du fichier"));
         m_rapport.definirDetail(e.nom);
         ajouterLigneDEtape();
@@ -165,8 +168,9 @@ private:
                                 QStringLiteral(" ne peut être renommé car il n'existe pas!"));
         m_rapport.definirTitre(QStringLiteral("Renommage du dossier"));
         // Un renommage refusé (nom déjà pris...) est un échec, pas un renommage fait.
-        if (!dejaFait && !renommerDossier(e.cibleDossier, e.nouveauChemin))
-            return echec(e, QStringLiteral("Le dossier \"") + e.cibleDossier + QStringLiteral(" ne peut être renommé!"));
+        QString raison;
+        if (!dejaFait && !renommerDossier(e.cibleDossier, e.nouveauChemin, &raison))
+            return echec(e, QStringLiteral("Le dossier \"") + e.cibleDossier + QStringLiteral(" ne peut être renommé!"), raison);
         m_rapport.definirDetail(e.elementMontre);
         ajouterLigneDEtape();
         pomperRepeindre();

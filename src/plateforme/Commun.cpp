@@ -2,6 +2,8 @@
 #include "Plateforme.h"
 #include "Utf8.h"
 
+#include <thread>
+
 namespace plateforme {
 
 namespace {
@@ -113,6 +115,28 @@ bool correspondMotif(std::string_view nom, std::string_view motif)
 
 namespace {
 Shell* shellEnPlace = nullptr;
+AttenteEssai attenteEnPlace;
+}  // namespace
+
+void installerAttenteEssais(AttenteEssai attente) { attenteEnPlace = std::move(attente); }
+
+std::chrono::milliseconds attenteApresEssai(int essai)
+{
+    // 20, 40, 80, 160, 320 ms puis 350 ms : 2 s en tout sur les dix essais.
+    return std::chrono::milliseconds(essai < 5 ? 20 << (essai - 1) : 350);
+}
+
+Issue reessayer(const std::function<Issue()>& essai)
+{
+    Issue issue = essai();
+    for (int n = 1; issue == Issue::TenuAilleurs && n < NombreEssais; ++n) {
+        if (attenteEnPlace)
+            attenteEnPlace(n, attenteApresEssai(n));
+        else
+            std::this_thread::sleep_for(attenteApresEssai(n));
+        issue = essai();
+    }
+    return issue;
 }
 
 Shell& shell()

@@ -2,8 +2,10 @@
 // Pas de Qt ici : textes en UTF-8 (std::string) et chemins std::filesystem.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -81,8 +83,36 @@ std::span<const std::uint8_t> ressourceVersion();
 // sinon par mmap et rend la mémoire au système à chaque fois, ce qui coûte cher).
 void garderGrandesAllocations();
 
+// Issue d'une opération sur un fichier. `TenuAilleurs` : Windows l'a refusée parce qu'un autre
+// programme tient le fichier (violation de partage ou de verrou, accès refusé ; sous POSIX, fichier
+// occupé ou exécutable en cours).
+enum class Issue { Reussie, TenuAilleurs, Echec };
+
+// Attente entre deux essais d'une opération qu'un autre programme empêche (antivirus, indexation,
+// aperçu de l'explorateur ouvrent un fichier neuf un instant) ; `essai` : le numéro de l'essai refusé.
+using AttenteEssai = std::function<void(int essai, std::chrono::milliseconds duree)>;
+
+// Installe l'attente (un test en met une qui n'attend pas pour de vrai) ; vide : l'attente réelle.
+void installerAttenteEssais(AttenteEssai attente);
+
+// Essais d'une opération refusée parce qu'un autre programme tient le fichier, et attente entre le
+// n-ième et le suivant : croissante, environ 2 s en tout.
+inline constexpr int NombreEssais = 10;
+std::chrono::milliseconds attenteApresEssai(int essai);
+
+// Refait `essai` tant qu'il rend TenuAilleurs, au plus NombreEssais fois ; rend la dernière issue.
+Issue reessayer(const std::function<Issue()>& essai);
+
+// Renomme un fichier ou un dossier ; `remplacer` : un fichier cible existant est remplacé d'un coup.
+// Réessayé tant qu'un autre programme tient l'un des deux.
+Issue renommer(const std::filesystem::path& ancien, const std::filesystem::path& nouveau, bool remplacer);
+
+// Supprime un fichier ; réessayé tant qu'un autre programme le tient.
+Issue supprimer(const std::filesystem::path& fichier);
+
 // Écrit sur le disque le contenu de `temporaire` puis le renomme par-dessus `cible` en une fois :
 // après une coupure de courant, la cible est l'ancienne ou la nouvelle, jamais un fichier à moitié écrit.
+// Réessayé tant qu'un autre programme tient l'un des deux.
 bool remplacerFichier(const std::filesystem::path& temporaire, const std::filesystem::path& cible);
 
 // Fichier écrit d'un bout à l'autre (téléchargement) : chaque écriture va droit au système, sans
@@ -97,6 +127,7 @@ public:
     FichierSequentiel& operator=(const FichierSequentiel&) = delete;
 
     // Crée le fichier s'il manque ; `ajouter` : écrit à la suite de son contenu, sinon le vide.
+    // Réessayé tant qu'un autre programme le tient.
     bool ouvrir(const std::filesystem::path& chemin, bool ajouter);
     // Tout ou échec.
     bool ecrire(std::string_view octets);

@@ -210,14 +210,52 @@ bool effacerDossier(std::string_view chemin)
     return !erreur;
 }
 
+namespace {
+
+// Fichier occupé, ou exécutable en cours qu'on ouvre en écriture : l'équivalent POSIX d'un fichier
+// qu'un autre programme tient sous Windows.
+Issue issueDe(bool reussie)
+{
+    if (reussie)
+        return Issue::Reussie;
+    return errno == EBUSY || errno == ETXTBSY ? Issue::TenuAilleurs : Issue::Echec;
+}
+
+int ouvrirEnReessayant(const fs::path& chemin, int drapeaux)
+{
+    int d = -1;
+    reessayer([&] {
+        do
+            d = ::open(chemin.c_str(), drapeaux, 0666);
+        while (d < 0 && errno == EINTR);
+        return issueDe(d >= 0);
+    });
+    return d;
+}
+
+}  // namespace
+
+Issue renommer(const fs::path& ancien, const fs::path& nouveau, bool remplacer)
+{
+    struct stat etat{};
+    if (!remplacer && ::lstat(nouveau.c_str(), &etat) == 0)
+        return Issue::Echec;
+    return reessayer([&] { return issueDe(std::rename(ancien.c_str(), nouveau.c_str()) == 0); });
+}
+
+Issue supprimer(const fs::path& fichier)
+{
+    return reessayer([&] { return issueDe(::unlink(fichier.c_str()) == 0); });
+}
+
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 {
-    const int fd = ::open(temporaire.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ouvrirEnReessayant(temporaire, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ecrit = ::fsync(fd) == 0;
     ::close(fd);
-    return ecrit && std::rename(temporaire.c_str(), cible.c_str()) == 0;
+    return ecrit && renommer(temporaire, cible, true) == Issue::Reussie;
 }
 
 namespace {
@@ -247,7 +285,7 @@ FichierSequentiel::~FichierSequentiel() { fermer(); }
 bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)
 {
     fermer();
-    const int d = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (ajouter ? O_APPEND : O_TRUNC), 0666);
+    const int d = ouvrirEnReessayant(chemin, O_WRONLY | O_CREAT | O_CLOEXEC | (ajouter ? O_APPEND : O_TRUNC));
     struct stat etat{};
     if (d < 0 || ::fstat(d, &etat) != 0) {
         m_erreur = errno;
@@ -304,7 +342,7 @@ std::string FichierSequentiel::erreur() const { return std::generic_category().m
 
 bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
 {
-    const int d = ::open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int d = ouvrirEnReessayant(fichier, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC);
     if (d < 0)
         return false;
     // D'abord ce qui a été écrit avant sur le volume (copies, extraction, renommages) : la ligne

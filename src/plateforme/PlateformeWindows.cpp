@@ -54,6 +54,54 @@ std::string moduleAnsi()
 
 constexpr DWORD attributsPosables = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
+// Chemin pour les fonctions larges du système : à partir de MAX_PATH (moins la place d'un nom 8.3
+// que demande la création d'un dossier), la forme « \\?\ » d'un chemin complet, sans limite de
+// longueur ; le système n'y normalise plus rien, d'où le chemin complet calculé avant.
+std::wstring cheminSysteme(const fs::path& chemin)
+{
+    const std::wstring texte = chemin.wstring();
+    if (texte.size() < MAX_PATH - 12 || texte.starts_with(L"\\\\?\\"))
+        return texte;
+    const DWORD n = ::GetFullPathNameW(texte.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return texte;
+    std::wstring complet(n, L'\0');
+    complet.resize(::GetFullPathNameW(texte.c_str(), n, complet.data(), nullptr));
+    if (complet.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + complet.substr(2);
+    return L"\\\\?\\" + complet;
+}
+
+std::wstring cheminSysteme(std::string_view utf8) { return cheminSysteme(fs::path(versLarge(utf8, CP_UTF8))); }
+
+// Refus d'un fichier qu'un autre programme tient : partage, verrou, ou accès refusé (un exécutable en
+// cours, un fichier que l'antivirus a ouvert sans partage de suppression).
+Issue issueDe(bool reussie)
+{
+    if (reussie)
+        return Issue::Reussie;
+    switch (::GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED: return Issue::TenuAilleurs;
+    default: return Issue::Echec;
+    }
+}
+
+// CreateFileW réessayé tant qu'un autre programme tient le fichier ; `erreur` : le code du dernier échec.
+HANDLE ouvrirEnReessayant(const fs::path& chemin, DWORD acces, DWORD creation, DWORD* erreur = nullptr)
+{
+    const std::wstring systeme = cheminSysteme(chemin);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    reessayer([&] {
+        h = ::CreateFileW(systeme.c_str(), acces, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (erreur)
+            *erreur = ::GetLastError();
+        return issueDe(h != INVALID_HANDLE_VALUE);
+    });
+    return h;
+}
+
 }  // namespace
 
 // Sous Windows, le chemin tel quel (le système ne tient pas compte de la casse).
@@ -61,40 +109,40 @@ fs::path resoudre(std::string_view chemin) { return fs::path(versLarge(chemin, C
 
 std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view motif)
 {
-    std::string modele = depuisUtf8(dossier);
+    std::string modele(dossier);
     if (!modele.empty() && modele.back() != '\\' && modele.back() != '/')
         modele += '\\';
-    modele += depuisUtf8(motif);
+    modele += motif;
     std::vector<EntreeDossier> entrees;
-    WIN32_FIND_DATAA donnees{};
-    const HANDLE recherche = ::FindFirstFileA(modele.c_str(), &donnees);
+    WIN32_FIND_DATAW donnees{};
+    const HANDLE recherche = ::FindFirstFileW(cheminSysteme(std::string_view(modele)).c_str(), &donnees);
     if (recherche == INVALID_HANDLE_VALUE)
         return entrees;
     do {
-        const std::string nom = versUtf8(donnees.cFileName);
+        const std::string nom = depuisLarge(donnees.cFileName, CP_UTF8);
         // Le motif est revu sur le nom long : Windows le compare aussi au nom court
         // (« *.maj » prendrait « x.majx », dont le nom court est « X~1.MAJ »).
         if (nom != "." && nom != ".." && correspondMotif(nom, motif))
             entrees.push_back({nom, donnees.dwFileAttributes});
-    } while (::FindNextFileA(recherche, &donnees));
+    } while (::FindNextFileW(recherche, &donnees));
     ::FindClose(recherche);
     return entrees;
 }
 
-std::uint32_t attributs(std::string_view chemin) { return ::GetFileAttributesA(depuisUtf8(chemin).c_str()); }
+std::uint32_t attributs(std::string_view chemin) { return ::GetFileAttributesW(cheminSysteme(chemin).c_str()); }
 
-std::uint32_t attributsReels(const fs::path& reel) { return ::GetFileAttributesW(reel.c_str()); }
+std::uint32_t attributsReels(const fs::path& reel) { return ::GetFileAttributesW(cheminSysteme(reel).c_str()); }
 
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
 {
-    const std::string ansi = depuisUtf8(chemin);
-    const DWORD actuels = ::GetFileAttributesA(ansi.c_str());
+    const std::wstring systeme = cheminSysteme(chemin);
+    const DWORD actuels = ::GetFileAttributesW(systeme.c_str());
     if (actuels == INVALID_FILE_ATTRIBUTES)
         return false;
     DWORD nouveaux = (actuels & ~(attributsPosables | FILE_ATTRIBUTE_DIRECTORY)) | (attributs & attributsPosables);
     if (nouveaux == 0)
         nouveaux = FILE_ATTRIBUTE_NORMAL;
-    return ::SetFileAttributesA(ansi.c_str(), nouveaux) != 0;
+    return ::SetFileAttributesW(systeme.c_str(), nouveaux) != 0;
 }
 
 fs::path cheminExecutable() { return fs::path(versLarge(moduleAnsi(), CP_ACP)); }
@@ -151,15 +199,27 @@ bool effacerDossier(std::string_view chemin)
     return ::SHFileOperationA(&operation) == 0;
 }
 
+Issue renommer(const fs::path& ancien, const fs::path& nouveau, bool remplacer)
+{
+    const std::wstring de = cheminSysteme(ancien), vers = cheminSysteme(nouveau);
+    const DWORD drapeaux = MOVEFILE_WRITE_THROUGH | (remplacer ? MOVEFILE_REPLACE_EXISTING : 0);
+    return reessayer([&] { return issueDe(::MoveFileExW(de.c_str(), vers.c_str(), drapeaux) != 0); });
+}
+
+Issue supprimer(const fs::path& fichier)
+{
+    const std::wstring systeme = cheminSysteme(fichier);
+    return reessayer([&] { return issueDe(::DeleteFileW(systeme.c_str()) != 0); });
+}
+
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 {
-    const HANDLE fichier = ::CreateFileW(temporaire.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE fichier = ouvrirEnReessayant(temporaire, GENERIC_WRITE, OPEN_EXISTING);
     if (fichier == INVALID_HANDLE_VALUE)
         return false;
     const bool ecrit = ::FlushFileBuffers(fichier) != 0;
     ::CloseHandle(fichier);
-    return ecrit && ::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return ecrit && renommer(temporaire, cible, true) == Issue::Reussie;
 }
 
 FichierSequentiel::~FichierSequentiel() { fermer(); }
@@ -168,13 +228,15 @@ bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)
 {
     fermer();
     // OPEN_ALWAYS puis troncature, comme QFile : CREATE_ALWAYS refuserait un fichier caché existant.
-    const HANDLE h = ::CreateFileW(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE || (!ajouter && !::SetEndOfFile(h)) ||
-        !::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    DWORD erreur = 0;
+    const HANDLE h = ouvrirEnReessayant(chemin, GENERIC_WRITE, OPEN_ALWAYS, &erreur);
+    if (h == INVALID_HANDLE_VALUE) {
+        m_erreur = static_cast<int>(erreur);
+        return false;
+    }
+    if ((!ajouter && !::SetEndOfFile(h)) || !::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END)) {
         m_erreur = static_cast<int>(::GetLastError());
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
+        ::CloseHandle(h);
         return false;
     }
     m_fichier = reinterpret_cast<std::intptr_t>(h);
@@ -244,8 +306,7 @@ std::string FichierSequentiel::erreur() const
 
 bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
 {
-    HANDLE h = ::CreateFileW(fichier.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    const HANDLE h = ouvrirEnReessayant(fichier, FILE_APPEND_DATA, OPEN_ALWAYS);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     const bool reussi = ecrireTout(h, octets) && ::FlushFileBuffers(h);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <system_error>
 
@@ -110,6 +113,10 @@ private slots:
     void fichierSequentiel_data();
     void fichierSequentiel();
     void fichierSequentielEchecs();
+    void attentesDesEssais();
+    void renommerEtSupprimer();
+    void reessaiTantQueLExecutableTourne_data();
+    void reessaiTantQueLExecutableTourne();
 
     void executerScriptDetache();
     void executerEchecs_data();
@@ -403,6 +410,94 @@ void TestPlateforme::fichierSequentielEchecs()
     QVERIFY(!fichier.ecrire("octets"));
     QCOMPARE(fichier.erreur(), std::generic_category().message(ENOSPC));
     QVERIFY(fichier.fermer());
+}
+
+void TestPlateforme::attentesDesEssais()
+{
+    // Attentes croissantes entre les dix essais, environ 2 s en tout.
+    std::chrono::milliseconds total{0};
+    for (int essai = 1; essai < NombreEssais; ++essai) {
+        QVERIFY(attenteApresEssai(essai) > std::chrono::milliseconds(0));
+        if (essai > 1)
+            QVERIFY(attenteApresEssai(essai) >= attenteApresEssai(essai - 1));
+        total += attenteApresEssai(essai);
+    }
+    QVERIFY2(total >= std::chrono::milliseconds(1500) && total <= std::chrono::milliseconds(2500),
+             qPrintable(QString::number(total.count())));
+}
+
+void TestPlateforme::renommerEtSupprimer()
+{
+    const QString a = m_dossier->filePath("a"), b = m_dossier->filePath("b");
+    ecrire(a, "A");
+    ecrire(b, "B");
+    // Sans remplacement, une cible prise refuse ; avec, elle est remplacée d'un coup.
+    QCOMPARE(renommer(s(a), s(b), false), Issue::Echec);
+    QCOMPARE(renommer(s(a), s(b), true), Issue::Reussie);
+    QVERIFY(!QFile::exists(a));
+    QCOMPARE(lire(b), QByteArray("A"));
+    QCOMPARE(renommer(s(a), s(b), true), Issue::Echec);
+    QCOMPARE(supprimer(s(b)), Issue::Reussie);
+    QCOMPARE(supprimer(s(b)), Issue::Echec);
+}
+
+// Un exécutable qui tourne refuse l'ouverture en écriture (ETXTBSY), comme un fichier tenu sous
+// Windows : l'opération est réessayée, et réussit si le programme se termine entre deux essais.
+void TestPlateforme::reessaiTantQueLExecutableTourne_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("liberation");  // essai après lequel le programme se termine ; 0 : jamais
+    for (const char* operation : {"ouvrir", "ajouter"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, libéré après le 3e essai").arg(operation))) << operation << 3;
+        QTest::newRow(qPrintable(QStringLiteral("%1, libéré après le dernier essai refusé").arg(operation)))
+            << operation << NombreEssais - 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1, jamais libéré").arg(operation))) << operation << 0;
+    }
+}
+
+void TestPlateforme::reessaiTantQueLExecutableTourne()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, liberation);
+    const QString programme = m_dossier->filePath("tenu");
+    QVERIFY(QFile::copy("/bin/sleep", programme));
+    QProcess tient;
+    tient.start(programme, {"30"});
+    QVERIFY(tient.waitForStarted());
+    // Le programme lancé tient son fichier dès qu'il tourne : attendre qu'il l'ait ouvert.
+    while (QFileInfo(QStringLiteral("/proc/%1/exe").arg(tient.processId())).symLinkTarget() != programme)
+        QTest::qWait(1);
+    std::vector<int> essais;
+    std::chrono::milliseconds attendu{0};
+    installerAttenteEssais([&](int essai, std::chrono::milliseconds duree) {
+        essais.push_back(essai);
+        attendu += duree;
+        if (essai == liberation) {
+            tient.kill();
+            tient.waitForFinished();
+        }
+    });
+    const auto fin = qScopeGuard([&] {
+        installerAttenteEssais(nullptr);
+        tient.kill();
+        tient.waitForFinished();
+    });
+    bool reussi = false;
+    if (operation == "ouvrir") {
+        FichierSequentiel fichier;
+        reussi = fichier.ouvrir(s(programme), false) && fichier.fermer();
+        if (!reussi)
+            QCOMPARE(fichier.erreur(), std::generic_category().message(ETXTBSY));
+    } else {
+        reussi = ajouterDurablement(s(programme), "ligne\n");
+    }
+    QCOMPARE(reussi, liberation > 0);
+    const int refus = liberation > 0 ? liberation : NombreEssais - 1;
+    std::vector<int> attendus(static_cast<std::size_t>(refus));
+    std::iota(attendus.begin(), attendus.end(), 1);
+    QCOMPARE(essais, attendus);
+    if (liberation == 0)
+        QVERIFY(attendu >= std::chrono::milliseconds(1500));
 }
 
 void TestPlateforme::executerScriptDetache()
