@@ -110,6 +110,11 @@ Issue renommer(const std::filesystem::path& ancien, const std::filesystem::path&
 // Supprime un fichier ; réessayé tant qu'un autre programme le tient.
 Issue supprimer(const std::filesystem::path& fichier);
 
+// Vrai si le fichier est l'image d'un module chargé par le programme (son exécutable, une de ses
+// bibliothèques, un module de Qt) : Windows refuse de le supprimer ou de l'écraser tant que le
+// programme tourne, mais permet de le renommer.
+bool estImageEnCours(const std::filesystem::path& fichier);
+
 // Écrit sur le disque le contenu de `temporaire` puis le renomme par-dessus `cible` en une fois :
 // après une coupure de courant, la cible est l'ancienne ou la nouvelle, jamais un fichier à moitié écrit.
 // Réessayé tant qu'un autre programme tient l'un des deux.

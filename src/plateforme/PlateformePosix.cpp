@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -246,6 +247,25 @@ Issue renommer(const fs::path& ancien, const fs::path& nouveau, bool remplacer)
 Issue supprimer(const fs::path& fichier)
 {
     return reessayer([&] { return issueDe(::unlink(fichier.c_str()) == 0); });
+}
+
+bool estImageEnCours(const fs::path& fichier)
+{
+    struct stat cherche{};
+    if (::stat(fichier.c_str(), &cherche) != 0)
+        return false;
+    // Les fichiers projetés en mémoire par le programme : son exécutable et ses bibliothèques.
+    std::ifstream projections("/proc/self/maps");
+    std::string ligne;
+    while (std::getline(projections, ligne)) {
+        const std::size_t debut = ligne.find(" /");
+        struct stat etat{};
+        if (debut != std::string::npos && ::stat(ligne.c_str() + debut + 1, &etat) == 0 && etat.st_dev == cherche.st_dev &&
+            etat.st_ino == cherche.st_ino)
+            return true;
+    }
+    struct stat programme{};
+    return ::stat("/proc/self/exe", &programme) == 0 && programme.st_dev == cherche.st_dev && programme.st_ino == cherche.st_ino;
 }
 
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -210,6 +211,45 @@ Issue supprimer(const fs::path& fichier)
 {
     const std::wstring systeme = cheminSysteme(fichier);
     return reessayer([&] { return issueDe(::DeleteFileW(systeme.c_str()) != 0); });
+}
+
+namespace {
+
+// Identité d'un fichier (volume et numéro), quel que soit le nom qui y mène ; vide s'il manque.
+std::optional<std::pair<DWORD, std::uint64_t>> identite(const std::wstring& chemin)
+{
+    const HANDLE h = ::CreateFileW(chemin.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool lue = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    if (!lue)
+        return std::nullopt;
+    return std::pair{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+bool estImageEnCours(const fs::path& fichier)
+{
+    const auto cherche = identite(cheminSysteme(fichier));
+    if (!cherche)
+        return false;
+    std::vector<HMODULE> modules(256);
+    DWORD octets = 0;
+    while (::K32EnumProcessModules(::GetCurrentProcess(), modules.data(), DWORD(modules.size() * sizeof(HMODULE)), &octets) &&
+           octets > modules.size() * sizeof(HMODULE))
+        modules.resize(octets / sizeof(HMODULE));
+    modules.resize(std::min<std::size_t>(modules.size(), octets / sizeof(HMODULE)));
+    std::wstring nom(32768, L'\0');
+    for (const HMODULE module : modules) {
+        const DWORD n = ::GetModuleFileNameW(module, nom.data(), DWORD(nom.size()));
+        if (n > 0 && identite(cheminSysteme(fs::path(nom.substr(0, n)))) == cherche)
+            return true;
+    }
+    return false;
 }
 
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
