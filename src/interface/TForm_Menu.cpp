@@ -178,6 +178,8 @@ void TForm_Menu::showEvent(QShowEvent* evenement)
 void TForm_Menu::FormShow()
 {
     ChangerFondComposants();
+    // Les modules remplacés pendant que le tableau de bord tournait (lanceur.exe.ancien...).
+    noyau::EffacerModulesMisDeCote();
     // Un journal d'installation signale aussi une installation arrêtée en route (son marqueur a pu
     // être installé et effacé avant l'arrêt).
     if (noyau::fichierExiste(noyau::dossierApplication() + QStringLiteral("Download\\AFaire.maj")) ||

@@ -21,6 +21,24 @@ namespace {
 
 const QString Tirets(82, u'-');
 
+// Liste des modules mis de côté : un chemin par ligne, relatif au dossier de l'application, en UTF-8.
+QString listeDesAnciens() { return dossierApplication() + QStringLiteral("Download\\modules-anciens.lst"); }
+
+QStringList anciensNotes()
+{
+    QFile liste(resoudre(listeDesAnciens()));
+    if (!liste.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(liste.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool noterAnciens(const QStringList& anciens)
+{
+    if (anciens.isEmpty())
+        return !fichierExiste(listeDesAnciens()) || supprimerFichier(listeDesAnciens());
+    return ecrireAtomique(listeDesAnciens(), (anciens.join(u'\n') + u'\n').toUtf8());
+}
+
 void remplacerPremiere(QString& texte, const QString& cherche, const QString& remplacement)
 {
     const qsizetype position = texte.indexOf(cherche, 0, Qt::CaseInsensitive);
@@ -77,7 +95,7 @@ public:
         pomperAttendre();
 
         bool bonne = true;
-        QString raison;  // le fichier qu'un autre programme tient encore
+        SuiteCopie suite;
         if (!nouveauNom.isEmpty()) {
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
@@ -86,11 +104,22 @@ public:
             // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
             if (reprise)
                 effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
-            if (archive)
+            if (archive) {
                 bonne = decompresser(telecharge, dossierDestination);
-            else
-                bonne = copierFichier(telecharge, cible, &raison);
+            } else {
+                // Noté avant d'être mis de côté : un arrêt juste après ne laisse pas l'ancien pour toujours.
+                if (estModuleEnCours(cible)) {
+                    QStringList anciens = anciensNotes();
+                    QString ancien = cible.mid(m_A.size()) + QLatin1String(SuffixeAncien);
+                    while (ancien.startsWith(u'\\') || ancien.startsWith(u'/'))
+                        ancien.remove(0, 1);
+                    if (!anciens.contains(ancien) && !noterAnciens(anciens << ancien))
+                        throw Erreur(QStringLiteral("Impossible d'écrire le fichier \"") + listeDesAnciens() + QStringLiteral("\"."));
+                }
+                bonne = copierFichier(telecharge, cible, &suite);
+            }
         }
+        const QString& raison = suite.raison;
         if (!bonne) {
             if (!raison.isEmpty())
                 ajouter(raison);
@@ -100,11 +129,19 @@ public:
             montrerErreur(texte, raison);
             return false;
         }
+        if (suite.programmeEnCours) {
+            m_programmeRemplace = true;
+            ajouter(QStringLiteral("Le fichier \"") + nom +
+                    QStringLiteral("\" du tableau de bord en cours est remplacé : la nouvelle version sera utilisée au prochain démarrage."));
+        }
         // Noté avant l'effacement : une entrée reprise retrouve son fichier et le réinstalle.
         noter(etape, avant);
         QFile::remove(resoudre(telecharge));
         return true;
     }
+
+    // Un module du tableau de bord en cours a été remplacé : il garde l'ancien jusqu'à sa fermeture.
+    bool programmeRemplace() const { return m_programmeRemplace; }
 
 private:
     void ajouter(const QString& ligne) { m_rapport.ajouterLigne(ligne); }
@@ -171,9 +208,26 @@ private:
     const QString m_A;
     const QString m_dossier;
     JournalInstallation* m_journal;
+    bool m_programmeRemplace = false;
 };
 
 }  // namespace
+
+void EffacerModulesMisDeCote()
+{
+    QStringList restants;
+    const QStringList anciens = anciensNotes();
+    for (const QString& ancien : anciens) {
+        // La liste ne désigne que des NOM.ancien du dossier de l'application.
+        if (!ancien.endsWith(QLatin1String(SuffixeAncien)) || commenceParUnSeparateur(ancien) || !resteDansLeDossier(ancien, false))
+            continue;
+        const QString chemin = dossierApplication() + ancien;
+        if (fichierExiste(chemin) && !supprimerFichier(chemin))
+            restants << ancien;
+    }
+    if (restants != anciens)
+        noterAnciens(restants);
+}
 
 QString CheminDeDestination(const QString& dossierApplication, const QString& destination, const QString& nom,
                             const QString& nouveauNom)
@@ -193,6 +247,7 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     const QString dossier = A + D + QLatin1Char('\\');
     const QString cheminListe = dossier + texteCourt(nomListe);
     bool resultat = true;
+    bool programmeRemplace = false;
     if (fichierExiste(cheminListe)) {
         const ProfilLu liste(cheminListe);
         const QStringList sections = liste.sections();
@@ -212,6 +267,7 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
             resultat = installation.installer(liste, sections.at(i), i + 1, int(sections.size()), etape,
                                               etat == JournalInstallation::Etat::AReprendre);
         }
+        programmeRemplace = installation.programmeRemplace();
         if (resultat) {
             if (!journal)
                 SupprimerFichiers(A + QLatin1Char('\\') + D, QStringLiteral("*.ini"));
@@ -230,6 +286,8 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     rapport.repeindre();
     horloge().dormir(2000);
     rapport.masquer();
+    if (programmeRemplace)
+        dialogues().message(TypeBoite::Information, Boutons::Ok, NouvelleVersionAuProchainDemarrage);
     return resultat;
 }
 

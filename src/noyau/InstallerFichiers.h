@@ -11,6 +11,15 @@
 
 namespace noyau {
 
+// Boîte d'information après une installation qui a remplacé un module du tableau de bord en cours.
+inline const QString NouvelleVersionAuProchainDemarrage = QStringLiteral(
+    "La nouvelle version du tableau de bord est installée : elle sera utilisée à son prochain démarrage.");
+
+// Ménage du démarrage : efface les modules que des installations ont mis de côté (NOM.ancien)
+// pendant que le tableau de bord tournait, notés dans « modules-anciens.lst » du dossier de
+// téléchargement. Un fichier encore tenu (une autre instance de l'ancienne version) reste noté.
+void EffacerModulesMisDeCote();
+
 // Décompresse toute l'archive dans le dossier (chemins complets) ; vrai si elle a réussi.
 using Extracteur = std::function<bool(const QString& archive, const QString& destination)>;
 

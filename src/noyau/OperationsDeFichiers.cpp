@@ -62,8 +62,9 @@ bool renommerDossier(const QString& ancien, const QString& nouveau, QString* rai
                    ancien, raison);
 }
 
-bool copierFichier(const QString& source, const QString& cible, QString* raison)
+bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite)
 {
+    QString* raison = suite ? &suite->raison : nullptr;
     // Une seule recherche de la cible : encore absente, elle fait lire tout son dossier.
     const std::filesystem::path cheminReel = plateforme::resoudre(cible.toStdString());
     const std::uint32_t a = plateforme::attributsReels(cheminReel);
@@ -91,10 +92,27 @@ bool copierFichier(const QString& source, const QString& cible, QString* raison)
     temporaire.close();
     if (temporaire.error() != QFileDevice::NoError)
         return abandonner();
-    const plateforme::Issue issue = plateforme::renommer(temporaire.filesystemFileName(), reelle.filesystemAbsoluteFilePath(), true);
-    return reussie(issue, cible, raison) || abandonner();
+    const std::filesystem::path copie = temporaire.filesystemFileName();
+    const std::filesystem::path reelleCible = reelle.filesystemAbsoluteFilePath();
+    if (!plateforme::estImageEnCours(reelleCible))
+        return reussie(plateforme::renommer(copie, reelleCible, true), cible, raison) || abandonner();
+    // Le module en cours est renommé (Windows le permet), puis la copie prend son nom aussitôt,
+    // écrite d'avance : entre les deux renommages, rien d'autre.
+    std::filesystem::path ancien = reelleCible;
+    ancien += SuffixeAncien;
+    if (!reussie(plateforme::renommer(reelleCible, ancien, true), cible, raison))
+        return abandonner();
+    if (!reussie(plateforme::renommer(copie, reelleCible, false), cible, raison)) {
+        plateforme::renommer(ancien, reelleCible, false);
+        return abandonner();
+    }
+    if (suite)
+        suite->programmeEnCours = true;
+    return true;
 }
 
 bool effacerDossier(const QString& chemin) { return plateforme::effacerDossier(chemin.toStdString()); }
+
+bool estModuleEnCours(const QString& chemin) { return plateforme::estImageEnCours(plateforme::resoudre(chemin.toStdString())); }
 
 }  // namespace noyau

@@ -18,12 +18,27 @@ bool creerDossier(const QString& chemin);
 // seule) ou si son dossier parent manque.
 bool renommerDossier(const QString& ancien, const QString& nouveau, QString* raison = nullptr);
 
-// Copie un fichier en remplaçant la cible : la copie s'écrit à côté puis remplace la cible d'un
-// coup, qui garde ses permissions. Une cible en lecture seule ou qui est un dossier refuse la copie.
-bool copierFichier(const QString& source, const QString& cible, QString* raison = nullptr);
-
 // Texte d'un fichier qu'un autre programme tient encore après les essais.
 QString texteFichierTenu(const QString& chemin);
+
+// Ce qu'une copie dit de plus que sa réussite.
+struct SuiteCopie {
+    QString raison;               // échec : le fichier qu'un autre programme tient encore
+    bool programmeEnCours = false;  // la cible était un module du programme en cours, mis de côté
+};
+
+// Copie un fichier en remplaçant la cible : la copie s'écrit à côté puis remplace la cible d'un
+// coup, qui garde ses permissions. Une cible en lecture seule ou qui est un dossier refuse la copie.
+// Une cible qui est un module du programme en cours (son exécutable, une de ses bibliothèques), que
+// Windows ne laisse ni écraser ni supprimer, est renommée en NOM.ancien (effacé au démarrage
+// suivant par EffacerModulesMisDeCote) avant que la copie prenne son nom : le programme en cours garde l'ancienne version.
+bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite = nullptr);
+
+// Suffixe des modules du programme mis de côté par une copie.
+inline constexpr char SuffixeAncien[] = ".ancien";
+
+// Vrai si le fichier est un module du programme en cours (exécutable, bibliothèque chargée).
+bool estModuleEnCours(const QString& chemin);
 
 // Supprime un dossier et tout son contenu par l'opération de fichiers du shell ; vrai si réussi.
 bool effacerDossier(const QString& chemin);

@@ -10,6 +10,7 @@
 #include "noyau/VerificationSignature.h"
 #include "noyau/Erreur.h"
 #include "noyau/Fichiers.h"
+#include "noyau/InstallerFichiers.h"
 #include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/Services.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -149,18 +151,37 @@ QStringList demarrer(const QString& A, const QString& racine)
     return dialogues.textes();
 }
 
-// Mode enfant du test tué : le démarrage avec l'installation en attente, boîtes écrites sur la sortie.
-int installerEnEnfant(const QString& A, const QString& racine)
+// Mode enfant du test tué : le démarrage avec l'installation en attente, boîtes écrites sur la sortie ;
+// `arret` >= 0 : arrêté (code 3) au premier point d'attente après que le journal tient `arret` étapes.
+int installerEnEnfant(const QString& A, const QString& racine, int arret = -1)
 {
-    HorlogeVirtuelle horloge;
+    HorlogeQuiArrete horloge(A, arret >= 0 ? arret : std::numeric_limits<int>::max());
     try {
         for (const QString& texte : demarrer(A, racine))
             std::printf("%s\n", texte.toUtf8().constData());
     } catch (const noyau::Erreur& erreur) {
         std::printf("%s\n", erreur.message().toUtf8().constData());
         return 2;
+    } catch (const Arret&) {
+        return 3;
     }
     return 0;
+}
+
+// Le programme de test placé dans l'application comme son exécutable (« lanceur »), et sa nouvelle
+// version en attente dans le dossier de téléchargement : le même programme, quelques octets en plus.
+QByteArray preparerNouveauLanceur(const QString& A)
+{
+    const QByteArray ancien = lireOctets(QCoreApplication::applicationFilePath());
+    const QByteArray nouveau = ancien + QByteArrayLiteral("\nnouvelle version\n");
+    const auto droits = QFile(QCoreApplication::applicationFilePath()).permissions();
+    ecrireOctets(A + QStringLiteral("lanceur"), ancien);
+    QFile(A + QStringLiteral("lanceur")).setPermissions(droits);
+    ecrireOctets(A + QStringLiteral("Download/lanceur"), nouveau);
+    QFile(A + QStringLiteral("Download/lanceur")).setPermissions(droits);
+    const QString liste = A + QStringLiteral("Download/FICHIERS.INI");
+    ecrireOctets(liste, lireOctets(liste) + ini(QStringLiteral("[lanceur]|Destination=|nouveaunom=lanceur|")));
+    return nouveau;
 }
 
 }  // namespace
@@ -189,12 +210,25 @@ class TestReprise : public QObject {
     void verifierFinie(const QString& A, const QString& cas) { comparerArbres(resultat(A), m_reference, cas); }
 
     // Lance le programme de test en mode enfant ; vrai s'il a fini de lui-même.
-    bool lancerEnfant(QProcess& enfant, const QString& A)
+    bool lancerEnfant(QProcess& enfant, const QString& A, const QString& programme = QString(), int arret = -1)
     {
-        enfant.setProgram(QCoreApplication::applicationFilePath());
-        enfant.setArguments({QStringLiteral("--enfant"), A, racine()});
+        enfant.setProgram(programme.isEmpty() ? QCoreApplication::applicationFilePath() : programme);
+        enfant.setArguments(arret < 0 ? QStringList{QStringLiteral("--enfant"), A, racine()}
+                                      : QStringList{QStringLiteral("--enfant-arret"), A, racine(), QString::number(arret)});
         enfant.start();
         return enfant.waitForStarted();
+    }
+
+    // Un démarrage du programme placé dans l'application (`A`/lanceur), ou de celui du test quand un
+    // arrêt l'a laissé sans exécutable ; les boîtes montrées.
+    QStringList demarrerLanceur(const QString& A)
+    {
+        const QString lanceur = A + QStringLiteral("lanceur");
+        QProcess enfant;
+        if (!lancerEnfant(enfant, A, QFile::exists(lanceur) ? lanceur : QString()) || !enfant.waitForFinished(120000) ||
+            enfant.exitCode() != 0)
+            return {QStringLiteral("échec du démarrage : ") + QString::fromUtf8(enfant.readAll())};
+        return QString::fromUtf8(enfant.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
 private slots:
@@ -341,6 +375,81 @@ private slots:
         QVERIFY(!noyau::JournalInstallation::present(D));
     }
 
+    // Une mise à jour qui remplace l'exécutable en cours : l'ancien est renommé « lanceur.ancien »,
+    // le nouveau prend sa place, l'utilisateur apprend qu'il servira au prochain démarrage, qui
+    // efface l'ancien. Arrêtée à chaque étape autour de ce remplacement, tuée pour de vrai, ou
+    // arrêtée entre la mise de côté et la mise en place : le même résultat.
+    void programmeEnCoursRemplace_data()
+    {
+        QTest::addColumn<int>("etapes");   // arrêt dès que le journal tient ce nombre d'étapes ; -1 : aucun
+        QTest::addColumn<bool>("tue");      // SIGKILL au lieu d'un arrêt au point d'attente suivant
+        QTest::addColumn<bool>("entreLesDeux");  // ancien mis de côté, nouveau pas encore en place
+        QTest::newRow("sans arrêt") << -1 << false << false;
+        for (int n = NombreEtapes - 1; n <= NombreEtapes + 1; ++n) {
+            QTest::newRow(qPrintable(QStringLiteral("arrêt après %1 étape(s)").arg(n))) << n << false << false;
+            QTest::newRow(qPrintable(QStringLiteral("tué après %1 étape(s)").arg(n))) << n << true << false;
+        }
+        QTest::newRow("arrêt entre la mise de côté et la mise en place") << NombreEtapes << false << true;
+    }
+
+    void programmeEnCoursRemplace()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("sous Windows : outils/windows/mise-a-jour-lanceur.sh, sur le vrai lanceur.exe");
+#else
+        QFETCH(int, etapes);
+        QFETCH(bool, tue);
+        QFETCH(bool, entreLesDeux);
+        const QString A = copie(QStringLiteral("programme"));
+        const QByteArray ancien = lireOctets(QCoreApplication::applicationFilePath());
+        const QByteArray nouveau = preparerNouveauLanceur(A);
+        const QString lanceur = A + QStringLiteral("lanceur");
+        const QString liste = A + QStringLiteral("Download/modules-anciens.lst");
+        QStringList boites;
+        if (etapes >= 0) {
+            QProcess enfant;
+            QVERIFY(lancerEnfant(enfant, A, lanceur, tue ? -1 : etapes));
+            if (tue) {
+                while (enfant.state() == QProcess::Running && etapesNotees(A) < etapes)
+                    enfant.waitForFinished(1);
+                enfant.kill();
+            }
+            QVERIFY(enfant.state() == QProcess::NotRunning || enfant.waitForFinished(120000));
+            if (entreLesDeux) {
+                // L'arrêt est tombé avant la copie du lanceur : la mettre de côté comme elle l'aurait été.
+                QCOMPARE(lireOctets(lanceur), ancien);
+                QVERIFY(QFile::rename(lanceur, lanceur + QStringLiteral(".ancien")));
+                ecrireOctets(liste, "lanceur.ancien\n");
+            }
+        }
+        // Le démarrage qui installe (ou reprend), puis le suivant, qui tourne sur la nouvelle version.
+        const bool enAttente = QFile::exists(A + QStringLiteral("Download/AFaire.maj")) || QFile::exists(cheminJournal(A));
+        boites = demarrerLanceur(A);
+        if (etapes < 0) {
+            QCOMPARE(boites, (QStringList{InstallationDetectee, noyau::NouvelleVersionAuProchainDemarrage}));
+            QCOMPARE(lireOctets(lanceur + QStringLiteral(".ancien")), ancien);
+            QCOMPARE(lireOctets(liste), QByteArray("lanceur.ancien\n"));
+            const QString rapport = noyau::depuisPageDeCode(lireOctets(A + QStringLiteral("Download/installation.log")));
+            QVERIFY(rapport.contains(QStringLiteral("Le fichier \"lanceur\" du tableau de bord en cours est remplacé")));
+        } else {
+            QVERIFY(!enAttente || boites.startsWith(InstallationDetectee));
+        }
+        QCOMPARE(lireOctets(lanceur), nouveau);
+        const QStringList suivant = demarrerLanceur(A);
+        QVERIFY2(suivant.isEmpty(), qPrintable(suivant.join(u'\n')));
+        QVERIFY(!QFile::exists(lanceur + QStringLiteral(".ancien")));
+        QVERIFY(!QFile::exists(liste));
+        QCOMPARE(lireOctets(lanceur), nouveau);
+        // Le reste de l'installation est celui d'un trait.
+        Arbre obtenu = resultat(A);
+        obtenu.remove(QStringLiteral("lanceur"));
+        obtenu.remove(QStringLiteral("Download/installation.log"));
+        Arbre attendu = m_reference;
+        attendu.remove(QStringLiteral("Download/installation.log"));
+        comparerArbres(obtenu, attendu, QString::fromUtf8(QTest::currentDataTag()));
+#endif
+    }
+
     // Un vrai processus tué (SIGKILL) pendant une vraie installation, puis relancé.
     void tueEnCoursDeRoute()
     {
@@ -417,6 +526,8 @@ int main(int argc, char** argv)
     noyau::definirClesDeConfiance(QStringList());
     if (argc == 4 && qstrcmp(argv[1], "--enfant") == 0)
         return installerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && qstrcmp(argv[1], "--enfant-arret") == 0)
+        return installerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
     TestReprise test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -115,6 +115,7 @@ private slots:
     void fichierSequentielEchecs();
     void attentesDesEssais();
     void renommerEtSupprimer();
+    void imageEnCours();
     void reessaiTantQueLExecutableTourne_data();
     void reessaiTantQueLExecutableTourne();
 
@@ -439,6 +440,27 @@ void TestPlateforme::renommerEtSupprimer()
     QCOMPARE(renommer(s(a), s(b), true), Issue::Echec);
     QCOMPARE(supprimer(s(b)), Issue::Reussie);
     QCOMPARE(supprimer(s(b)), Issue::Echec);
+}
+
+void TestPlateforme::imageEnCours()
+{
+    // L'exécutable et une bibliothèque chargée, par n'importe quel nom qui y mène ; pas un autre fichier.
+    QVERIFY(estImageEnCours(s(QCoreApplication::applicationFilePath())));
+    const QString lien = m_dossier->filePath("lien");
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), lien));
+    QVERIFY(estImageEnCours(s(lien)));
+    QString qtCore;
+    QFile projections("/proc/self/maps");
+    QVERIFY(projections.open(QIODevice::ReadOnly));
+    for (const QByteArray& ligne : projections.readAll().split('\n'))
+        if (ligne.contains("libQt6Core"))
+            qtCore = QString::fromLocal8Bit(ligne.mid(ligne.indexOf(" /") + 1));
+    QVERIFY(!qtCore.isEmpty());
+    QVERIFY(estImageEnCours(s(qtCore)));
+    const QString copie = m_dossier->filePath("copie");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copie));
+    QVERIFY(!estImageEnCours(s(copie)));
+    QVERIFY(!estImageEnCours(s(m_dossier->filePath("absent"))));
 }
 
 // Un exécutable qui tourne refuse l'ouverture en écriture (ETXTBSY), comme un fichier tenu sous
