@@ -25,3 +25,5 @@ ln -sf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$WINEPREFIX/p
 # avant : il garderait ses processus sans affichage.
 wineserver -k 2>/dev/null || true
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows
+# Le vrai lanceur.exe remplacé par une mise à jour pendant qu'il tourne, puis redémarré.
+sh outils/windows/mise-a-jour-lanceur.sh

@@ -11,6 +11,7 @@
 #include "noyau/FichierPresent.h"
 #include "noyau/InstallerFichiers.h"
 #include "noyau/JournalInstallation.h"
+#include "noyau/OperationsDeFichiers.h"
 #include "noyau/SupprimerArborescence.h"
 #include "noyau/TraiterDossiers.h"
 #include "noyau/UnzipFile.h"
@@ -19,7 +20,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include "plateforme/Plateforme.h"
+
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -636,6 +644,62 @@ private slots:
         QVERIFY(noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, {}));
         QCOMPARE(lireOctets(A() + QStringLiteral("_apache_alone_start.bat")), QByteArray("#!/bin/sh\nneuf\n"));
         QCOMPARE(QFile::permissions(A() + QStringLiteral("_apache_alone_start.bat")) & 0x7077, executable);
+    }
+
+    // Sous Windows, une cible ouverte sans partage (antivirus, indexation) : la copie est réessayée ;
+    // lâchée à temps, l'entrée réussit, sinon l'échec nomme le fichier qu'un autre programme utilise.
+    void fichierTenuPendantLInstallation_data()
+    {
+        QTest::addColumn<int>("liberation");  // essai après lequel le fichier est lâché ; 0 : jamais
+        QTest::newRow("lâché après le 3e essai") << 3;
+        QTest::newRow("jamais lâché") << 0;
+    }
+
+    void fichierTenuPendantLInstallation()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("sous POSIX, un renommage ne bute pas sur un fichier ouvert");
+#else
+        QFETCH(int, liberation);
+        creerArbre(A(), {QStringLiteral("htdocs/index.php=ancien")});
+        creerArbre(telechargement(), {QStringLiteral("index.php=neuf")});
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"), ini("[index.php]|Destination=htdocs|nouveaunom=index.php|"));
+        const QString cible = QDir::toNativeSeparators(A() + QStringLiteral("htdocs/index.php"));
+        HANDLE tenu = ::CreateFileW(reinterpret_cast<LPCWSTR>(cible.utf16()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(tenu != INVALID_HANDLE_VALUE);
+        const auto lacher = [&] {
+            if (tenu != INVALID_HANDLE_VALUE)
+                ::CloseHandle(tenu);
+            tenu = INVALID_HANDLE_VALUE;
+        };
+        QList<int> essais;
+        plateforme::installerAttenteEssais([&](int essai, std::chrono::milliseconds) {
+            essais << essai;
+            if (essai == liberation)
+                lacher();
+        });
+        const auto fin = qScopeGuard([&] {
+            plateforme::installerAttenteEssais(nullptr);
+            lacher();
+        });
+        RapportFactice rapport;
+        const bool reussie = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, {});
+        lacher();
+        QCOMPARE(reussie, liberation > 0);
+        QCOMPARE(essais.size(), liberation > 0 ? liberation : plateforme::NombreEssais - 1);
+        const QString tenuTexte = noyau::texteFichierTenu(A() + QStringLiteral("htdocs\\index.php"));
+        if (reussie) {
+            QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/index.php")), QByteArray("neuf"));
+            QVERIFY(m_dialogues->textes().isEmpty());
+        } else {
+            QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/index.php")), QByteArray("ancien"));
+            QVERIFY(rapport.lignes().contains(tenuTexte));
+            QCOMPARE(m_dialogues->textes().size(), 1);
+            QVERIFY2(m_dialogues->textes().first().startsWith(tenuTexte + QLatin1Char('\n')), qPrintable(m_dialogues->textes().first()));
+            // Le fichier téléchargé reste pour le prochain essai.
+            QVERIFY(QFile::exists(telechargement() + QStringLiteral("index.php")));
+        }
+#endif
     }
 
     void installerFichiersSansListe()

@@ -168,6 +168,7 @@ int installerEnEnfant(const QString& A, const QString& racine, int arret = -1)
     return 0;
 }
 
+#ifndef Q_OS_WIN
 // Le programme de test placé dans l'application comme son exécutable (« lanceur »), et sa nouvelle
 // version en attente dans le dossier de téléchargement : le même programme, quelques octets en plus.
 QByteArray preparerNouveauLanceur(const QString& A)
@@ -183,6 +184,7 @@ QByteArray preparerNouveauLanceur(const QString& A)
     ecrireOctets(liste, lireOctets(liste) + ini(QStringLiteral("[lanceur]|Destination=|nouveaunom=lanceur|")));
     return nouveau;
 }
+#endif
 
 }  // namespace
 
