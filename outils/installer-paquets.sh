@@ -13,4 +13,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   python3-gi gir1.2-atspi-2.0 at-spi2-core dbus \
   zip unzip python3 curl minisign libssl-dev \
   apache2-bin libapache2-mod-php8.2 \
-  mingw-w64 wine wine64 osslsigncode >/dev/null
+  mingw-w64 wine wine64 osslsigncode openssl >/dev/null

@@ -3,7 +3,17 @@
 # les DLL qu'il importe (Qt, mingw-w64, libcurl, libzip, libjpeg, zlib), les modules de Qt, la
 # traduction française de Qt et le dossier de l'application de démonstration. Échoue si une DLL
 # importée par un fichier du dossier n'y est pas et n'est pas une DLL du système Windows.
+# Les copies du dossier (jamais le préfixe) sont allégées de leurs symboles de débogage
+# (x86_64-w64-mingw32-strip), puis lanceur.exe et nos autres exécutables sont signés Authenticode
+# (osslsigncode, SHA-256) avec le certificat de l'éditeur, et chaque signature vérifiée.
 #   paquet.sh [dossier de construction]   (ONDREL_PREFIXE_WINDOWS : le préfixe de prefixe.sh)
+# Réglages de la signature, comme la clé minisign des mises à jour :
+#   ONDREL_CERTIFICAT_EDITEUR  certificat de signature de code de l'éditeur (PEM), avec sa chaîne
+#   ONDREL_CLE_EDITEUR         sa clé privée (PEM) ; ONDREL_CLE_EDITEUR_MOT_DE_PASSE : fichier du mot de passe
+#   ONDREL_AC_EDITEUR          autorités qui vérifient la chaîne (défaut : celles du système)
+#   ONDREL_HORODATAGE          adresse d'un serveur d'horodatage RFC 3161 ; sans elle, pas d'horodatage
+# Sans certificat ni clé, un certificat de démonstration est fait (et gardé) dans le dossier de
+# construction ; le paquet le dit dans son nom : dist/ondrel-windows-demo.zip.
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 prefixe=${ONDREL_PREFIXE_WINDOWS:?préfixe Windows non donné (outils/windows/prefixe.sh --chemin)}
@@ -14,7 +24,7 @@ gcc_posix=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 # Où les DLL à livrer sont cherchées, dans cet ordre.
 origines="$prefixe/bin $gcc_posix /usr/x86_64-w64-mingw32/lib"
 
-rm -rf "$dossier" "$dist/ondrel-windows.zip"
+rm -rf "$dossier" "$dist/ondrel-windows.zip" "$dist/ondrel-windows-demo.zip"
 mkdir -p "$dossier/platforms" "$dossier/styles" "$dossier/translations"
 cp -r "$racine/examples/application/." "$dossier/"
 # Variante Windows : scripts cmd et serveur de substitution (pas d'Apache pour Windows ici).
@@ -72,5 +82,67 @@ if [ -n "$manquantes" ]; then
   exit 1
 fi
 echo "paquet Windows : toutes les DLL importées sont dans le dossier ou dans Windows"
-(cd "$dist" && rm -f ondrel-windows.zip && zip -qr ondrel-windows.zip ondrel-windows)
-echo "paquet Windows : $dossier et $dist/ondrel-windows.zip"
+
+# Signature : le certificat de l'éditeur, ou celui de la démonstration.
+certificat=${ONDREL_CERTIFICAT_EDITEUR:-}
+cle=${ONDREL_CLE_EDITEUR:-}
+autorites=${ONDREL_AC_EDITEUR:-/etc/ssl/certs/ca-certificates.crt}
+nom_zip=ondrel-windows.zip
+if [ -z "$certificat" ] && [ -z "$cle" ]; then
+  demo="$build/certificat-demo"
+  certificat="$demo/certificat.pem"
+  cle="$demo/cle.pem"
+  autorites=$certificat
+  nom_zip=ondrel-windows-demo.zip
+  if [ ! -f "$certificat" ] || [ ! -f "$cle" ]; then
+    mkdir -p "$demo"
+    openssl req -x509 -newkey rsa:3072 -sha256 -nodes -days 3650 -subj "/CN=Ondrel/O=Ondrel" \
+      -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+      -keyout "$cle" -out "$certificat" 2>/dev/null
+  fi
+  echo "paquet Windows : certificat de DÉMONSTRATION (fait ici, reconnu par personne) : $nom_zip"
+elif [ -z "$certificat" ] || [ -z "$cle" ]; then
+  echo "paquet Windows : ONDREL_CERTIFICAT_EDITEUR et ONDREL_CLE_EDITEUR vont ensemble" >&2
+  exit 1
+fi
+# L'éditeur que Windows montre (le nom commun du certificat) est celui de la fiche de version.
+valeur_version() { sed -n "s/^#define ONDREL_VERSION_$1 \"\(.*\)\"\$/\1/p" "$build/resources/version/VersionOndrel.h"; }
+sujet=$(openssl x509 -in "$certificat" -noout -subject -nameopt sep_multiline,utf8)
+nom_commun=$(printf '%s\n' "$sujet" | sed -n 's/^ *CN=//p')
+organisation=$(printf '%s\n' "$sujet" | sed -n 's/^ *O=//p')
+for champ in COMPANYNAME PRODUCTNAME; do
+  if [ "$(valeur_version $champ)" != "$nom_commun" ] || { [ -n "$organisation" ] && [ "$organisation" != "$nom_commun" ]; }; then
+    echo "paquet Windows : $champ de la fiche de version (« $(valeur_version $champ) ») ne correspond pas au sujet du certificat (CN=$nom_commun, O=$organisation)" >&2
+    exit 1
+  fi
+done
+# Nos propres exécutables ; les DLL de Qt, de mingw-w64 et des bibliothèques restent celles de leurs auteurs.
+signes="lanceur.exe serveur_substitution.exe"
+for fichier in $signes; do
+  set -- sign -certs "$certificat" -key "$cle" -h sha256 -n "$(valeur_version FILEDESCRIPTION)" \
+    -in "$dossier/$fichier" -out "$dossier/$fichier.signe"
+  [ -z "${ONDREL_CLE_EDITEUR_MOT_DE_PASSE:-}" ] || set -- "$@" -readpass "$ONDREL_CLE_EDITEUR_MOT_DE_PASSE"
+  [ -z "${ONDREL_HORODATAGE:-}" ] || set -- "$@" -ts "$ONDREL_HORODATAGE"
+  osslsigncode "$@" >/dev/null
+  mv "$dossier/$fichier.signe" "$dossier/$fichier"
+done
+verifier() { osslsigncode verify -CAfile "$autorites" -in "$1" >/dev/null 2>&1; }
+for fichier in $signes; do
+  verifier "$dossier/$fichier" || { echo "paquet Windows : signature de $fichier invalide" >&2; exit 1; }
+done
+# Une vérification qui ne voit rien ne vaut rien : un octet changé au milieu de lanceur.exe doit la faire échouer.
+altere=$(mktemp)
+cp "$dossier/lanceur.exe" "$altere"
+milieu=$(( $(stat -c %s "$altere") / 2 ))
+octet=$(od -An -tu1 -j "$milieu" -N1 "$altere" | tr -d ' ')
+printf "\\$(printf '%03o' $(( (octet + 1) % 256 )))" | dd of="$altere" bs=1 seek="$milieu" conv=notrunc 2>/dev/null
+if verifier "$altere"; then
+  rm -f "$altere"
+  echo "paquet Windows : la vérification de signature accepte un lanceur.exe altéré d'un octet" >&2
+  exit 1
+fi
+rm -f "$altere"
+echo "paquet Windows : signés et vérifiés (SHA-256$( [ -n "${ONDREL_HORODATAGE:-}" ] && echo ", horodatés")) : $signes ; un octet changé est refusé"
+
+(cd "$dist" && zip -qr "$nom_zip" ondrel-windows)
+echo "paquet Windows : $dossier et $dist/$nom_zip"
