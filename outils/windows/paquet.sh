@@ -83,6 +83,11 @@ if [ -n "$manquantes" ]; then
 fi
 echo "paquet Windows : toutes les DLL importées sont dans le dossier ou dans Windows"
 
+# Symboles de débogage ôtés des copies (libstdc++-6.dll en porte 20 Mo) : le préfixe reste tel quel.
+avant=$(du -sb "$dossier" | cut -f1)
+find "$dossier" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+echo "paquet Windows : symboles ôtés, dossier de $avant à $(du -sb "$dossier" | cut -f1) octets"
+
 # Signature : le certificat de l'éditeur, ou celui de la démonstration.
 certificat=${ONDREL_CERTIFICAT_EDITEUR:-}
 cle=${ONDREL_CLE_EDITEUR:-}
@@ -145,4 +150,4 @@ rm -f "$altere"
 echo "paquet Windows : signés et vérifiés (SHA-256$( [ -n "${ONDREL_HORODATAGE:-}" ] && echo ", horodatés")) : $signes ; un octet changé est refusé"
 
 (cd "$dist" && zip -qr "$nom_zip" ondrel-windows)
-echo "paquet Windows : $dossier et $dist/$nom_zip"
+echo "paquet Windows : $dossier et $dist/$nom_zip ($(stat -c %s "$dist/$nom_zip") octets, $(find "$dossier" -type f | wc -l) fichiers)"
