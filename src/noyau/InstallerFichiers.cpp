@@ -191,7 +191,8 @@ private:
         ajouter(QStringLiteral(" "));
         ajouter(QStringLiteral("Veuillez patientez quelques instants..."));
         m_rapport.repeindre();
-        const bool reussie = m_extraire(texteCourt(telecharge), texteCourt(dossierDestination));
+        // Chemins entiers : coupés à 255 caractères, une application profonde ferait extraire ailleurs.
+        const bool reussie = m_extraire(telecharge, dossierDestination);
         if (reussie)
             ajouter(QStringLiteral("La décompression est terminée, poursuite de la mise à jour en cours... (") +
                     heureLongue(QTime::currentTime()) + QLatin1Char(')'));

@@ -611,6 +611,74 @@ private slots:
         QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ancienne.zip"});
     }
 
+    // Un dossier d'application au bout d'un chemin de plus de 260 caractères (clé profonde), ses
+    // données et son config.ini ; rend le dossier des données.
+    QString applicationProfonde()
+    {
+        QString A = application();
+        for (int i = 0; i < 5; ++i)
+            A += QString(40, QChar(u'a' + i)) + u'/';
+        noyau::definirDossierApplication(A);
+        const QString D = A + "htdocs/mesdonnees/";
+        const QString profond = D + "etudes-au-bout-d-un-long-chemin/sous-dossier-encore-plus-profond/";
+        ecrireOctets(D + "etude.txt", "première étude\r\n");
+        ecrireOctets(profond + "résumé.txt", octets(50 * 1024, 5));
+        if (profond.size() <= 260)
+            qFatal("chemin trop court pour le test");
+        ecrireOctets(A + "config.ini", "[EDIT]\r\nNomDuFichierDeSauvegarde=sauvegarde.zip\r\n"
+                                   "CheminDesFichiersASauvegarder=htdocs/mesdonnees/\r\n");
+        return D;
+    }
+
+    // Les données changées depuis la sauvegarde, puis restaurées depuis `archive` par le tableau de bord.
+    void changerPuisRestaurer(const QString& D, const QString& archive)
+    {
+        ecrireOctets(D + "etude.txt", "modifiée");
+        QVERIFY(QFile::remove(D + "etudes-au-bout-d-un-long-chemin/sous-dossier-encore-plus-profond/résumé.txt"));
+        const auto menu = std::make_unique<TForm_Menu>();
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        m_dialogues->choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Restaurer");
+    }
+
+    // Sauvegarde d'un dossier de données aux chemins de plus de 260 caractères, puis restauration :
+    // les mêmes données.
+    void sauvegardeCheminsLongs()
+    {
+        const QString D = applicationProfonde();
+        const Arbre sauvegardees = arbre(D);
+        const QString archive = noyau::dossierApplication() + "sauvegardes-de-l-utilisateur-sur-sa-cle/sauvegarde.zip";
+        QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+        {
+            const auto menu = std::make_unique<TForm_Menu>();
+            m_dialogues->choisirFichier(archive);
+            cliquer(*menu, "RpnButton_Sauvegarder");
+        }
+#ifdef Q_OS_WIN
+        // Le parcours des dossiers de std::filesystem de mingw-w64 (_wopendir) coupe un chemin au-delà
+        // de MAX_PATH : le moteur zip ne trouve pas les données.
+        QEXPECT_FAIL("", "parcours des dossiers du moteur zip limité à MAX_PATH sous mingw-w64", Abort);
+#endif
+        QVERIFY2(QFile::exists(archive), qPrintable(m_dialogues->textes().join(u'\n')));
+        changerPuisRestaurer(D, archive);
+        QCOMPARE(arbre(D), sauvegardees);
+    }
+
+    // Restauration dans un dossier de données aux chemins de plus de 260 caractères, d'une archive
+    // faite ailleurs des mêmes données.
+    void restaurationCheminsLongs()
+    {
+        const QString D = applicationProfonde();
+        const Arbre sauvegardees = arbre(D);
+        const QString source = ailleurs("source/");
+        QVERIFY(copierDossier(D, source));
+        noyau::TZipFile zip;
+        const QString archive = ailleurs("sauvegarde.zip");
+        QVERIFY(compresser(zip, archive, source + "*.*"));
+        changerPuisRestaurer(D, archive);
+        QCOMPARE(arbre(D), sauvegardees);
+    }
+
     // --- Restauration ----------------------------------------------------------
 
     void restaurationInfoZip_data()

@@ -16,6 +16,7 @@
 #include "noyau/TraiterDossiers.h"
 #include "noyau/UnzipFile.h"
 #include "noyau/VerificationSignature.h"
+#include "noyau/ZipFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -700,6 +701,33 @@ private slots:
             QVERIFY(QFile::exists(telechargement() + QStringLiteral("index.php")));
         }
 #endif
+    }
+
+    // Une destination au bout d'un chemin de plus de 260 caractères (application profonde sur une
+    // clé) : fichier remplacé et archive extraite comme ailleurs.
+    void installerFichiersCheminsLongs()
+    {
+        QString destination = QStringLiteral("htdocs");
+        for (int i = 0; i < 5; ++i)
+            destination += QLatin1Char('\\') + QString(45, QChar(u'a' + i));
+        const QString dossier = A() + QString(destination).replace(u'\\', u'/') + QLatin1Char('/');
+        creerArbre(dossier, {QStringLiteral("page.php=ancien")});
+        QVERIFY((dossier + QStringLiteral("lib/sous/b.txt")).size() > 260);
+        creerArbre(telechargement(), {QStringLiteral("page.php=neuf")});
+        const QString source = racine() + QStringLiteral("source/");
+        creerArbre(source, {QStringLiteral("lib/sous/b.txt=b")});
+        noyau::TZipFile zip;
+        QVERIFY(compresser(zip, telechargement() + QStringLiteral("lib.zip"), source + QStringLiteral("*.*")));
+        QVERIFY(QDir(source).removeRecursively());
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"),
+                     ini(QStringLiteral("[page.php]|Destination=%1|nouveaunom=page.php|[lib.zip]|Destination=%1|nouveaunom=lib.zip|")
+                             .arg(destination)));
+        RapportFactice rapport;
+        QVERIFY(noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, extraireReellement));
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(lireOctets(dossier + QStringLiteral("page.php")), QByteArray("neuf"));
+        QCOMPARE(lireOctets(dossier + QStringLiteral("lib/sous/b.txt")), QByteArray("b"));
+        QVERIFY(!QFile::exists(telechargement() + QStringLiteral("lib.zip")));
     }
 
     void installerFichiersSansListe()

@@ -68,6 +68,7 @@ private slots:
     void consoleRetenueFermee();
 
     void ressourceVersionDuLanceur();
+    void manifesteDuLanceur();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dossier;
@@ -349,6 +350,23 @@ void TestPlateformeWindows::ressourceVersionDuLanceur()
     QCOMPARE(texteVersion(bloc, "FileVersion"), QStringLiteral(ONDREL_VERSION_FILEVERSION));
     QCOMPARE(texteVersion(bloc, "OriginalFilename"), QStringLiteral("lanceur.exe"));
     QCOMPARE(texteVersion(bloc, "Comments"), QStringLiteral(ONDREL_VERSION_COMMENTS));
+}
+
+// Le manifeste de lanceur.exe admet les chemins de plus de 260 caractères, sans élévation.
+void TestPlateformeWindows::manifesteDuLanceur()
+{
+    const std::wstring programme = QDir::toNativeSeparators(QStringLiteral(PROGRAMME_LANCEUR)).toStdWString();
+    const HMODULE module = ::LoadLibraryExW(programme.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    QVERIFY(module);
+    const auto liberer = qScopeGuard([&] { ::FreeLibrary(module); });
+    const HRSRC ressource = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    QVERIFY(ressource);
+    const HGLOBAL chargee = ::LoadResource(module, ressource);
+    QVERIFY(chargee);
+    const QByteArray manifeste(static_cast<const char*>(::LockResource(chargee)), int(::SizeofResource(module, ressource)));
+    QVERIFY2(manifeste.contains("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"),
+             manifeste.constData());
+    QVERIFY(manifeste.contains("level=\"asInvoker\""));
 }
 
 QTEST_GUILESS_MAIN(TestPlateformeWindows)
