@@ -10,12 +10,8 @@
 #   et d'ImageMagick (import) pour les captures.
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
-portable="$racine/dist/ondrel-windows"
+. "$racine/outils/windows/sous-wine.sh"
 copie="$racine/dist/demo-windows"
-export WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-ondrel}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-titre="TABLEAU DE BORD de l'application Ondrel"
 
 if [ "${1:-}" != "--dans-xvfb" ]; then
   if [ ! -f "$portable/lanceur.exe" ]; then
@@ -42,20 +38,7 @@ if [ "${1:-}" != "--dans-xvfb" ]; then
 fi
 
 captures=$2
-echecs=""
-echec() { echecs="$echecs
-  - $1"; }
 capture() { [ -z "$captures" ] || import -window root "$captures/$1.png"; }
-# Attend jusqu'à $1 secondes que la commande qui suit réussisse.
-attendre() {
-  limite=$1
-  shift
-  debut=$(date +%s)
-  until "$@"; do
-    [ $(($(date +%s) - debut)) -lt "$limite" ] || return 1
-    sleep 1
-  done
-}
 repond() { curl -s -o /dev/null -m 2 "http://127.0.0.1:$1/"; }
 libre() { ! repond "$1"; }
 # Nos processus encore vivants dans ce préfixe Wine (les numéros réutilisés d'autres préfixes sont écartés).

@@ -8,12 +8,8 @@
 #   WINEPREFIX : préfixe Wine (par défaut celui de wine.sh) ; besoin de xvfb-run, xdotool, minisign.
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
-portable="$racine/dist/ondrel-windows"
+. "$racine/outils/windows/sous-wine.sh"
 copie="$racine/dist/maj-lanceur-windows"
-export WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-ondrel}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-titre="TABLEAU DE BORD de l'application Ondrel"
 
 if [ "${1:-}" != "--dans-xvfb" ]; then
   [ -f "$portable/lanceur.exe" ] || { echo "mise à jour du lanceur : $portable/lanceur.exe absent (outils/windows/construire.sh)" >&2; exit 1; }
@@ -52,18 +48,6 @@ FIN
   exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --dans-xvfb
 fi
 
-echecs=""
-echec() { echecs="$echecs
-  - $1"; }
-attendre() {
-  limite=$1
-  shift
-  debut=$(date +%s)
-  until "$@"; do
-    [ $(($(date +%s) - debut)) -lt "$limite" ] || return 1
-    sleep 1
-  done
-}
 fenetres() { xdotool search --name "^$titre\$" 2>/dev/null | wc -l; }
 deux_fenetres() { [ "$(fenetres)" -ge 2 ]; }
 installe() { [ -f "$copie/lanceur.exe.ancien" ] && ! [ -f "$copie/Download/AFaire.maj" ]; }
