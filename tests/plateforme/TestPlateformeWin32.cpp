@@ -152,19 +152,39 @@ struct AttenteNotee {
     ~AttenteNotee() { installerAttenteEssais(nullptr); }
 };
 
+// Efface un dossier et son contenu par la forme « \\?\ » : le parcours des dossiers de
+// std::filesystem de mingw-w64 ne passe pas MAX_PATH.
+void effacerArbre(const std::wstring& dossier)
+{
+    WIN32_FIND_DATAW donnees{};
+    const HANDLE recherche = ::FindFirstFileW((dossier + L"\\*").c_str(), &donnees);
+    if (recherche != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring nom = donnees.cFileName;
+            if (nom == L"." || nom == L"..")
+                continue;
+            const std::wstring chemin = dossier + L"\\" + nom;
+            ::SetFileAttributesW(chemin.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (donnees.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                effacerArbre(chemin);
+            else
+                ::DeleteFileW(chemin.c_str());
+        } while (::FindNextFileW(recherche, &donnees));
+        ::FindClose(recherche);
+    }
+    ::RemoveDirectoryW(dossier.c_str());
+}
+
+// Dossier temporaire propre à ce passage (un numéro de processus revient d'un préfixe Wine neuf à l'autre).
 struct Dossier {
     fs::path chemin;
     Dossier()
     {
-        chemin = fs::temp_directory_path() / ("ondrel-win32-" + std::to_string(::GetCurrentProcessId()));
-        fs::remove_all(chemin);
+        chemin = fs::temp_directory_path() /
+                 ("ondrel-win32-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(::GetTickCount64()));
         fs::create_directories(chemin);
     }
-    ~Dossier()
-    {
-        std::error_code erreur;
-        fs::remove_all(L"\\\\?\\" + chemin.wstring(), erreur);
-    }
+    ~Dossier() { effacerArbre(L"\\\\?\\" + chemin.wstring()); }
 };
 
 // Chaque opération : d'abord tenue puis lâchée après le 3e essai (réussie), puis jamais lâchée
