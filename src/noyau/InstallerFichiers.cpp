@@ -32,7 +32,8 @@ class Installation {
 public:
     Installation(RapportInstallation& rapport, const Extracteur& extraire, const QString& A, const QString& dossier,
                  JournalInstallation* journal)
-        : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier), m_journal(journal)
+        : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier), m_journal(journal),
+          m_selection(ProfilLu(dossier + QStringLiteral("SELECTION.INI")).sections())
     {
     }
 
@@ -62,6 +63,9 @@ public:
         m_rapport.afficher();
         m_rapport.definirTitre(QStringLiteral("Application d'une mise à jour : ") + compteur);
         if (!fichierExiste(telecharge)) {
+            // Une entrée que le téléchargement a reçue doit être là : sans elle, la version serait à moitié installée.
+            if (m_selection.contains(nom, Qt::CaseInsensitive))
+                return refuser(nom, QStringLiteral("son fichier téléchargé manque, la version ne serait installée qu'en partie!"));
             m_rapport.definirDetail(QStringLiteral("La mise à jour   ") + nom + QStringLiteral("   n'est pas nécessaire."));
             ajouter(m_rapport.detail() + QStringLiteral(" ( ") + QString::number(n) + QStringLiteral(" / ") +
                     QString::number(total) + QStringLiteral(" )"));
@@ -168,6 +172,8 @@ private:
     const QString m_A;
     const QString m_dossier;
     JournalInstallation* m_journal;
+    // Les entrées que le téléchargement a reçues (SELECTION.INI, écrite juste avant le marqueur).
+    const QStringList m_selection;
 };
 
 }  // namespace
