@@ -1801,7 +1801,7 @@ private slots:
         urlmaj.replace("http://127.0.0.1:8099", ici.toUtf8());
         const QString urlmajSigne = m_dossier->filePath(QStringLiteral("URLMAJ.INI"));
         ecrireOctets(urlmajSigne, urlmaj);
-        CleDeSignature::depuisFichier(QStringLiteral(ONDREL_CLE_DEMO)).signerFichier(urlmajSigne);
+        CleDeSignature::depuisFichier(QStringLiteral(ONDREL_CLE_DEMO)).signerFichier(urlmajSigne, "Ondrel 2.29 URLMAJ.INI signé pour le test");
         m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI"), urlmaj);
         m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI.minisig"), lireOuAbsent(urlmajSigne + QStringLiteral(".minisig")));
         QByteArray config = lireOuAbsent(QStringLiteral(ONDREL_EXEMPLES "/config.ini"));
