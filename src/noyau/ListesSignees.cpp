@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace noyau {
 
 namespace {
@@ -94,7 +96,7 @@ ControlePublication controlerPublication(const DescriptionMaj& description, cons
             return refuser(description.dossiers, raisonDossiers);
     } else if (!cheminDossiers.isEmpty() && fichierExiste(cheminDossiers)) {
         // Restée d'une autre mise à jour : ses opérations ne sont pas celles de cette publication.
-        return refuser(QFileInfo(cheminDossiers).fileName(),
+        return refuser(cheminDossiers.mid(std::max(cheminDossiers.lastIndexOf(u'\\'), cheminDossiers.lastIndexOf(u'/')) + 1),
                        QStringLiteral("liste des dossiers que la publication \"%1\" ne nomme pas").arg(nomDescription));
     }
     const QString versionListe = texteCourt(ProfilLu(cheminFichiers).lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString()));

@@ -730,7 +730,9 @@ private slots:
                                            << QStringList{} << false;
         QTest::newRow("fichier du logiciel") << "LOGICIEL.INI" << QByteArray() << QStringList{MessageErreurRecherche}
                                              << QStringList{"a.maj*"} << false;
-        QTest::newRow("liste des dossiers") << "DOSSIERS.INI" << QByteArray() << QStringList{} << QStringList{"a.maj*"} << true;
+        // Sans sa liste des dossiers, la version serait installée sans ses opérations : rien de nouveau n'est proposé.
+        QTest::newRow("liste des dossiers") << "DOSSIERS.INI" << QByteArray() << QStringList{MessageTermine, MessageErreurRecherche}
+                                            << QStringList{} << false;
     }
 
     void listesAbsentes()
@@ -778,7 +780,7 @@ private slots:
                                             << bonne << QStringList{"../FICHIERS.INI"} << QStringList{};
         QTest::newRow("liste des dossiers")
             << QByteArray("[LOGICIEL]\r\nNom=LOGICIEL.INI\r\n[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=/tmp/DOSSIERS.INI\r\n")
-            << bonne << QStringList{"/tmp/DOSSIERS.INI"} << QStringList{"ok.maj*"};
+            << bonne << QStringList{"/tmp/DOSSIERS.INI"} << QStringList{};
     }
 
     void nomsRefuses()
@@ -1704,6 +1706,29 @@ private slots:
         pendantLAffichage(fenetre.MajOnLine->Form_Download());
         controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
         QCOMPARE(lignes().size(), 5 + 1);
+    }
+
+    // Un URLMAJ.INI altéré, refusé sur les deux serveurs : l'utilisateur lit pourquoi, pas un problème de connexion.
+    void urlmajRefuseALOuverture()
+    {
+        const CleDeSignature editeur = CleDeSignature::nouvelle();
+        noyau::definirClesDeConfiance(QStringList{editeur.publique()});
+        const QByteArray urlmaj = "[SERVEUR]\r\nLien=" + lien().toUtf8() + "\r\n";
+        m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI"), QByteArray(urlmaj).replace("Lien=", "Lien=http://ailleurs/;"));
+        m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI.minisig"), editeur.signer(urlmaj, "Ondrel 2.29 URLMAJ.INI"));
+        ecrireConfiguration("1", base(), base(), "2.28");
+        TForm_Menu fenetre;
+        pendantLAffichage(fenetre.MajOnLine->Form_Download());
+        controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+        QCOMPARE(fenetre.MajOnLine->URLDeTelechargement(), QStringLiteral("Pas de resultat"));
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{"Le fichier \"URLMAJ.INI\" du serveur de mise à jour est refusé : signature invalide. Aucune mise à jour de "
+                             "ce serveur ne sera proposée ni installée."});
+        // Une recherche suivante contre un serveur muet dit de nouveau la connexion.
+        m_dialogues->boites.clear();
+        fenetre.MajOnLine->setURLDeTelechargement(adresseFermee());
+        QVERIFY(!fenetre.MajOnLine->RechercherMisesAJour());
+        QCOMPARE(m_dialogues->textes(), QStringList{MessageInjoignable});
     }
 
     void annonce_data()
