@@ -365,7 +365,9 @@ void TForm_Menu::Button_InstallerMAJClick()
     try {
         fichiersInstalles = noyau::InstallerFichiers(
             QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
-            [](const QString& archive, const QString& destination) { return DecompresserArchive(archive, destination, 0); },
+            [](const QString& archive, const QString& destination, QString& raison) {
+                return DecompresserArchive(archive, destination, 0, &raison);
+            },
             &journal);
     } catch (const noyau::Erreur&) {
         // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.

@@ -81,6 +81,7 @@ public:
         pomperAttendre();
 
         bool bonne = true;
+        QString raison;  // d'une archive refusée
         if (!nouveauNom.isEmpty()) {
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
@@ -90,14 +91,16 @@ public:
             if (reprise)
                 effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
             if (archive)
-                bonne = decompresser(telecharge, dossierDestination);
+                bonne = decompresser(telecharge, dossierDestination, raison);
             else
                 bonne = copierFichier(telecharge, cible);
         }
         if (!bonne) {
             // L'archive ou le fichier reste au dossier de téléchargement pour le prochain essai.
-            const QString texte = QStringLiteral("La mise à jour \"") + nom +
-                                  QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
+            QString texte = QStringLiteral("La mise à jour \"") + nom +
+                            QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
+            if (!raison.isEmpty())
+                texte += QStringLiteral(" L'archive est refusée : ") + raison + QLatin1Char('.');
             montrerErreur(texte);
             return false;
         }
@@ -144,7 +147,7 @@ private:
         return refuser(nom, QStringLiteral("sa destination \"") + texteCourt(chemin) + QStringLiteral("\" sort du dossier de l'application!"));
     }
 
-    bool decompresser(const QString& telecharge, const QString& dossierDestination)
+    bool decompresser(const QString& telecharge, const QString& dossierDestination, QString& raison)
     {
         ajouter(Tirets);
         ajouter(QStringLiteral(" "));
@@ -155,7 +158,7 @@ private:
         ajouter(QStringLiteral(" "));
         ajouter(QStringLiteral("Veuillez patientez quelques instants..."));
         m_rapport.repeindre();
-        const bool reussie = m_extraire(texteCourt(telecharge), texteCourt(dossierDestination));
+        const bool reussie = m_extraire(texteCourt(telecharge), texteCourt(dossierDestination), raison);
         if (reussie)
             ajouter(QStringLiteral("La décompression est terminée, poursuite de la mise à jour en cours... (") +
                     heureLongue(QTime::currentTime()) + QLatin1Char(')'));
