@@ -56,9 +56,11 @@ QString verifierSignatureDe(const QString& chemin, const QString& nom)
     const QString raison = verifierSignature(chemin, clesDeConfiance(), &commentaire);
     if (!raison.isEmpty())
         return raison;
-    // Le nom est un mot entier du commentaire ; la casse des noms de fichiers ne compte pas.
+    // Le nom est un mot entier du commentaire, seul ou précédé de « file: » (commentaire par défaut de
+    // minisign) ; la casse des noms de fichiers ne compte pas.
     static const QRegularExpression blancs(QStringLiteral("\\s+"));
-    if (!commentaire.split(blancs).contains(nom, Qt::CaseInsensitive))
+    const QStringList mots = commentaire.split(blancs);
+    if (!mots.contains(nom, Qt::CaseInsensitive) && !mots.contains(QStringLiteral("file:") + nom, Qt::CaseInsensitive))
         return QStringLiteral("signé pour un autre fichier (commentaire de confiance « %1 »)").arg(texteCourt(commentaire));
     return QString();
 }

@@ -47,6 +47,8 @@ private slots:
     void changementDeCle();
     void refus_data();
     void refus();
+    void commentaireNommeLeFichier_data();
+    void commentaireNommeLeFichier();
     void outilDePublication();
     void serveurDeDemonstration();
 
@@ -224,6 +226,31 @@ void TestSignature::refus()
     QString commentaire = "inchangé";
     QCOMPARE(verifierSignature(fichier(), {m_editeur.publique()}, &commentaire), raison);
     QCOMPARE(commentaire, QStringLiteral("inchangé"));
+}
+
+void TestSignature::commentaireNommeLeFichier_data()
+{
+    QTest::addColumn<QByteArray>("commentaire");
+    QTest::addColumn<QString>("raison");
+    QTest::newRow("commentaire de l'outil de publication") << QByteArray("Ondrel 2.29 FICHIERS.INI signé le 2026-12-17T10:00:00Z") << "";
+    QTest::newRow("commentaire par défaut de minisign") << QByteArray("timestamp:1765965600\tfile:fichiers.ini\thashed") << "";
+    QTest::newRow("autre fichier") << QByteArray("Ondrel 2.29 DOSSIERS.INI signé le 2026-12-17T10:00:00Z")
+                                   << "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 DOSSIERS.INI signé le "
+                                      "2026-12-17T10:00:00Z »)";
+    QTest::newRow("nom dans un autre mot") << QByteArray("Ondrel 2.29 ANCIEN-FICHIERS.INI")
+                                           << "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 ANCIEN-FICHIERS.INI »)";
+}
+
+void TestSignature::commentaireNommeLeFichier()
+{
+    // Un fichier signé ne sert que sous le nom que nomme son commentaire de confiance.
+    QFETCH(QByteArray, commentaire);
+    QFETCH(QString, raison);
+    m_editeur.signerFichier(fichier(), commentaire);
+    noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+    const QString obtenue = noyau::verifierSignatureDe(fichier(), QStringLiteral("FICHIERS.INI"));
+    noyau::definirClesDeConfiance(std::nullopt);
+    QCOMPARE(obtenue, raison);
 }
 
 void TestSignature::outilDePublication()
