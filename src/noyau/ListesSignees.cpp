@@ -88,6 +88,12 @@ ControlePublication controlerPublication(const DescriptionMaj& description, cons
                                                       "(par exemple 2027-03-31T12:00:00Z)")
                                            .arg(description.expire));
     controle.expire = controle.expire.toUTC();
+    // L'installation lit les listes sous ces noms : une publication qui en nomme d'autres ne s'installerait pas.
+    for (const auto& [nom, attendu] : {std::pair{description.fichiers, QStringLiteral("FICHIERS.INI")},
+                                       std::pair{description.dossiers, QStringLiteral("DOSSIERS.INI")}}) {
+        if (!nom.isEmpty() && nom.compare(attendu, Qt::CaseInsensitive) != 0)
+            return refuser(nomDescription, QStringLiteral("il nomme la liste \"%1\" au lieu de %2").arg(texteCourt(nom), attendu));
+    }
 
     const QString raisonFichiers = ecartALaPublication(cheminFichiers, description.listeFichiers, nomDescription);
     if (!raisonFichiers.isEmpty())
@@ -158,13 +164,6 @@ QString refusDesListesSignees(const QString& dossierTelechargement, const QStrin
                        .arg(nom, raison) +
                    Rien;
     }
-    // L'installation lit les listes sous ces noms : la publication doit les nommer ainsi.
-    if (description.fichiers.compare(QLatin1String("FICHIERS.INI"), Qt::CaseInsensitive) != 0 ||
-        (!description.dossiers.isEmpty() && description.dossiers.compare(QLatin1String("DOSSIERS.INI"), Qt::CaseInsensitive) != 0))
-        return QStringLiteral("La mise à jour est refusée : la publication \"%1\" ne nomme pas les listes FICHIERS.INI et "
-                              "DOSSIERS.INI qu'installe le tableau de bord. ")
-                   .arg(nomDescription) +
-               Rien;
     // L'expiration ne compte qu'à la recherche : une mise à jour téléchargée à temps s'installe encore.
     const ControlePublication controle =
         controlerPublication(description, nomDescription, dossierTelechargement + QStringLiteral("FICHIERS.INI"),

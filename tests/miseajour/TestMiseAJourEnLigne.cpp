@@ -394,6 +394,8 @@ private slots:
         QTest::newRow("version de la liste autre que celle de la publication")
             << "autre version" << refus.arg("FICHIERS.INI", "la liste apporte la version 2.29 et la publication \"ondrel.ini\" la version 2.31");
         QTest::newRow("taille de la liste autre") << "taille" << refus.arg("FICHIERS.INI", "taille de");
+        QTest::newRow("liste sous un autre nom")
+            << "autre nom" << refus.arg("ondrel.ini", "il nomme la liste \"LISTE.INI\" au lieu de FICHIERS.INI");
         QTest::newRow("expiration illisible") << "expiration illisible" << refus.arg("ondrel.ini", "sa date d'expiration \"31/12/2099\"");
         QTest::newRow("publication expirée")
             << "expirée" << QStringLiteral("Les informations de mise à jour publiées par le serveur ont expiré le 01/12/2026 à 08:00 (UTC)");
@@ -439,6 +441,10 @@ private slots:
             publierSigne(liste, Alteration::Aucune);
             const QByteArray description = descriptionPubliee(liste, Dossiers, "2.29");
             servirSigne("/fichiers/ondrel.ini", QByteArray(description).replace("Taille=" + QByteArray::number(liste.size()), "Taille=12"));
+        } else if (attaque == "autre nom") {
+            publierSigne(liste, Alteration::Aucune);
+            servirSigne("/fichiers/LISTE.INI", liste);
+            servirSigne("/fichiers/ondrel.ini", descriptionPubliee(liste, Dossiers, "2.29").replace("Nom=FICHIERS.INI", "Nom=LISTE.INI"));
         } else if (attaque == "expiration illisible") {
             publierSigne(liste, Alteration::Aucune, "2.29", Dossiers, "31/12/2099");
         } else {
