@@ -528,6 +528,40 @@ private slots:
         }));
     }
 
+    // Un renommage qui échoue (un dossier occupe le nom) : à la recherche, rien n'est proposé et
+    // l'utilisateur le lit ; au téléchargement, le marqueur n'est pas mis en place.
+    void renommageQuiEchoue_data()
+    {
+        QTest::addColumn<QString>("occupe");
+        QTest::newRow("liste des fichiers") << "FICHIERS.INI";
+        QTest::newRow("sélection") << "SELECTION.INI";
+        QTest::newRow("marqueur") << "AFaire.maj";
+    }
+
+    void renommageQuiEchoue()
+    {
+        QFETCH(QString, occupe);
+        publier("[a.maj]\r\nDestination=htdocs\r\nTaille=3\r\n[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=1\r\n");
+        m_serveur->servir("/fichiers/a.maj", "abc");
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        const bool alaRecherche = occupe == "FICHIERS.INI";
+        if (alaRecherche)
+            QVERIFY(QDir().mkpath(telechargements() + occupe + "/x"));
+        QCOMPARE(m_service->rechercherMisesAJour(), !alaRecherche);
+        if (alaRecherche) {
+            QCOMPARE(m_service->entrees().size(), 0);
+            QCOMPARE(m_dialogues->textes(), QStringList{"Impossible de remplacer les listes des mises à jour dans le dossier \"Download\"."});
+            QVERIFY(!QFile::exists(telechargements() + "AFaire.maj"));
+            return;
+        }
+        QVERIFY(QDir().mkpath(telechargements() + occupe + "/x"));
+        QVERIFY(!m_service->telechargerMisesAJour().reussi);
+        QCOMPARE(m_dialogues->textes().last(), QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
+        QVERIFY(!QFileInfo(telechargements() + "AFaire.maj").isFile());
+        QVERIFY(!QFileInfo(telechargements() + "SELECTION.INI").isFile());
+        QVERIFY(!QFile::exists(telechargements() + "AFaire.maj.attente"));
+    }
+
     // Une recherche réussie remplace tout le jeu gardé : la liste des dossiers d'une version passée,
     // le marqueur et la sélection d'un téléchargement d'avant ne restent pas ; une recherche dont la
     // liste des dossiers manque échoue et ne propose rien de la nouvelle liste.
