@@ -1811,8 +1811,17 @@ private slots:
     // L'arborescence du serveur de la démonstration avec son config.ini : annonce au démarrage,
     // tailles et empreintes conformes, téléchargement complet.
     // Avec la clé de la démonstration intégrée : tout l'arbre est signé, de la recherche à l'installation.
+    void serveurDeDemonstration_data()
+    {
+        QTest::addColumn<QByteArray>("installee");
+        QTest::newRow("démonstration installée en 2.28") << QByteArray("2.28");
+        // 2.30 installée sur la base 2.28 : la 2.29 publiée, authentique, n'est ni annoncée ni proposée.
+        QTest::newRow("2.30 déjà installée") << QByteArray("2.30");
+    }
+
     void serveurDeDemonstration()
     {
+        QFETCH(QByteArray, installee);
         noyau::definirClesDeConfiance(std::nullopt);
         QVERIFY(!noyau::clesDeConfiance().isEmpty());
         const QDir racine(QStringLiteral(ONDREL_SERVEUR_DEMO));
@@ -1831,12 +1840,24 @@ private slots:
         m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI.minisig"), lireOuAbsent(urlmajSigne + QStringLiteral(".minisig")));
         QByteArray config = lireOuAbsent(QStringLiteral(ONDREL_EXEMPLES "/config.ini"));
         QVERIFY(config.contains("URLDeTelechargement1=http://127.0.0.1:8099/maj\r\n"));
+        QVERIFY(config.contains("VersionInstallee=2.28\r\n"));
+        config.replace("VersionInstallee=2.28", "VersionInstallee=" + installee);
         ecrireOctets(A() + QStringLiteral("config.ini"), config.replace("http://127.0.0.1:8099", ici.toUtf8()));
         QDir().mkpath(A() + QStringLiteral("htdocs"));
         QDir().mkpath(A() + QStringLiteral("sessions"));
 
         TForm_Menu fenetre;
         QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        if (installee != "2.28") {
+            QVERIFY(controle<QLabel>(&fenetre, "Label_NumeroVersionDisponible")->isHidden());
+            pendantLAffichage(fenetre.MajOnLine->Form_Download());
+            controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+            QCOMPARE(m_dialogues->textes(), QStringList{"La liste signée du serveur de mise à jour apporte la version 2.29, qui n'est pas "
+                                                        "plus récente que la version installée 2.30 : rien n'est proposé."});
+            QCOMPARE(fenetre.MajOnLine->Entrees().size(), 0);
+            QVERIFY(!QFile::exists(telechargements() + QStringLiteral("FICHIERS.INI")));
+            return;
+        }
         QCOMPARE(controle<QLabel>(&fenetre, "Label_NumeroVersionDisponible")->text(),
                  QStringLiteral("ONDREL v.2.29 du 15/03/2025 disponible."));
         QStringList entrees;
