@@ -215,11 +215,11 @@ int main(int argc, char** argv)
                 TFormMiseAJour vue(nullptr);
                 RapportMesure rapport(vue);
                 reussie = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport,
-                                                   [&](const QString& archive, const QString& destination) {
+                                                   [&](const QString& archive, const QString& destination, QString& raison) {
                                                        QElapsedTimer e;
                                                        e.start();
                                                        const qint64 pompageAvant = horloge.pompage;
-                                                       const bool ok = DecompresserArchive(archive, destination, 0);
+                                                       const bool ok = DecompresserArchive(archive, destination, 0, &raison);
                                                        dureeExtraction += e.nsecsElapsed();
                                                        pompageExtraction += horloge.pompage - pompageAvant;
                                                        return ok;

@@ -34,6 +34,10 @@ void TMajOnLine::setFichierEnLigne(const QString& valeur) { m_service.parametres
 void TMajOnLine::setNomLogiciel(const QString& valeur) { m_NomLogiciel = noyau::texteCourt(valeur); }
 void TMajOnLine::setCheminLocal(const QString& valeur) { m_service.parametres().CheminLocal = noyau::texteCourt(valeur); }
 void TMajOnLine::setVersionLogiciel(const QString& valeur) { m_service.parametres().VersionLogiciel = noyau::texteCourt(valeur); }
+void TMajOnLine::setVersionInstallee(const QString& valeur)
+{
+    m_service.parametres().VersionInstallee = noyau::texteCourt(valeur);
+}
 void TMajOnLine::setNomFichierMotifPlein(const QString& valeur) { m_NomFichierMotifPlein = noyau::texteCourt(valeur); }
 void TMajOnLine::setNomFichierMotifPleinPetit(const QString& valeur)
 {

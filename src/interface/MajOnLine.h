@@ -35,6 +35,9 @@ public:
     void setCheminLocal(const QString& valeur);
     const QString& VersionLogiciel() const { return m_service.parametres().VersionLogiciel; }
     void setVersionLogiciel(const QString& valeur);
+    // Version installée (VERSION/VersionInstallee) : une publication signée doit en apporter une plus récente.
+    const QString& VersionInstallee() const { return m_service.parametres().VersionInstallee; }
+    void setVersionInstallee(const QString& valeur);
     const QString& NomFichierMotifPlein() const { return m_NomFichierMotifPlein; }
     void setNomFichierMotifPlein(const QString& valeur);
     const QString& NomFichierMotifPleinPetit() const { return m_NomFichierMotifPleinPetit; }

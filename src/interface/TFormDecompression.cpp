@@ -131,7 +131,7 @@ void TFormDecompression::ZipFile1MinorCallback(const QString& szItem, int Percen
     Pomper(false);
 }
 
-bool DecompresserArchive(const QString& archive, const QString& destination, int mode)
+bool DecompresserArchive(const QString& archive, const QString& destination, int mode, QString* raison)
 {
     if (commandeEnCours)
         return false;
@@ -158,7 +158,10 @@ bool DecompresserArchive(const QString& archive, const QString& destination, int
         unzip.lpszDestination.SetText(destination);
     }
     unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
-    return unzip.Execute(noyau::TUnzipFile::Extraire);
+    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
+    if (raison)
+        *raison = unzip.Raison;
+    return reussie;
 }
 
 bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, const QString& commentaire)

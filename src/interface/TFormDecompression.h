@@ -49,7 +49,8 @@ private:
 
 // Extrait toute l'archive dans le dossier. Mode 1 : l'archive est choisie par l'utilisateur et le dossier est
 // relatif au dossier de l'application ; autres modes : chemins complets. Vrai si l'extraction a réussi.
-bool DecompresserArchive(const QString& archive, const QString& destination, int mode);
+// `raison`, s'il est donné, reçoit pourquoi une archive est refusée (l'entrée et la règle).
+bool DecompresserArchive(const QString& archive, const QString& destination, int mode, QString* raison = nullptr);
 
 // Archive le contenu du dossier (relatif au dossier de l'application, terminé par un séparateur) dans une
 // archive choisie par l'utilisateur, qui remplace l'archive existante de ce nom. Vrai si l'archive est écrite.

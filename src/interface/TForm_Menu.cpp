@@ -327,9 +327,13 @@ void TForm_Menu::Button_InstallerMAJClick()
     }
     // Des listes que l'éditeur n'a pas signées ne sont pas installées : elles partent avec le marqueur,
     // pour que le refus ne revienne pas à chaque démarrage.
-    const QString refus = noyau::refusDesListesSignees(telechargement);
+    // La publication gardée avec elles les lie à une version plus récente que celle installée.
+    const QString refus = noyau::refusDesListesSignees(telechargement, Reglages.FichierEnLigne, Reglages.VersionInstallee);
     if (!refus.isEmpty()) {
-        for (const QString& nom : {QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI"), QStringLiteral("AFaire.maj")}) {
+        for (const QString& nom : {QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI"), QStringLiteral("AFaire.maj"),
+                                   QStringLiteral("SELECTION.INI"), Reglages.FichierEnLigne}) {
+            if (!noyau::estNomDeFichierSimple(nom))
+                continue;
             QFile::remove(noyau::resoudre(telechargement + nom));
             QFile::remove(noyau::resoudre(telechargement + nom + QStringLiteral(".minisig")));
         }
@@ -363,7 +367,9 @@ void TForm_Menu::Button_InstallerMAJClick()
     try {
         fichiersInstalles = noyau::InstallerFichiers(
             QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
-            [](const QString& archive, const QString& destination) { return DecompresserArchive(archive, destination, 0); },
+            [](const QString& archive, const QString& destination, QString& raison) {
+                return DecompresserArchive(archive, destination, 0, &raison);
+            },
             &journal);
     } catch (const noyau::Erreur&) {
         // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.
@@ -428,6 +434,7 @@ void TForm_Menu::OuvrirEcranMiseAJour()
     MajOnLine->setCheminLocal(Reglages.CheminLocal);
     MajOnLine->setNomDuFichierLog(Reglages.NomDuFichierLog);
     MajOnLine->setVersionLogiciel(Reglages.Version);
+    MajOnLine->setVersionInstallee(Reglages.VersionInstallee);
     MajOnLine->setNomFichierMotifPlein(QString());
     MajOnLine->setNomFichierMotifPleinPetit(QString());
     MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("RechercheImmediate").toInt());
@@ -437,6 +444,8 @@ void TForm_Menu::OuvrirEcranMiseAJour()
 QString TForm_Menu::TrouverServeurMAJ()
 {
     const QString local = noyau::dossierApplication() + QStringLiteral("URLMAJ.INI");
+    // Un refus de signature vu ici est celui que la recherche montrera si aucun serveur ne répond.
+    MajOnLine->Service().oublierRefus();
     for (const QString& base : {Reglages.URLDeTelechargement1, Reglages.URLDeTelechargement2})
         if (MajOnLine->TelechargerFichier(base, QStringLiteral("URLMAJ.INI"), local, QStringLiteral("-"), QStringLiteral("-")))
             return base;

@@ -18,8 +18,19 @@ QString lireLienServeur(const QString& cheminUrlMaj)
 DescriptionMaj lireDescriptionMaj(const QString& chemin)
 {
     const ProfilLu ini(chemin);
-    const auto nom = [&](const QString& section) { return texteCourt(ini.lire(section, QStringLiteral("Nom"), QString())); };
-    return {nom(QStringLiteral("LOGICIEL")), nom(QStringLiteral("FICHIERS")), nom(QStringLiteral("DOSSIERS"))};
+    const auto lire = [&](const char* section, const char* cle) {
+        return texteCourt(ini.lire(QLatin1String(section), QLatin1String(cle), QString()));
+    };
+    DescriptionMaj description;
+    description.logiciel = lire("LOGICIEL", "Nom");
+    description.fichiers = lire("FICHIERS", "Nom");
+    description.dossiers = lire("DOSSIERS", "Nom");
+    description.publication = ini.sections().contains(QStringLiteral("PUBLICATION"), Qt::CaseInsensitive);
+    description.version = lire("PUBLICATION", "Version");
+    description.expire = lire("PUBLICATION", "Expire");
+    description.listeFichiers = {lire("FICHIERS", "Taille"), lire("FICHIERS", "Sha256")};
+    description.listeDossiers = {lire("DOSSIERS", "Taille"), lire("DOSSIERS", "Sha256")};
+    return description;
 }
 
 ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersion)

@@ -12,11 +12,24 @@ namespace noyau {
 // [SERVEUR] Lien de URLMAJ.INI : adresse de base du serveur de fichiers (vide par défaut).
 QString lireLienServeur(const QString& cheminUrlMaj);
 
-// Noms des trois fichiers que désigne le fichier de description (vides par défaut).
+// Une liste telle que l'enregistrement de publication la décrit : Taille et Sha256 à côté de Nom.
+struct ListePubliee {
+    QString taille;  // vide par défaut
+    QString sha256;  // vide par défaut
+};
+
+// Noms des trois fichiers que désigne le fichier de description (vides par défaut), et
+// l'enregistrement de publication signé avec lui : [PUBLICATION] Version et Expire, Taille et
+// Sha256 des deux listes.
 struct DescriptionMaj {
     QString logiciel;  // [LOGICIEL] Nom
     QString fichiers;  // [FICHIERS] Nom
     QString dossiers;  // [DOSSIERS] Nom
+    bool publication = false;  // la section [PUBLICATION] existe
+    QString version;           // [PUBLICATION] Version
+    QString expire;            // [PUBLICATION] Expire : date et heure ISO 8601 en UTC
+    ListePubliee listeFichiers;
+    ListePubliee listeDossiers;
 };
 DescriptionMaj lireDescriptionMaj(const QString& chemin);
 

@@ -14,6 +14,7 @@ bool TDynaZip::Execute(int code)
     plateforme::garderGrandesAllocations();
     m_majeur = {};
     m_mineur = {};
+    Raison.clear();
     ErrorCode = executer(code);
     return ErrorCode == Reussie;
 }

@@ -34,6 +34,8 @@ public:
     TEvenementEtat OnMajorCallback;  // avancement sur l'ensemble
     TEvenementEtat OnMinorCallback;  // avancement dans l'élément en cours
     int ErrorCode = Reussie;
+    // Avec EntreeRefusee : l'entrée et la règle qu'elle enfreint, en français ; vide sinon.
+    QString Raison;
 
 protected:
     virtual int executer(int code) = 0;

@@ -50,7 +50,8 @@ class Installation {
 public:
     Installation(RapportInstallation& rapport, const Extracteur& extraire, const QString& A, const QString& dossier,
                  JournalInstallation* journal)
-        : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier), m_journal(journal)
+        : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier), m_journal(journal),
+          m_selection(ProfilLu(dossier + QStringLiteral("SELECTION.INI")).sections())
     {
     }
 
@@ -80,6 +81,9 @@ public:
         m_rapport.afficher();
         m_rapport.definirTitre(QStringLiteral("Application d'une mise à jour : ") + compteur);
         if (!fichierExiste(telecharge)) {
+            // Une entrée que le téléchargement a reçue doit être là : sans elle, la version serait à moitié installée.
+            if (m_selection.contains(nom, Qt::CaseInsensitive))
+                return refuser(nom, QStringLiteral("son fichier téléchargé manque, la version ne serait installée qu'en partie!"));
             m_rapport.definirDetail(QStringLiteral("La mise à jour   ") + nom + QStringLiteral("   n'est pas nécessaire."));
             ajouter(m_rapport.detail() + QStringLiteral(" ( ") + QString::number(n) + QStringLiteral(" / ") +
                     QString::number(total) + QStringLiteral(" )"));
@@ -96,6 +100,7 @@ public:
 
         bool bonne = true;
         SuiteCopie suite;
+        QString raison;  // d'une archive refusée
         if (!nouveauNom.isEmpty()) {
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
@@ -105,7 +110,7 @@ public:
             if (reprise)
                 effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
             if (archive) {
-                bonne = decompresser(telecharge, dossierDestination);
+                bonne = decompresser(telecharge, dossierDestination, raison);
             } else {
                 // Noté avant d'être mis de côté : un arrêt juste après ne laisse pas l'ancien pour toujours.
                 if (estModuleEnCours(cible)) {
@@ -119,14 +124,16 @@ public:
                 bonne = copierFichier(telecharge, cible, &suite);
             }
         }
-        const QString& raison = suite.raison;
         if (!bonne) {
-            if (!raison.isEmpty())
-                ajouter(raison);
+            // Un fichier qu'un autre programme tient : la raison a sa ligne au compte rendu.
+            if (!suite.raison.isEmpty())
+                ajouter(suite.raison);
             // L'archive ou le fichier reste au dossier de téléchargement pour le prochain essai.
-            const QString texte = QStringLiteral("La mise à jour \"") + nom +
-                                  QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
-            montrerErreur(texte, raison);
+            QString texte = QStringLiteral("La mise à jour \"") + nom +
+                            QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
+            if (!raison.isEmpty())
+                texte += QStringLiteral(" L'archive est refusée : ") + raison + QLatin1Char('.');
+            montrerErreur(texte, suite.raison);
             return false;
         }
         if (suite.programmeEnCours) {
@@ -180,7 +187,7 @@ private:
         return refuser(nom, QStringLiteral("sa destination \"") + texteCourt(chemin) + QStringLiteral("\" sort du dossier de l'application!"));
     }
 
-    bool decompresser(const QString& telecharge, const QString& dossierDestination)
+    bool decompresser(const QString& telecharge, const QString& dossierDestination, QString& raison)
     {
         ajouter(Tirets);
         ajouter(QStringLiteral(" "));
@@ -192,7 +199,7 @@ private:
         ajouter(QStringLiteral("Veuillez patientez quelques instants..."));
         m_rapport.repeindre();
         // Chemins entiers : coupés à 255 caractères, une application profonde ferait extraire ailleurs.
-        const bool reussie = m_extraire(telecharge, dossierDestination);
+        const bool reussie = m_extraire(telecharge, dossierDestination, raison);
         if (reussie)
             ajouter(QStringLiteral("La décompression est terminée, poursuite de la mise à jour en cours... (") +
                     heureLongue(QTime::currentTime()) + QLatin1Char(')'));
@@ -210,6 +217,8 @@ private:
     const QString m_dossier;
     JournalInstallation* m_journal;
     bool m_programmeRemplace = false;
+    // Les entrées que le téléchargement a reçues (SELECTION.INI, écrite juste avant le marqueur).
+    const QStringList m_selection;
 };
 
 }  // namespace

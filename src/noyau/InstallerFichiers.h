@@ -20,8 +20,9 @@ inline const QString NouvelleVersionAuProchainDemarrage = QStringLiteral(
 // téléchargement. Un fichier encore tenu (une autre instance de l'ancienne version) reste noté.
 void EffacerModulesMisDeCote();
 
-// Décompresse toute l'archive dans le dossier (chemins complets) ; vrai si elle a réussi.
-using Extracteur = std::function<bool(const QString& archive, const QString& destination)>;
+// Décompresse toute l'archive dans le dossier (chemins complets) ; vrai si elle a réussi. Une archive
+// refusée met dans `raison` l'entrée et la règle enfreinte.
+using Extracteur = std::function<bool(const QString& archive, const QString& destination, QString& raison)>;
 
 // Installe dans l'ordre les sections de la liste `nomListe` du dossier de téléchargement (relatif
 // au dossier de l'application), puis, si tout s'est bien passé, efface les « *.ini » de ce dossier.

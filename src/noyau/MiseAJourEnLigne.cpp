@@ -5,6 +5,7 @@
 #include "Erreur.h"
 #include "Fichiers.h"
 #include "HeureLongue.h"
+#include "ListesSignees.h"
 #include "NomDeFichierSimple.h"
 #include "Profil.h"
 #include "Services.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace noyau {
 
@@ -40,6 +42,14 @@ constexpr qint64 TailleMaximaleDescription = 4 * 1024 * 1024;
 // Une signature minisign fait quelques centaines d'octets.
 constexpr qint64 TailleMaximaleSignature = 64 * 1024;
 const QString Signature = QStringLiteral(".minisig");
+// Suffixe des fichiers reçus par une recherche ou un téléchargement avant d'être mis en place.
+const QString Attente = QStringLiteral(".attente");
+// Marqueur de l'installation au prochain démarrage, et liste des entrées que le téléchargement a reçues.
+const QString Marqueur = QStringLiteral("AFaire.maj");
+const QString Selection = QStringLiteral("SELECTION.INI");
+// Noms sous lesquels l'installation lit les listes.
+const QString NomFichiers = QStringLiteral("FICHIERS.INI");
+const QString NomDossiers = QStringLiteral("DOSSIERS.INI");
 
 QString dateCourte() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -141,6 +151,13 @@ bool MiseAJourEnLigne::dejaTelecharge(const TUnEnregistrement& entree) const
 bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& nom, const QString& cheminLocal,
                                           const QString& version, const QString& taille, const QString& sha256)
 {
+    return telechargerVers(base, nom, cheminLocal, cheminLocal, version, taille, sha256);
+}
+
+bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal,
+                                       const QString& cheminNote, const QString& version, const QString& taille,
+                                       const QString& sha256)
+{
     // Pendant un téléchargement de la liste choisie, la recherche reste bloquée après chaque fichier :
     // une recherche lancée entre deux fichiers viderait la liste en cours de parcours.
     const bool rechercheActive = m_suivi->bloquerRecherche();
@@ -149,7 +166,8 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
     const bool reussi = taille == Description ? recevoirDescription(adresse, chemin) : transferer(adresse, chemin, taille, sha256, -1);
     if (nom != m_parametres.FichierEnLigne) {
         ajouterAHistorique({nom, version, taille, dateCourte(), heureLongue(QTime::currentTime()), reussi ? Ok : EnErreur,
-                            reussi ? chemin : QStringLiteral("Aucune"), reussi ? QStringLiteral("True") : QStringLiteral("False")},
+                            reussi ? cheminComplet(cheminNote) : QStringLiteral("Aucune"),
+                            reussi ? QStringLiteral("True") : QStringLiteral("False")},
                            reussi ? QString() : m_raison);
     }
     m_suivi->retablirRecherche(rechercheActive);
@@ -161,8 +179,7 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
 bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString& chemin)
 {
     // Sans taille annoncée, il reste petit.
-    const QStringList cles = clesDeConfiance();
-    if (cles.isEmpty() || m_sansSignature)
+    if (clesDeConfiance().isEmpty() || m_sansSignature)
         return transferer(adresse, chemin, Description, QString(), TailleMaximaleDescription);
 
     // Avec une clé de l'éditeur, le fichier et sa signature arrivent sous un nom d'attente et ne
@@ -176,17 +193,17 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
         effacerAttente();
         return false;
     }
+    const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
     QString refus;
     if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
         refus = QStringLiteral("signature absente (%1)").arg(m_raison);
     else
-        refus = verifierSignature(attente, cles);
+        refus = verifierSignatureDe(attente, nom);
     if (refus.isEmpty() && !(remplacer(attente + Signature, chemin + Signature) && remplacer(attente, chemin)))
         refus = QStringLiteral("impossible de remplacer la copie locale");
     effacerAttente();
     if (refus.isEmpty())
         return true;
-    const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
     m_raison = refus;
     if (m_refusSignature.isEmpty())
         m_refusSignature = QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : %2. Aucune mise à jour de ce "
@@ -258,6 +275,74 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
 {
     if (!verifierDossierLocal())
         return false;
+    const bool resultat = rechercher();
+    // Un refus ne vaut que pour la recherche qui l'a vu.
+    m_refusSignature.clear();
+    return resultat;
+}
+
+void MiseAJourEnLigne::effacerAttentes(const DescriptionMaj& description) const
+{
+    for (const QString& nom : {m_parametres.FichierEnLigne, description.fichiers, description.dossiers}) {
+        if (nom.isEmpty() || !estNomDeFichierSimple(nom))
+            continue;
+        const QString attente = cheminComplet(dossierLocal() + nom + Attente);
+        QFile::remove(resoudre(attente));
+        QFile::remove(resoudre(attente + Signature));
+    }
+}
+
+bool MiseAJourEnLigne::remplacerLeJeu(const DescriptionMaj& description)
+{
+    const QString dossier = cheminComplet(dossierLocal());
+    // Les listes gardées, le marqueur et la sélection d'un téléchargement précédent ne décrivent plus
+    // ce qui sera téléchargé : seul un téléchargement complet de ce jeu remettra le marqueur.
+    for (const QString& nom : {NomFichiers, NomDossiers, description.fichiers, description.dossiers}) {
+        if (nom.isEmpty())
+            continue;
+        QFile::remove(resoudre(dossier + nom));
+        QFile::remove(resoudre(dossier + nom + Signature));
+    }
+    QFile::remove(resoudre(dossier + Marqueur));
+    QFile::remove(resoudre(dossier + Selection));
+    // Les listes d'abord, la description qui les lie en dernier.
+    for (const QString& nom : {description.dossiers, description.fichiers, m_parametres.FichierEnLigne}) {
+        if (nom.isEmpty())
+            continue;
+        const QString attente = dossier + nom + Attente;
+        if (fichierExiste(attente + Signature) && !remplacer(attente + Signature, dossier + nom + Signature))
+            return false;
+        if (!remplacer(attente, dossier + nom))
+            return false;
+    }
+    return true;
+}
+
+QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const
+{
+    const QString dossier = cheminComplet(dossierLocal());
+    const ControlePublication controle = controlerPublication(
+        description, m_parametres.FichierEnLigne, fichiersRecus ? dossier + description.fichiers + Attente : QString(),
+        dossiersRecus && !description.dossiers.isEmpty() ? dossier + description.dossiers + Attente : QString(),
+        m_parametres.VersionInstallee, horloge().maintenantUtc());
+    switch (controle.refus) {
+    case ControlePublication::Refus::Aucun:
+        return QString();
+    case ControlePublication::Refus::Fichier:
+        // Refusé comme une mauvaise signature : même message, sa propre raison.
+        return QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : %2. Aucune mise à jour de ce serveur ne "
+                              "sera proposée ni installée.")
+            .arg(texteCourt(controle.fichier), controle.raison);
+    case ControlePublication::Refus::Expiree:
+        return messageExpiration(controle.expire);
+    case ControlePublication::Refus::Rejouee:
+        return messagePublicationRejouee(controle.version, m_parametres.VersionInstallee);
+    }
+    return QString();
+}
+
+bool MiseAJourEnLigne::rechercher()
+{
     bool resultat = true;
     bool messageAffiche = false;
     // Pas de téléchargement de l'ancienne liste pendant que la recherche la remplace.
@@ -265,7 +350,8 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
     m_suivi->listeVidee();
 
     const QString dossier = dossierLocal();
-    m_refusSignature.clear();
+    // Refus vu en cherchant les serveurs, juste avant : il explique un URLMAJ.INI manquant.
+    const QString refusPrecedent = std::exchange(m_refusSignature, QString());
     // Sans clé de l'éditeur, les listes sont prises telles quelles : l'historique le dit une fois.
     if (clesDeConfiance().isEmpty() && !m_nonSigneNote) {
         ajouterAHistorique({QStringLiteral("URLMAJ.INI"), Description, Description, dateCourte(), heureLongue(QTime::currentTime()),
@@ -274,72 +360,82 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
     }
     if (!telechargerFichier(m_parametres.URLDeTelechargement, QStringLiteral("URLMAJ.INI"), dossier + QStringLiteral("URLMAJ.INI"),
                             Description, Description)) {
-        montrerErreur(m_refusSignature.isEmpty()
-                          ? QStringLiteral("Impossible de contacter le serveur de mise à jour. Vérifier votre connexion Internet.")
-                          : m_refusSignature);
+        const QString refus = m_refusSignature.isEmpty() ? refusPrecedent : m_refusSignature;
+        montrerErreur(refus.isEmpty() ? QStringLiteral("Impossible de contacter le serveur de mise à jour. Vérifier votre connexion Internet.")
+                                      : refus);
         return false;
     }
     m_lienServeur = lireLienServeur(cheminComplet(dossier + QStringLiteral("URLMAJ.INI")));
 
+    // Le fichier de description et les listes qu'il nomme arrivent sous un nom d'attente : ils ne
+    // remplacent les copies gardées qu'ensemble, une fois le jeu entier reçu (et, signé, vérifié).
     const QString& fichierEnLigne = m_parametres.FichierEnLigne;
-    if (!telechargerFichier(m_lienServeur, fichierEnLigne, dossier + fichierEnLigne, Description, Description)) {
+    if (!telechargerVers(m_lienServeur, fichierEnLigne, dossier + fichierEnLigne + Attente, dossier + fichierEnLigne, Description,
+                         Description, QString())) {
         if (!m_refusSignature.isEmpty())
             montrerErreur(m_refusSignature);
         return false;
     }
-    const DescriptionMaj description = lireDescriptionMaj(cheminComplet(dossier + fichierEnLigne));
+    const DescriptionMaj description = lireDescriptionMaj(cheminComplet(dossier + fichierEnLigne + Attente));
 
     // Un nom du fichier de description n'est écrit dans le dossier de téléchargement que s'il est simple.
     QStringList refus;
-    const auto chercherListe = [&](const QString& nom) {
+    const auto chercherListe = [&](const QString& nom, bool enAttente) {
         if (nom.isEmpty())
             return false;
         if (!estNomDeFichierSimple(nom)) {
             refus << refusNom(nom);
             return false;
         }
-        return telechargerFichier(m_lienServeur, nom, dossier + nom, Description, Description);
+        return telechargerVers(m_lienServeur, nom, dossier + nom + (enAttente ? Attente : QString()), dossier + nom, Description,
+                               Description, QString());
     };
     // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue. Le fichier du logiciel
     // n'est pas lu : il n'a pas à être signé.
     m_sansSignature = true;
-    const bool logicielRecu = chercherListe(description.logiciel);
+    const bool logicielRecu = chercherListe(description.logiciel, false);
     m_sansSignature = false;
     if (!logicielRecu)
         resultat = false;
-    if (!chercherListe(description.fichiers))
-        resultat = false;
-    chercherListe(description.dossiers);
-    // Une liste dont la signature est refusée : rien de ce serveur n'est proposé.
-    if (!m_refusSignature.isEmpty()) {
-        montrerErreur(m_refusSignature);
+    const bool fichiersRecus = chercherListe(description.fichiers, true);
+    // Une liste des dossiers nommée mais absente ferait installer la version sans ses opérations.
+    const bool dossiersRecus = description.dossiers.isEmpty() || chercherListe(description.dossiers, true);
+    const auto arreter = [&](const QString& message) {
+        effacerAttentes(description);
+        montrerErreur(message);
         m_suivi->barresAZero(true);
         m_suivi->textesAuRepos();
         return false;
-    }
+    };
+    // Une liste dont la signature est refusée : rien de ce serveur n'est proposé.
+    if (!m_refusSignature.isEmpty())
+        return arreter(m_refusSignature);
     const bool listesSignees = !clesDeConfiance().isEmpty();
+    // Signées, les listes ne sont suivies que liées par la publication : même version, taille et
+    // empreinte de chacune, date d'expiration à venir, version plus récente que celle installée.
+    if (listesSignees && !description.fichiers.isEmpty()) {
+        const QString refusPublication = refusDeLaPublication(description, fichiersRecus, dossiersRecus);
+        if (!refusPublication.isEmpty())
+            return arreter(refusPublication);
+    }
+    if (fichiersRecus && dossiersRecus) {
+        if (!remplacerLeJeu(description))
+            return arreter(QStringLiteral("Impossible de remplacer les listes des mises à jour dans le dossier \"%1\".")
+                               .arg(m_parametres.CheminLocal));
+    } else {
+        // Jeu incomplet : les copies gardées restent ensemble, celles d'une recherche précédente.
+        effacerAttentes(description);
+        resultat = false;
+    }
 
     // Sans nom sûr, aucune liste n'est lue, pas même une ancienne copie.
-    const bool listeLisible = !description.fichiers.isEmpty() && estNomDeFichierSimple(description.fichiers);
+    const bool listeLisible = !description.fichiers.isEmpty() && estNomDeFichierSimple(description.fichiers) &&
+                              (fichiersRecus || !listesSignees);
     const ListeFichiers fichiers = listeLisible ? lireListeFichiers(cheminComplet(dossier + description.fichiers),
                                                                     cleDeVersion(m_parametres.VersionLogiciel))
                                                 : ListeFichiers();
     if (!fichiers.refus.isEmpty())
         refus << QStringLiteral("\"%1\" : %2").arg(description.fichiers, fichiers.refus);
-    // Une liste signée mais ancienne, rejouée par un tiers, ferait réinstaller une version passée :
-    // elle n'est suivie que si la version qu'elle apporte est plus récente que celle du logiciel.
-    if (listesSignees && listeLisible) {
-        const QString versionApportee = ProfilLu(cheminComplet(dossier + description.fichiers))
-                                            .lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString());
-        if (!versionApportee.isEmpty() && !versionPlusGrande(versionApportee, m_parametres.VersionLogiciel)) {
-            montrerErreur(QStringLiteral("La liste signée du serveur de mise à jour apporte la version %1, qui n'est pas plus "
-                                         "récente que la version installée %2 : rien n'est proposé.")
-                              .arg(texteCourt(versionApportee), m_parametres.VersionLogiciel));
-            m_suivi->barresAZero(true);
-            m_suivi->textesAuRepos();
-            return false;
-        }
-    }
     for (const SectionFichiers& section : fichiers.sections) {
         m_suivi->sectionLue(section.nom);
         if (!section.offerte)
@@ -377,7 +473,16 @@ bool MiseAJourEnLigne::rechercherMisesAJour()
             refus.resize(RefusMontres);
             refus << QStringLiteral("... et %1 autre(s).").arg(nombre - RefusMontres);
         }
-        montrerErreur(QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés et ne seront pas téléchargés :\n")
+        // Une liste signée vaut entière ou pas du tout : sans l'entrée refusée, la version serait
+        // installée à moitié.
+        if (listesSignees) {
+            m_entrees.clear();
+            m_suivi->listeVidee();
+        }
+        montrerErreur((listesSignees ? QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés ; la liste signée "
+                                                      "n'est pas suivie et aucun fichier ne sera téléchargé :\n")
+                                     : QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés et ne seront pas "
+                                                      "téléchargés :\n"))
                       + refus.join(u'\n'));
         resultat = false;
     }
@@ -477,6 +582,8 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
 
     // Copie : l'interface est pompée pendant les téléchargements.
     const QList<TUnEnregistrement> entrees = m_entrees;
+    QString marqueurRecu;  // nom du marqueur reçu sous son nom d'attente
+    QStringList recues;    // les autres entrées reçues dans le dossier de téléchargement
     for (int i = 0; i < entrees.size() && resultat.reussi; ++i) {
         const TUnEnregistrement& entree = entrees.at(i);
         if (!entree.Checked)
@@ -489,8 +596,15 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
         };
         const auto telecharger = [&](const QString& chemin) {
             commencer();
-            const bool reussi = telechargerFichier(m_lienServeur, entree.NomDuFichier, chemin, entree.Version,
-                                                   QString::number(entree.Taille), entree.Sha256);
+            // Le marqueur arrive sous un nom d'attente : il n'est mis en place qu'une fois tout reçu.
+            const bool marqueur = chemin == dossierLocal() + entree.NomDuFichier &&
+                                  entree.NomDuFichier.compare(Marqueur, Qt::CaseInsensitive) == 0;
+            const bool reussi = telechargerVers(m_lienServeur, entree.NomDuFichier, marqueur ? chemin + Attente : chemin, chemin,
+                                                entree.Version, QString::number(entree.Taille), entree.Sha256);
+            if (reussi && marqueur)
+                marqueurRecu = entree.NomDuFichier;
+            else if (reussi && chemin == dossierLocal() + entree.NomDuFichier)
+                recues << entree.NomDuFichier;
             // La raison de l'échec reste lisible au survol du statut.
             m_suivi->statutEntree(i, reussi ? Ok : EnErreur, reussi ? QString() : m_raison);
             if (!reussi)
@@ -523,7 +637,21 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
         m_OctetsTermines += entree.Taille;
     }
 
+    const QString dossier = cheminComplet(dossierLocal());
+    if (resultat.reussi && !marqueurRecu.isEmpty()) {
+        // Tout est arrivé et conforme : la sélection, que l'installation doit trouver entière, puis le marqueur.
+        QByteArray selection;
+        for (const QString& nom : std::as_const(recues))
+            selection += ('[' + nom + QStringLiteral("]\r\n")).toUtf8();
+        if (!ecrireAtomique(dossier + Selection, selection) || !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
+            QFile::remove(resoudre(dossier + Selection));
+            resultat.reussi = false;
+        }
+    }
     if (!resultat.reussi) {
+        // Rien n'attend le prochain démarrage : ce qui est arrivé reste pour un nouvel essai.
+        if (!marqueurRecu.isEmpty())
+            QFile::remove(resoudre(dossier + marqueurRecu + Attente));
         montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
         return restaurer();
     }

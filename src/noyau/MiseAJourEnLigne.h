@@ -3,6 +3,7 @@
 // Ce qu'il y a à montrer passe par un SuiviMiseAJour ; les boîtes de message par noyau::dialogues().
 #pragma once
 
+#include "DescriptionsMiseAJour.h"
 #include "HistoriqueTelechargements.h"
 #include "SuiviMiseAJour.h"
 #include "TUnEnregistrement.h"
@@ -26,6 +27,8 @@ public:
         QString CheminLocal;
         QString VersionLogiciel;
         QString NomDuFichierLog;
+        // VERSION/VersionInstallee : plancher des versions qu'une publication signée peut apporter.
+        QString VersionInstallee;
     };
 
     // Bornes de la vérification au démarrage : chaque fichier a sa durée maximale, comptée depuis
@@ -90,6 +93,9 @@ public:
                             const QString& taille, const QString& sha256 = QString());
     // Raison du dernier échec de telechargerFichier.
     const QString& raison() const { return m_raison; }
+    // Oublie le refus d'un fichier pour sa signature : celui qui suit (recherche des serveurs) sera
+    // montré par la recherche si aucun serveur ne donne URLMAJ.INI.
+    void oublierRefus() { m_refusSignature.clear(); }
 
     bool verifierDossierLocal();
     bool rechercherMisesAJour();
@@ -104,6 +110,16 @@ public:
 
 private:
     QString dossierLocal() const;  // CheminLocal suivi d'une barre oblique inverse
+    // Comme telechargerFichier, l'historique notant `cheminNote` (le nom définitif d'un fichier reçu
+    // sous un nom d'attente).
+    bool telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal, const QString& cheminNote,
+                         const QString& version, const QString& taille, const QString& sha256);
+    bool rechercher();
+    // Rend vide si la publication reçue sous les noms d'attente est acceptée, sinon le message.
+    QString refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const;
+    // Met le jeu reçu sous les noms d'attente à la place des copies gardées ; faux si un renommage échoue.
+    bool remplacerLeJeu(const DescriptionMaj& description);
+    void effacerAttentes(const DescriptionMaj& description) const;
     bool recevoirDescription(const QString& adresse, const QString& chemin);
     bool transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
                     qint64 tailleMaximale);

@@ -25,6 +25,8 @@ Dialogues& dialogues()
 
 void installerDialogues(Dialogues* service) { dialoguesEnPlace = service; }
 
+QDateTime Horloge::maintenantUtc() const { return QDateTime::currentDateTimeUtc(); }
+
 void HorlogeSysteme::dormir(int millisecondes) { QThread::msleep(static_cast<unsigned long>(millisecondes)); }
 
 void HorlogeSysteme::pomper() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

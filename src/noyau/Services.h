@@ -2,6 +2,7 @@
 // horloge (attentes et pompage de l'interface), dossier de l'application.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace noyau {
@@ -39,6 +40,8 @@ public:
     virtual ~Horloge() = default;
     virtual void dormir(int millisecondes) = 0;
     virtual void pomper() = 0;
+    // Date et heure courantes en UTC (dates d'expiration des publications).
+    virtual QDateTime maintenantUtc() const;
 };
 
 // Horloge réelle : vraie attente, QCoreApplication::processEvents.

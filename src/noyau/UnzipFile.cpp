@@ -258,14 +258,23 @@ int TUnzipFile::extraire()
         zip_uint8_t systeme = ZIP_OPSYS_DEFAULT;
         if (zip_stat_index(za, index, 0, &etat) < 0)
             return fin(ArchiveIllisible);
-        if (estLien(za, index, &systeme) || etat.encryption_method != ZIP_EM_NONE ||
-            !zip_compression_method_supported(etat.comp_method, 0))
-            return fin(EntreeRefusee);
+        // estLien lit aussi le système d'origine, dont dépend le codage du nom.
+        const bool lien = estLien(za, index, &systeme);
         const std::string nom = nomEntree(za, index, systeme);
+        const auto refuser = [&](const char* regle) {
+            Raison = QStringLiteral("entrée \"%1\" refusée : %2").arg(QString::fromStdString(nom).left(255), QString::fromUtf8(regle));
+            return fin(EntreeRefusee);
+        };
+        if (lien)
+            return refuser("lien symbolique");
+        if (etat.encryption_method != ZIP_EM_NONE)
+            return refuser("entrée chiffrée");
+        if (!zip_compression_method_supported(etat.comp_method, 0))
+            return refuser("méthode de compression inconnue");
         const bool dossier = !nom.empty() && (nom.back() == '/' || nom.back() == '\\');
         const std::optional<std::string> chemin = cheminSur(nom);
         if (!chemin || (chemin->empty() && !dossier))
-            return fin(EntreeRefusee);
+            return refuser("chemin absolu, lecteur ou sortie du dossier de destination");
         const bool choisie = (Options.testFlag(RecurseFlag) || chemin->find('/') == std::string::npos) &&
                              plateforme::correspondMotif(*chemin, motif);
         if (!choisie || chemin->empty())

@@ -86,13 +86,20 @@ def demarrer_serveur(cle):
     ini = lambda texte: texte.replace("\n", "\r\n").encode("cp1252")  # noqa: E731
     Serveur.fichiers = {
         "/maj/URLMAJ.INI": ini("[SERVEUR]\nLien=%s/fichiers\n" % base),
-        "/fichiers/ondrel.ini": ini("[LOGICIEL]\nNom=LOGICIEL.INI\n[FICHIERS]\nNom=FICHIERS.INI\n[DOSSIERS]\nNom=DOSSIERS.INI\n"),
         "/fichiers/LOGICIEL.INI": ini("[LOGICIEL]\nNom=Ondrel\nVersion=2.29\n"),
         "/fichiers/DOSSIERS.INI": ini("[nouveautes]\nChemin=htdocs\nOperation=1\nbloquant=1\n"),
         "/fichiers/FICHIERS.INI": ini("[gros.maj]\nVersionMini=2.00\nDenomination=Gros correctif 2.29\n"
                                       "Destination=htdocs\nVersion=2.29\nTaille=%d\nSha256=%s\n"
-                                      % (TAILLE, hashlib.sha256(b"x" * TAILLE).hexdigest())),
+                                      "[AFaire.maj]\nDestination=htdocs\nVersion=2.29\nobligatoire=0\nTaille=1\nSha256=%s\n"
+                                      % (TAILLE, hashlib.sha256(b"x" * TAILLE).hexdigest(), hashlib.sha256(b"m").hexdigest())),
     }
+    # L'enregistrement de la publication qui lie les deux listes à la version 2.29.
+    mesures = lambda nom: "Taille=%d\nSha256=%s\n" % (len(Serveur.fichiers[nom]),  # noqa: E731
+                                                      hashlib.sha256(Serveur.fichiers[nom]).hexdigest())
+    Serveur.fichiers["/fichiers/ondrel.ini"] = ini(
+        "[LOGICIEL]\nNom=LOGICIEL.INI\n[FICHIERS]\nNom=FICHIERS.INI\n%s[DOSSIERS]\nNom=DOSSIERS.INI\n%s"
+        "[PUBLICATION]\nVersion=2.29\nExpire=2099-12-31T00:00:00Z\n"
+        % (mesures("/fichiers/FICHIERS.INI"), mesures("/fichiers/DOSSIERS.INI")))
     signer(Serveur.fichiers, cle)
     threading.Thread(target=serveur.serve_forever, daemon=True).start()
     return serveur, base

@@ -62,6 +62,9 @@ public:
     void pomper() override;
 
     qint64 maintenant() const { return m_temps; }  // millisecondes virtuelles écoulées
+    // Date de départ (l'heure réelle à la création, sauf si le test en choisit une) plus le temps virtuel.
+    QDateTime maintenantUtc() const override { return dateDeDepart.addMSecs(m_temps); }
+    QDateTime dateDeDepart = QDateTime::currentDateTimeUtc();
     QList<int> attentes;                           // chaque attente demandée
     int pompages = 0;
     std::function<void()> aChaquePompage;          // regard du test sur l'interface à chaque pompage

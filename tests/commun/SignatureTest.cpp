@@ -36,6 +36,25 @@ QByteArray signerEd25519(const QByteArray& graine, const QByteArray& message)
 
 }  // namespace
 
+QByteArray descriptionPubliee(const QByteArray& fichiers, const QByteArray& dossiers, const QByteArray& version,
+                              const QByteArray& expire)
+{
+    const auto mesures = [](const QByteArray& contenu) {
+        noyau::Empreinte empreinte = noyau::Empreinte::sha256();
+        empreinte.ajouter(contenu.constData(), contenu.size());
+        return "Taille=" + QByteArray::number(contenu.size()) + "\r\nSha256=" + empreinte.resultat().toHex() + "\r\n";
+    };
+    QByteArray description = "[LOGICIEL]\r\nNom=LOGICIEL.INI\r\n[FICHIERS]\r\nNom=FICHIERS.INI\r\n" + mesures(fichiers);
+    if (!dossiers.isNull())
+        description += "[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n" + mesures(dossiers);
+    return description + "[PUBLICATION]\r\nVersion=" + version + "\r\nExpire=" + expire + "\r\n";
+}
+
+QByteArray commentairePublication(const QByteArray& version, const QByteArray& nom)
+{
+    return "Ondrel " + version + " " + nom + " signé le 2026-01-01T00:00:00Z";
+}
+
 CleDeSignature CleDeSignature::nouvelle()
 {
     CleDeSignature cle;

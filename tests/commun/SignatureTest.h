@@ -6,6 +6,14 @@
 #include <QByteArray>
 #include <QString>
 
+// Fichier de description d'une publication signée : les trois fichiers qu'il nomme, la taille et
+// l'empreinte de chaque liste, la version et l'expiration. `dossiers` nul : pas de liste des dossiers.
+QByteArray descriptionPubliee(const QByteArray& fichiers, const QByteArray& dossiers, const QByteArray& version,
+                              const QByteArray& expire = "2099-12-31T00:00:00Z");
+
+// Commentaire de confiance qu'écrit l'outil de publication pour le fichier `nom`.
+QByteArray commentairePublication(const QByteArray& version, const QByteArray& nom);
+
 class CleDeSignature {
 public:
     // Paire de clés Ed25519 neuve.

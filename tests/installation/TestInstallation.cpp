@@ -425,28 +425,48 @@ private slots:
         QCOMPARE(texteVersion(fenetre), avant);
     }
 
-    // Avec une clé de l'éditeur : seules des listes signées par lui, et des fichiers dont l'empreinte est
-    // encore celle de la liste, sont installés ; des listes refusées partent avec le marqueur.
+    // Avec une clé de l'éditeur : seule une publication signée par lui (fichier de description gardé
+    // à côté des listes), qui lie ces listes-là à une version plus récente que celle installée, et des
+    // fichiers dont l'empreinte est encore celle de la liste, sont installés ; des listes refusées
+    // partent avec le marqueur.
     void installationSignee_data()
     {
         QTest::addColumn<QString>("alteration");
         QTest::addColumn<QStringList>("boites");
         QTest::addColumn<QStringList>("restants");
-        const QString refus = QStringLiteral("La mise à jour est refusée : la liste \"%1\" n'a pas de signature valide de l'éditeur "
-                                             "(%2). Rien n'a été installé ; téléchargez de nouveau la mise à jour.");
-        QTest::newRow("listes signées") << QString() << QStringList() << QStringList{"dossiers.log", "installation.log"};
+        const QString rien = QStringLiteral(" Rien n'a été installé ; téléchargez de nouveau la mise à jour.");
+        const QString refus = QStringLiteral("La mise à jour est refusée : la liste \"%1\" n'a pas de signature valide de l'éditeur (%2).") + rien;
+        const QString horsPublication =
+            QStringLiteral("La mise à jour est refusée : le fichier \"%1\" ne correspond pas à la publication signée (%2).") + rien;
+        const QStringList partis{"a.txt"};
+        QTest::newRow("publication signée") << QString() << QStringList() << QStringList{"dossiers.log", "installation.log"};
         QTest::newRow("liste des fichiers sans signature")
-            << "sans signature" << QStringList{refus.arg("FICHIERS.INI", "signature absente")} << QStringList{"a.txt"};
+            << "sans signature" << QStringList{refus.arg("FICHIERS.INI", "signature absente")} << partis;
         QTest::newRow("signée par une autre clé")
-            << "autre clé" << QStringList{refus.arg("FICHIERS.INI", "signée par une autre clé")} << QStringList{"a.txt"};
+            << "autre clé" << QStringList{refus.arg("FICHIERS.INI", "signée par une autre clé")} << partis;
         QTest::newRow("liste des dossiers changée après sa signature")
-            << "dossiers changés" << QStringList{refus.arg("DOSSIERS.INI", "signature invalide")} << QStringList{"a.txt"};
+            << "dossiers changés" << QStringList{refus.arg("DOSSIERS.INI", "signature invalide")} << partis;
         QTest::newRow("fichier changé après la signature de la liste")
             << "fichier changé"
             << QStringList{"La mise à jour \"a.txt\" est refusée : son contenu ne correspond pas à l'empreinte de la liste signée!",
                            EchecFichiers}
             << QStringList{"DOSSIERS.INI", "DOSSIERS.INI.minisig", "FICHIERS.INI", "FICHIERS.INI.minisig", "a.txt", "dossiers.log",
-                           "installation.journal", "installation.log"};
+                           "installation.journal", "installation.log", "ondrel.ini", "ondrel.ini.minisig"};
+        QTest::newRow("version d'avant la version installée")
+            << "rejouée" << QStringList{"La mise à jour est refusée : elle apporte la version 1.60, qui n'est pas plus récente que la "
+                                        "version installée 1.70. Rien n'a été installé."} << partis;
+        QTest::newRow("liste des dossiers d'une autre version")
+            << "mélange" << QStringList{horsPublication.arg("DOSSIERS.INI", "empreinte différente de celle de la publication \"ondrel.ini\"")}
+            << partis;
+        QTest::newRow("liste des dossiers restée d'une autre mise à jour")
+            << "dossiers non nommés"
+            << QStringList{horsPublication.arg("DOSSIERS.INI", "liste des dossiers que la publication \"ondrel.ini\" ne nomme pas")}
+            << partis;
+        QTest::newRow("sans fichier de description")
+            << "sans description"
+            << QStringList{"La mise à jour est refusée : le fichier de description \"ondrel.ini\" n'a pas de signature valide de l'éditeur "
+                           "(signature absente)." + rien}
+            << partis;
     }
 
     void installationSignee()
@@ -455,21 +475,34 @@ private slots:
         QFETCH(QStringList, boites);
         QFETCH(QStringList, restants);
         noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
-        ecrireConfig("[VERSION]|VersionInstallee=1.70|");
+        ecrireConfig("[VERSION]|VersionInstallee=1.70|[MAJ]|FichierEnLigne=ondrel.ini|");
         const QByteArray sha = QCryptographicHash::hash("nouveau", QCryptographicHash::Sha256).toHex();
+        const QByteArray version = alteration == "rejouée" ? "1.60" : "1.80";
         ecrireOctets(telechargement() + "AFaire.maj", "marqueur");
         ecrireOctets(telechargement() + "a.txt", alteration == "fichier changé" ? "piégé" : "nouveau");
-        ecrireOctets(telechargement() + "DOSSIERS.INI", ini("[neuf]|Operation=1|bloquant=1|"));
-        ecrireOctets(telechargement() + "FICHIERS.INI",
-                     ini("[AFaire.maj]|Version=1.80|Sha256=" + QCryptographicHash::hash("marqueur", QCryptographicHash::Sha256).toHex() +
-                         "|[a.txt]|Destination=|nouveaunom=a.txt|Sha256=" + sha + "|"));
-        for (const QString nom : {"DOSSIERS.INI", "FICHIERS.INI"}) {
-            (nom == QLatin1String("FICHIERS.INI") && alteration == "autre clé" ? m_autre : m_editeur).signerFichier(telechargement() + nom);
+        const QByteArray dossiers = ini("[neuf]|Operation=1|bloquant=1|");
+        const QByteArray fichiers =
+            ini("[AFaire.maj]|Version=" + version + "|Sha256=" + QCryptographicHash::hash("marqueur", QCryptographicHash::Sha256).toHex() +
+                "|[a.txt]|Destination=|nouveaunom=a.txt|Sha256=" + sha + "|");
+        ecrireOctets(telechargement() + "DOSSIERS.INI", dossiers);
+        ecrireOctets(telechargement() + "FICHIERS.INI", fichiers);
+        ecrireOctets(telechargement() + "ondrel.ini",
+                     descriptionPubliee(fichiers, alteration == "dossiers non nommés" ? QByteArray() : dossiers, version));
+        for (const QString nom : {"DOSSIERS.INI", "FICHIERS.INI", "ondrel.ini"}) {
+            (nom == QLatin1String("FICHIERS.INI") && alteration == "autre clé" ? m_autre : m_editeur)
+                .signerFichier(telechargement() + nom, commentairePublication(version, nom.toUtf8()));
         }
         if (alteration == "sans signature")
             QVERIFY(QFile::remove(telechargement() + "FICHIERS.INI.minisig"));
+        if (alteration == "sans description")
+            QVERIFY(QFile::remove(telechargement() + "ondrel.ini.minisig") && QFile::remove(telechargement() + "ondrel.ini"));
         if (alteration == "dossiers changés")
             ecrireOctets(telechargement() + "DOSSIERS.INI", ini("[neuf]|Operation=1|bloquant=1|[htdocs]|Operation=0|"));
+        if (alteration == "mélange") {
+            // Une liste des dossiers authentique, signée, d'une autre version, de même taille.
+            ecrireOctets(telechargement() + "DOSSIERS.INI", ini("[mesd]|Operation=0|bloquant=1|"));
+            m_editeur.signerFichier(telechargement() + "DOSSIERS.INI", commentairePublication("1.60", "DOSSIERS.INI"));
+        }
 
         TForm_Menu fenetre;
         fenetre.Button_InstallerMAJClick();
@@ -480,6 +513,37 @@ private slots:
         QCOMPARE(lireOctets(A() + "a.txt"), installee ? QByteArray("nouveau") : QByteArray());
         QCOMPARE(QFileInfo::exists(A() + "neuf"), installee || alteration == "fichier changé");
         QCOMPARE(lireConfig("VERSION", "VersionInstallee"), installee ? QStringLiteral("1.80") : QStringLiteral("1.70"));
+    }
+
+    // Une entrée que le téléchargement a reçue (notée dans SELECTION.INI) et dont le fichier manque
+    // fait échouer l'installation au lieu de compter comme « pas nécessaire » ; une entrée que le
+    // téléchargement n'a pas reçue reste sans effet.
+    void entreeRecueManquante_data()
+    {
+        QTest::addColumn<QByteArray>("selection");
+        QTest::addColumn<bool>("installee");
+        QTest::newRow("reçue puis disparue") << QByteArray("[index.ph_]\r\n") << false;
+        QTest::newRow("jamais choisie") << QByteArray("[autre.txt]\r\n") << true;
+    }
+
+    void entreeRecueManquante()
+    {
+        QFETCH(QByteArray, selection);
+        QFETCH(bool, installee);
+        ecrireConfig("[VERSION]|VersionInstallee=2.30|");
+        creerArbre(A(), {QStringLiteral("htdocs/index.php=ancien")});
+        ecrireOctets(telechargement() + "AFaire.maj", "marqueur");
+        ecrireOctets(telechargement() + "SELECTION.INI", selection);
+        ecrireOctets(telechargement() + "FICHIERS.INI", ini("[AFaire.maj]|Version=2.32|Destination=|[index.ph_]|Destination=htdocs|nouveaunom=index.ph_|"));
+        TForm_Menu fenetre;
+        fenetre.FormShow();
+        const QString manque = "La mise à jour \"index.ph_\" est refusée : son fichier téléchargé manque, la version ne serait installée "
+                               "qu'en partie!";
+        const QStringList attendues = installee ? QStringList{InstallationDetectee} : QStringList{InstallationDetectee, manque, EchecFichiers};
+        QCOMPARE(m_dialogues->textes(), attendues);
+        QCOMPARE(lireConfig("VERSION", "VersionInstallee"), installee ? QStringLiteral("2.32") : QStringLiteral("2.30"));
+        QCOMPARE(lireOctets(A() + "htdocs/index.php"), QByteArray("ancien"));
+        QCOMPARE(QFile::exists(telechargement() + "FICHIERS.INI"), !installee);
     }
 
     // Après un échec rapporté, le nouvel essai ne refait pas ce qui est fait (le renommage, redonné

@@ -80,14 +80,16 @@ public:
 };
 
 // Extraction réelle, avec les options de la fenêtre de décompression du tableau de bord.
-bool extraireReellement(const QString& archive, const QString& destination)
+bool extraireReellement(const QString& archive, const QString& destination, QString& raison)
 {
     noyau::TUnzipFile unzip;
     unzip.lpszZipFile.SetText(archive);
     unzip.lpszDestination.SetText(destination);
     unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
     unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
-    return unzip.Execute(noyau::TUnzipFile::Extraire);
+    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
+    raison = unzip.Raison;
+    return reussie;
 }
 
 }  // namespace
@@ -600,7 +602,7 @@ private slots:
         RapportFactice rapport;
         bool extraction = false;
         const bool obtenu = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport,
-                                                     [&](const QString&, const QString&) { return extraction = true; });
+                                                     [&](const QString&, const QString&, QString&) { return extraction = true; });
         QCOMPARE(obtenu, resultat);
         QVERIFY(!extraction);
 
@@ -783,6 +785,27 @@ private slots:
         QTest::newRow("archive corrompue") << true;
     }
 
+    // Une archive refusée dit laquelle de ses entrées et pourquoi, au compte rendu et dans la boîte.
+    void archiveRefuseeDitPourquoi()
+    {
+        OUTILS_LINUX_REQUIS();
+        const QString archive = telechargement() + QStringLiteral("lib.zip");
+        QCOMPARE(lancer("python3", {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                          "    z.writestr('lib/a.php', 'a')\n    z.writestr('../../evade.txt', 'x')\n",
+                                    archive}),
+                 0);
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"), ini("[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|"));
+        RapportFactice rapport;
+        QVERIFY(!noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, extraireReellement));
+        const QString attendu = echecCopie(QStringLiteral("lib.zip")) +
+                                QStringLiteral(" L'archive est refusée : entrée \"../../evade.txt\" refusée : chemin absolu, lecteur ou "
+                                               "sortie du dossier de destination.");
+        QCOMPARE(m_dialogues->textes(), QStringList{attendu});
+        QVERIFY(rapport.lignes().contains(attendu));
+        QVERIFY(!QFile::exists(A() + QStringLiteral("htdocs/lib/a.php")));
+        QVERIFY(QFile::exists(archive));
+    }
+
     void installerFichiersArchive()
     {
         OUTILS_LINUX_REQUIS();
@@ -800,9 +823,9 @@ private slots:
         RapportFactice rapport;
         QStringList appels;
         const bool resultat = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport,
-                                                       [&](const QString& a, const QString& d) {
+                                                       [&](const QString& a, const QString& d, QString& r) {
                                                            appels << a << d;
-                                                           return extraireReellement(a, d);
+                                                           return extraireReellement(a, d, r);
                                                        });
         QCOMPARE(resultat, !corrompue);
         QCOMPARE(appels, (QStringList{A() + QStringLiteral("DOWNLOAD\\lib.zip"), A() + QStringLiteral("htdocs")}));

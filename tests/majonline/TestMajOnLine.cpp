@@ -730,7 +730,9 @@ private slots:
                                            << QStringList{} << false;
         QTest::newRow("fichier du logiciel") << "LOGICIEL.INI" << QByteArray() << QStringList{MessageErreurRecherche}
                                              << QStringList{"a.maj*"} << false;
-        QTest::newRow("liste des dossiers") << "DOSSIERS.INI" << QByteArray() << QStringList{} << QStringList{"a.maj*"} << true;
+        // Sans sa liste des dossiers, la version serait installée sans ses opérations : rien de nouveau n'est proposé.
+        QTest::newRow("liste des dossiers") << "DOSSIERS.INI" << QByteArray() << QStringList{MessageTermine, MessageErreurRecherche}
+                                            << QStringList{} << false;
     }
 
     void listesAbsentes()
@@ -778,7 +780,7 @@ private slots:
                                             << bonne << QStringList{"../FICHIERS.INI"} << QStringList{};
         QTest::newRow("liste des dossiers")
             << QByteArray("[LOGICIEL]\r\nNom=LOGICIEL.INI\r\n[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=/tmp/DOSSIERS.INI\r\n")
-            << bonne << QStringList{"/tmp/DOSSIERS.INI"} << QStringList{"ok.maj*"};
+            << bonne << QStringList{"/tmp/DOSSIERS.INI"} << QStringList{};
     }
 
     void nomsRefuses()
@@ -1706,6 +1708,29 @@ private slots:
         QCOMPARE(lignes().size(), 5 + 1);
     }
 
+    // Un URLMAJ.INI altéré, refusé sur les deux serveurs : l'utilisateur lit pourquoi, pas un problème de connexion.
+    void urlmajRefuseALOuverture()
+    {
+        const CleDeSignature editeur = CleDeSignature::nouvelle();
+        noyau::definirClesDeConfiance(QStringList{editeur.publique()});
+        const QByteArray urlmaj = "[SERVEUR]\r\nLien=" + lien().toUtf8() + "\r\n";
+        m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI"), QByteArray(urlmaj).replace("Lien=", "Lien=http://ailleurs/;"));
+        m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI.minisig"), editeur.signer(urlmaj, "Ondrel 2.29 URLMAJ.INI"));
+        ecrireConfiguration("1", base(), base(), "2.28");
+        TForm_Menu fenetre;
+        pendantLAffichage(fenetre.MajOnLine->Form_Download());
+        controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+        QCOMPARE(fenetre.MajOnLine->URLDeTelechargement(), QStringLiteral("Pas de resultat"));
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{"Le fichier \"URLMAJ.INI\" du serveur de mise à jour est refusé : signature invalide. Aucune mise à jour de "
+                             "ce serveur ne sera proposée ni installée."});
+        // Une recherche suivante contre un serveur muet dit de nouveau la connexion.
+        m_dialogues->boites.clear();
+        fenetre.MajOnLine->setURLDeTelechargement(adresseFermee());
+        QVERIFY(!fenetre.MajOnLine->RechercherMisesAJour());
+        QCOMPARE(m_dialogues->textes(), QStringList{MessageInjoignable});
+    }
+
     void annonce_data()
     {
         QTest::addColumn<Reponse>("reponse");
@@ -1786,8 +1811,17 @@ private slots:
     // L'arborescence du serveur de la démonstration avec son config.ini : annonce au démarrage,
     // tailles et empreintes conformes, téléchargement complet.
     // Avec la clé de la démonstration intégrée : tout l'arbre est signé, de la recherche à l'installation.
+    void serveurDeDemonstration_data()
+    {
+        QTest::addColumn<QByteArray>("installee");
+        QTest::newRow("démonstration installée en 2.28") << QByteArray("2.28");
+        // 2.30 installée sur la base 2.28 : la 2.29 publiée, authentique, n'est ni annoncée ni proposée.
+        QTest::newRow("2.30 déjà installée") << QByteArray("2.30");
+    }
+
     void serveurDeDemonstration()
     {
+        QFETCH(QByteArray, installee);
         noyau::definirClesDeConfiance(std::nullopt);
         QVERIFY(!noyau::clesDeConfiance().isEmpty());
         const QDir racine(QStringLiteral(ONDREL_SERVEUR_DEMO));
@@ -1801,17 +1835,29 @@ private slots:
         urlmaj.replace("http://127.0.0.1:8099", ici.toUtf8());
         const QString urlmajSigne = m_dossier->filePath(QStringLiteral("URLMAJ.INI"));
         ecrireOctets(urlmajSigne, urlmaj);
-        CleDeSignature::depuisFichier(QStringLiteral(ONDREL_CLE_DEMO)).signerFichier(urlmajSigne);
+        CleDeSignature::depuisFichier(QStringLiteral(ONDREL_CLE_DEMO)).signerFichier(urlmajSigne, "Ondrel 2.29 URLMAJ.INI signé pour le test");
         m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI"), urlmaj);
         m_serveur->servir(QStringLiteral("/maj/URLMAJ.INI.minisig"), lireOuAbsent(urlmajSigne + QStringLiteral(".minisig")));
         QByteArray config = lireOuAbsent(QStringLiteral(ONDREL_EXEMPLES "/config.ini"));
         QVERIFY(config.contains("URLDeTelechargement1=http://127.0.0.1:8099/maj\r\n"));
+        QVERIFY(config.contains("VersionInstallee=2.28\r\n"));
+        config.replace("VersionInstallee=2.28", "VersionInstallee=" + installee);
         ecrireOctets(A() + QStringLiteral("config.ini"), config.replace("http://127.0.0.1:8099", ici.toUtf8()));
         QDir().mkpath(A() + QStringLiteral("htdocs"));
         QDir().mkpath(A() + QStringLiteral("sessions"));
 
         TForm_Menu fenetre;
         QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        if (installee != "2.28") {
+            QVERIFY(controle<QLabel>(&fenetre, "Label_NumeroVersionDisponible")->isHidden());
+            pendantLAffichage(fenetre.MajOnLine->Form_Download());
+            controle<QPushButton>(&fenetre, "Button_VerificationMAJ")->click();
+            QCOMPARE(m_dialogues->textes(), QStringList{"La liste signée du serveur de mise à jour apporte la version 2.29, qui n'est pas "
+                                                        "plus récente que la version installée 2.30 : rien n'est proposé."});
+            QCOMPARE(fenetre.MajOnLine->Entrees().size(), 0);
+            QVERIFY(!QFile::exists(telechargements() + QStringLiteral("FICHIERS.INI")));
+            return;
+        }
         QCOMPARE(controle<QLabel>(&fenetre, "Label_NumeroVersionDisponible")->text(),
                  QStringLiteral("ONDREL v.2.29 du 15/03/2025 disponible."));
         QStringList entrees;

@@ -93,21 +93,37 @@ private:
     const CleDeSignature m_editeur = CleDeSignature::nouvelle();
     const CleDeSignature m_autre = CleDeSignature::nouvelle();
 
-    // Arbre signé par l'éditeur : URLMAJ.INI, description et listes, chacun avec son « .minisig ».
-    void publierSigne(const QByteArray& liste, Alteration alteration)
+    // Dossiers d'une publication ; nul : la publication n'a pas de liste des dossiers.
+    static inline const QByteArray Dossiers = "[htdocs]\r\nOperation=1\r\n";
+
+    // Sert `chemin` et sa signature par l'éditeur, avec le commentaire de l'outil de publication.
+    // `nom` : celui sous lequel le fichier a été signé, par défaut celui de son chemin.
+    void servirSigne(const QString& chemin, const QByteArray& contenu, const QByteArray& version = "2.29", QString nom = QString())
+    {
+        if (nom.isEmpty())
+            nom = chemin.section(u'/', -1);
+        m_serveur->servir(chemin, contenu);
+        m_serveur->servir(chemin + ".minisig", m_editeur.signer(contenu, commentairePublication(version, nom.toUtf8())));
+    }
+
+    // Arbre signé par l'éditeur : URLMAJ.INI, description (avec l'enregistrement de la publication
+    // `version`, qui expire le `expire`) et listes, chacun avec son « .minisig ».
+    void publierSigne(const QByteArray& liste, Alteration alteration, const QByteArray& version = "2.29",
+                      const QByteArray& dossiers = Dossiers, const QByteArray& expire = "2099-12-31T00:00:00Z")
     {
         const QByteArray urlmaj = "[SERVEUR]\r\nLien=" + m_serveur->adresse("/fichiers").toUtf8() + "\r\n";
-        const QList<std::pair<QString, QByteArray>> fichiers = {{"/maj/URLMAJ.INI", urlmaj},
-                                                                {"/fichiers/ondrel.ini", Description},
-                                                                {"/fichiers/FICHIERS.INI", liste},
-                                                                {"/fichiers/DOSSIERS.INI", "[htdocs]\r\nOperation=1\r\n"}};
+        QList<std::pair<QString, QByteArray>> fichiers = {{"/maj/URLMAJ.INI", urlmaj},
+                                                          {"/fichiers/ondrel.ini", descriptionPubliee(liste, dossiers, version, expire)},
+                                                          {"/fichiers/FICHIERS.INI", liste}};
+        if (!dossiers.isNull())
+            fichiers.append({"/fichiers/DOSSIERS.INI", dossiers});
         m_serveur->servir("/fichiers/LOGICIEL.INI", "[LOGICIEL]\r\n");
         for (const auto& [chemin, contenu] : fichiers) {
             const bool liste = chemin.endsWith("FICHIERS.INI");
+            const QByteArray nom = chemin.section(u'/', -1).toUtf8();
             QByteArray servi = contenu;
             QByteArray signature = (liste && alteration == Alteration::AutreCle ? m_autre : m_editeur)
-                                       .signer(contenu, "fichier " + chemin.mid(chemin.lastIndexOf('/') + 1).toUtf8());
-            QVERIFY(!signature.isEmpty());
+                                       .signer(contenu, commentairePublication(version, nom));
             if (liste && alteration == Alteration::ListeModifiee)
                 servi.replace("Taille=3", "Taille=4");
             if (liste && alteration == Alteration::CommentaireModifie)
@@ -118,6 +134,13 @@ private:
             if (!sansSignature)
                 m_serveur->servir(chemin + ".minisig", signature);
         }
+    }
+
+    // Liste d'une version : son marqueur et une entrée a.maj, avec leurs empreintes.
+    static QByteArray listeDeVersion(const QByteArray& version, const QByteArray& suite = QByteArray())
+    {
+        return "[AFaire.maj]\r\nDestination=htdocs\r\nVersion=" + version + "\r\nTaille=1\r\nSha256=" + sha256("m") +
+               "\r\n[a.maj]\r\nDestination=htdocs\r\nVersion=" + version + "\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n" + suite;
     }
 
     static QByteArray sha256(const QByteArray& octets) { return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex(); }
@@ -273,21 +296,24 @@ private slots:
         const QByteArray ancienneListe = "[ancien.maj]\r\nTaille=1\r\n";
         ecrireOctets(telechargements() + "FICHIERS.INI", ancienneListe);
         ecrireOctets(telechargements() + "URLMAJ.INI", "ancien");
-        publierSigne("[a.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n", alteration);
+        publierSigne(listeDeVersion("2.29"), alteration);
         m_serveur->servir("/fichiers/a.maj", "abc");
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
         const Arbre avant = arbre(dossier());
 
         const bool reussi = m_service->rechercherMisesAJour();
         noyau::definirClesDeConfiance(QStringList());
         if (fichierRefuse.isEmpty()) {
             QVERIFY(reussi);
-            QCOMPARE(m_service->entrees().size(), 1);
+            QCOMPARE(m_service->entrees().size(), 2);
             QCOMPARE(m_dialogues->textes(), QStringList());
-            // Les signatures restent à côté des listes, pour l'installation au prochain démarrage.
-            QVERIFY(QFile::exists(telechargements() + "FICHIERS.INI.minisig"));
-            QVERIFY(QFile::exists(telechargements() + "DOSSIERS.INI.minisig"));
+            // La publication et les signatures restent à côté des listes, pour l'installation au prochain démarrage.
+            for (const QString nom : {"ondrel.ini", "FICHIERS.INI", "DOSSIERS.INI"})
+                QVERIFY2(QFile::exists(telechargements() + nom + ".minisig"), qPrintable(nom));
             QVERIFY(m_service->telechargerMisesAJour().fermer);
             QCOMPARE(lireOctets(telechargements() + "a.maj"), QByteArray("abc"));
+            QCOMPARE(lireOctets(telechargements() + "AFaire.maj"), QByteArray("m"));
+            QCOMPARE(lireOctets(telechargements() + "SELECTION.INI"), QByteArray("[a.maj]\r\n"));
             return;
         }
         QVERIFY(!reussi);
@@ -312,54 +338,267 @@ private slots:
         QVERIFY(!apres.contains("Download/a.maj"));
     }
 
-    // Une liste signée rejouée, qui n'apporte pas de version plus récente que celle du logiciel (2.28),
-    // ne propose rien : elle ferait réinstaller une version passée.
-    void listeSigneeRejouee_data()
+    // Une publication signée rejouée, qui n'apporte pas de version plus récente que celle installée
+    // (2.30 sur une base 2.28), ne propose rien : elle ferait réinstaller une version passée.
+    void publicationRejouee_data()
     {
         QTest::addColumn<QByteArray>("versionApportee");
         QTest::addColumn<int>("entrees");
-        QTest::newRow("version plus récente") << QByteArray("2.29") << 2;
-        QTest::newRow("même version, rejouée") << QByteArray("2.28") << 0;
+        QTest::newRow("version plus récente") << QByteArray("2.31") << 2;
+        QTest::newRow("même version, rejouée") << QByteArray("2.30") << 0;
+        QTest::newRow("entre la base et la version installée") << QByteArray("2.29") << 0;
         QTest::newRow("version ancienne, rejouée") << QByteArray("2.1") << 0;
     }
 
-    void listeSigneeRejouee()
+    void publicationRejouee()
     {
         QFETCH(QByteArray, versionApportee);
         QFETCH(int, entrees);
         noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
-        publierSigne("[AFaire.maj]\r\nDestination=\r\nVersion=" + versionApportee + "\r\nTaille=1\r\nSha256=" + sha256("m") +
-                         "\r\n[a.maj]\r\nVersionMini=2.0\r\nDestination=htdocs\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n",
-                     Alteration::Aucune);
+        m_service->parametres().VersionInstallee = QStringLiteral("2.30");
+        publierSigne(listeDeVersion(versionApportee), Alteration::Aucune, versionApportee);
         const bool reussi = m_service->rechercherMisesAJour();
         noyau::definirClesDeConfiance(QStringList());
         QCOMPARE(reussi, entrees > 0);
         QCOMPARE(m_service->entrees().size(), entrees);
-        if (entrees == 0)
+        if (entrees == 0) {
             QCOMPARE(m_dialogues->textes(),
                      QStringList{"La liste signée du serveur de mise à jour apporte la version " + versionApportee +
-                                 ", qui n'est pas plus récente que la version installée 2.28 : rien n'est proposé."});
+                                 ", qui n'est pas plus récente que la version installée 2.30 : rien n'est proposé."});
+            // Les listes refusées n'ont rien remplacé et ne restent pas sous leur nom d'attente.
+            QCOMPARE(QDir(telechargements()).entryList({"*.INI", "*.ini", "*.attente*"}, QDir::Files, QDir::Name),
+                     (QStringList{"LOGICIEL.INI", "URLMAJ.INI"}));
+        }
     }
 
-    // Dans une liste signée, une entrée sans empreinte est refusée ; un fichier changé après la
-    // signature de la liste échoue au téléchargement par son empreinte.
-    void empreintesDUneListeSignee()
+    // Avec une clé : des fichiers signés mais qui ne forment pas la publication annoncée sont refusés
+    // comme une mauvaise signature, chacun avec sa raison, et rien n'est proposé ni gardé.
+    void publicationDefaite_data()
+    {
+        QTest::addColumn<QString>("attaque");
+        QTest::addColumn<QString>("message");  // début du message, ou texte entier
+        const QString refus = QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : %2");
+        QTest::newRow("listes de deux versions mêlées")
+            << "mélange" << refus.arg("DOSSIERS.INI", "empreinte différente de celle de la publication \"ondrel.ini\"");
+        QTest::newRow("liste des dossiers servie comme liste des fichiers")
+            << "rôles échangés" << refus.arg("FICHIERS.INI", "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 "
+                                                              "DOSSIERS.INI signé le 2026-01-01T00:00:00Z »)");
+        QTest::newRow("liste des dossiers absente du serveur") << "dossiers absents" << refus.arg("DOSSIERS.INI", "liste absente");
+        QTest::newRow("liste des dossiers nommée sans taille ni empreinte")
+            << "dossiers non mesurés" << refus.arg("DOSSIERS.INI", "sa taille et son empreinte manquent");
+        QTest::newRow("description sans enregistrement")
+            << "sans enregistrement" << refus.arg("ondrel.ini", "il ne porte pas d'enregistrement de publication [PUBLICATION]");
+        QTest::newRow("liste sans version") << "liste sans version"
+                                            << refus.arg("FICHIERS.INI", "la liste ne donne pas de version (clé Version de la section "
+                                                                         "AFaire.maj)");
+        QTest::newRow("version de la liste autre que celle de la publication")
+            << "autre version" << refus.arg("FICHIERS.INI", "la liste apporte la version 2.29 et la publication \"ondrel.ini\" la version 2.31");
+        QTest::newRow("taille de la liste autre") << "taille" << refus.arg("FICHIERS.INI", "taille de");
+        QTest::newRow("liste sous un autre nom")
+            << "autre nom" << refus.arg("ondrel.ini", "il nomme la liste \"LISTE.INI\" au lieu de FICHIERS.INI");
+        QTest::newRow("expiration illisible") << "expiration illisible" << refus.arg("ondrel.ini", "sa date d'expiration \"31/12/2099\"");
+        QTest::newRow("publication expirée")
+            << "expirée" << QStringLiteral("Les informations de mise à jour publiées par le serveur ont expiré le 01/12/2026 à 08:00 (UTC)");
+    }
+
+    void publicationDefaite()
+    {
+        QFETCH(QString, attaque);
+        QFETCH(QString, message);
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        m_horloge->dateDeDepart = QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+        const QByteArray ancienne = "[ancien.maj]\r\nTaille=1\r\n";
+        ecrireOctets(telechargements() + "FICHIERS.INI", ancienne);
+        const QByteArray liste = listeDeVersion("2.29");
+        // De la taille de celle de 2.29 : seule l'empreinte les distingue.
+        const QByteArray dossiers2_27 = "[mesdon]\r\nOperation=0\r\n";
+        QCOMPARE(dossiers2_27.size(), Dossiers.size());
+        if (attaque == "mélange") {
+            // Description et liste des fichiers de 2.29, liste des dossiers (signée, authentique) de 2.27.
+            publierSigne(liste, Alteration::Aucune);
+            servirSigne("/fichiers/DOSSIERS.INI", dossiers2_27, "2.27");
+        } else if (attaque == "rôles échangés") {
+            publierSigne(liste, Alteration::Aucune);
+            // La liste des dossiers et sa signature authentiques, servies à la place de la liste des fichiers.
+            servirSigne("/fichiers/FICHIERS.INI", Dossiers, "2.29", "DOSSIERS.INI");
+        } else if (attaque == "dossiers absents") {
+            publierSigne(liste, Alteration::Aucune);
+            m_serveur->repondreStatut("/fichiers/DOSSIERS.INI", 404);
+        } else if (attaque == "dossiers non mesurés") {
+            // La description nomme DOSSIERS.INI sans sa taille ni son empreinte : un enregistrement ancien ou trafiqué.
+            publierSigne(liste, Alteration::Aucune, "2.29", QByteArray());
+            servirSigne("/fichiers/ondrel.ini", descriptionPubliee(liste, QByteArray(), "2.29") + "[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n");
+            servirSigne("/fichiers/DOSSIERS.INI", dossiers2_27, "2.27");
+        } else if (attaque == "sans enregistrement") {
+            publierSigne(liste, Alteration::Aucune);
+            servirSigne("/fichiers/ondrel.ini", Description);
+        } else if (attaque == "liste sans version") {
+            const QByteArray sansVersion = "[a.maj]\r\nDestination=htdocs\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n";
+            publierSigne(sansVersion, Alteration::Aucune);
+        } else if (attaque == "autre version") {
+            publierSigne(liste, Alteration::Aucune, "2.31");
+        } else if (attaque == "taille") {
+            publierSigne(liste, Alteration::Aucune);
+            const QByteArray description = descriptionPubliee(liste, Dossiers, "2.29");
+            servirSigne("/fichiers/ondrel.ini", QByteArray(description).replace("Taille=" + QByteArray::number(liste.size()), "Taille=12"));
+        } else if (attaque == "autre nom") {
+            publierSigne(liste, Alteration::Aucune);
+            servirSigne("/fichiers/LISTE.INI", liste);
+            servirSigne("/fichiers/ondrel.ini", descriptionPubliee(liste, Dossiers, "2.29").replace("Nom=FICHIERS.INI", "Nom=LISTE.INI"));
+        } else if (attaque == "expiration illisible") {
+            publierSigne(liste, Alteration::Aucune, "2.29", Dossiers, "31/12/2099");
+        } else {
+            publierSigne(liste, Alteration::Aucune, "2.29", Dossiers, "2026-12-01T08:00:00Z");
+        }
+        m_serveur->servir("/fichiers/a.maj", "abc");
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+
+        const bool reussi = m_service->rechercherMisesAJour();
+        noyau::definirClesDeConfiance(QStringList());
+        QVERIFY(!reussi);
+        QCOMPARE(m_service->entrees().size(), 0);
+        QCOMPARE(m_dialogues->textes().size(), 1);
+        QVERIFY2(m_dialogues->textes().first().startsWith(message), qPrintable(m_dialogues->textes().first()));
+        // La copie gardée d'avant reste, rien n'est resté sous un nom d'attente ni n'a été téléchargé.
+        QCOMPARE(lireOctets(telechargements() + "FICHIERS.INI"), ancienne);
+        QCOMPARE(QDir(telechargements()).entryList({"*.attente*", "*.maj", "*.minisig"}, QDir::Files),
+                 QStringList{"URLMAJ.INI.minisig"});
+    }
+
+    // Dans une liste signée, une entrée sans empreinte fait refuser toute la liste : le reste, marqueur
+    // compris, serait installé sans elle.
+    void entreeSansEmpreinte()
     {
         noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
-        publierSigne("[a.maj]\r\nDestination=htdocs\r\nTaille=3\r\nSha256=" + sha256("abc") + "\r\n"
-                     "[b.maj]\r\nDestination=htdocs\r\nTaille=2\r\n",
-                     Alteration::Aucune);
-        m_serveur->servir("/fichiers/a.maj", "abd");
+        publierSigne(listeDeVersion("2.29", "[b.maj]\r\nDestination=htdocs\r\nTaille=2\r\n"), Alteration::Aucune);
         const bool reussi = m_service->rechercherMisesAJour();
+        noyau::definirClesDeConfiance(QStringList());
         QVERIFY(!reussi);
-        QCOMPARE(m_service->entrees().size(), 1);
+        QCOMPARE(m_service->entrees().size(), 0);
         QVERIFY(m_dialogues->textes().first().contains("\"b.maj\" : empreinte Sha256 absente"));
-        m_dialogues->boites.clear();
+        QVERIFY(m_dialogues->textes().first().contains("la liste signée n'est pas suivie"));
+    }
+
+    // Un fichier changé après la signature de la liste échoue au téléchargement par son empreinte, et
+    // le marqueur reçu avant lui n'est pas mis en place.
+    void fichierChangeApresSignature()
+    {
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        publierSigne(listeDeVersion("2.29"), Alteration::Aucune);
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        m_serveur->servir("/fichiers/a.maj", "abd");
+        QVERIFY(m_service->rechercherMisesAJour());
         const MiseAJourEnLigne::ResultatTelechargement resultat = m_service->telechargerMisesAJour();
         noyau::definirClesDeConfiance(QStringList());
         QVERIFY(!resultat.reussi);
         QVERIFY(!QFile::exists(telechargements() + "a.maj"));
         QCOMPARE(m_service->historique().lignes().first().at(5), QStringLiteral("Téléchargement = Erreur"));
+        QVERIFY(!QFile::exists(telechargements() + "AFaire.maj"));
+    }
+
+    // Tout ou rien, avec ou sans clé : le marqueur, même premier de la liste, n'est mis en place que
+    // si toutes les entrées choisies sont arrivées ; sinon rien n'attend le prochain démarrage.
+    void marqueurEnDernier_data()
+    {
+        QTest::addColumn<bool>("echec");
+        QTest::newRow("tout arrive") << false;
+        QTest::newRow("un fichier manque") << true;
+    }
+
+    void marqueurEnDernier()
+    {
+        QFETCH(bool, echec);
+        publier("[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.32\r\nTaille=1\r\n"
+                "[index.ph_]\r\nDestination=htdocs\r\nnouveaunom=index.ph_\r\nTaille=3\r\n");
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        if (echec)
+            m_serveur->repondreStatut("/fichiers/index.ph_", 404);
+        else
+            m_serveur->servir("/fichiers/index.ph_", "php");
+        QVERIFY(m_service->rechercherMisesAJour());
+        const MiseAJourEnLigne::ResultatTelechargement resultat = m_service->telechargerMisesAJour();
+        QCOMPARE(resultat.reussi, !echec);
+        QCOMPARE(QFile::exists(telechargements() + "AFaire.maj"), !echec);
+        QCOMPARE(lireOuAbsent(telechargements() + "SELECTION.INI"), echec ? lireOuAbsent(QString()) : QByteArray("[index.ph_]\r\n"));
+        QVERIFY(!QFile::exists(telechargements() + "AFaire.maj.attente"));
+        // L'historique note le marqueur sous son nom définitif.
+        const auto& lignes = m_service->historique().lignes();
+        QVERIFY(std::any_of(lignes.begin(), lignes.end(), [](const QStringList& l) {
+            return l.first() == "AFaire.maj" && l.at(6).endsWith("Download\\AFaire.maj");
+        }));
+    }
+
+    // Un renommage qui échoue (un dossier occupe le nom) : à la recherche, rien n'est proposé et
+    // l'utilisateur le lit ; au téléchargement, le marqueur n'est pas mis en place.
+    void renommageQuiEchoue_data()
+    {
+        QTest::addColumn<QString>("occupe");
+        QTest::newRow("liste des fichiers") << "FICHIERS.INI";
+        QTest::newRow("sélection") << "SELECTION.INI";
+        QTest::newRow("marqueur") << "AFaire.maj";
+    }
+
+    void renommageQuiEchoue()
+    {
+        QFETCH(QString, occupe);
+        publier("[a.maj]\r\nDestination=htdocs\r\nTaille=3\r\n[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=1\r\n");
+        m_serveur->servir("/fichiers/a.maj", "abc");
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        const bool alaRecherche = occupe == "FICHIERS.INI";
+        if (alaRecherche)
+            QVERIFY(QDir().mkpath(telechargements() + occupe + "/x"));
+        QCOMPARE(m_service->rechercherMisesAJour(), !alaRecherche);
+        if (alaRecherche) {
+            QCOMPARE(m_service->entrees().size(), 0);
+            QCOMPARE(m_dialogues->textes(), QStringList{"Impossible de remplacer les listes des mises à jour dans le dossier \"Download\"."});
+            QVERIFY(!QFile::exists(telechargements() + "AFaire.maj"));
+            return;
+        }
+        QVERIFY(QDir().mkpath(telechargements() + occupe + "/x"));
+        QVERIFY(!m_service->telechargerMisesAJour().reussi);
+        QCOMPARE(m_dialogues->textes().last(), QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
+        QVERIFY(!QFileInfo(telechargements() + "AFaire.maj").isFile());
+        QVERIFY(!QFileInfo(telechargements() + "SELECTION.INI").isFile());
+        QVERIFY(!QFile::exists(telechargements() + "AFaire.maj.attente"));
+    }
+
+    // Une recherche réussie remplace tout le jeu gardé : la liste des dossiers d'une version passée,
+    // le marqueur et la sélection d'un téléchargement d'avant ne restent pas ; une recherche dont la
+    // liste des dossiers manque échoue et ne propose rien de la nouvelle liste.
+    void listesPerimees_data()
+    {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<bool>("dossiersAbsents");
+        QTest::addColumn<QStringList>("restants");
+        QTest::addColumn<int>("entrees");
+        QTest::newRow("nouvelle version sans liste des dossiers")
+            << QByteArray("[LOGICIEL]\r\nNom=LOGICIEL.INI\r\n[FICHIERS]\r\nNom=FICHIERS.INI\r\n") << false
+            << QStringList{"FICHIERS.INI", "LOGICIEL.INI", "URLMAJ.INI", "ondrel.ini"} << 1;
+        QTest::newRow("liste des dossiers nommée mais absente")
+            << Description << true
+            << QStringList{"AFaire.maj", "DOSSIERS.INI", "LOGICIEL.INI", "SELECTION.INI", "URLMAJ.INI", "ondrel.ini"} << 0;
+    }
+
+    void listesPerimees()
+    {
+        QFETCH(QByteArray, description);
+        QFETCH(bool, dossiersAbsents);
+        QFETCH(QStringList, restants);
+        QFETCH(int, entrees);
+        for (const QString nom : {"AFaire.maj", "SELECTION.INI", "ondrel.ini"})
+            ecrireOctets(telechargements() + nom, "ancien");
+        ecrireOctets(telechargements() + "DOSSIERS.INI", "[mesdonnees]\r\nChemin=htdocs\r\nOperation=0\r\n");
+        publier("[a.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=3\r\n");
+        m_serveur->servir("/fichiers/ondrel.ini", description);
+        if (dossiersAbsents)
+            m_serveur->repondreStatut("/fichiers/DOSSIERS.INI", 404);
+        QCOMPARE(m_service->rechercherMisesAJour(), !dossiersAbsents);
+        QCOMPARE(m_service->entrees().size(), entrees);
+        QCOMPARE(QDir(telechargements()).entryList(QDir::Files, QDir::Name), restants);
+        // Le jeu gardé d'avant reste entier, sans rien de la nouvelle liste.
+        QCOMPARE(lireOctets(telechargements() + "ondrel.ini"), dossiersAbsents ? QByteArray("ancien") : description);
+        if (dossiersAbsents)
+            QCOMPARE(m_dialogues->textes().last(), QStringLiteral("Une erreur s'est produite pendant la tentative de recherche des mises à jour!"));
     }
 
     // Échéance passée : plus aucune demande, comme si le serveur ne répondait pas ; levée, tout reprend.

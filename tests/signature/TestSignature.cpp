@@ -5,7 +5,11 @@
 #include "ArchivesTest.h"
 #include "FichiersTest.h"
 #include "SignatureTest.h"
+#include "noyau/ListesSignees.h"
 #include "noyau/VerificationSignature.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +47,8 @@ private slots:
     void changementDeCle();
     void refus_data();
     void refus();
+    void commentaireNommeLeFichier_data();
+    void commentaireNommeLeFichier();
     void outilDePublication();
     void serveurDeDemonstration();
 
@@ -222,6 +228,31 @@ void TestSignature::refus()
     QCOMPARE(commentaire, QStringLiteral("inchangé"));
 }
 
+void TestSignature::commentaireNommeLeFichier_data()
+{
+    QTest::addColumn<QByteArray>("commentaire");
+    QTest::addColumn<QString>("raison");
+    QTest::newRow("commentaire de l'outil de publication") << QByteArray("Ondrel 2.29 FICHIERS.INI signé le 2026-12-17T10:00:00Z") << "";
+    QTest::newRow("commentaire par défaut de minisign") << QByteArray("timestamp:1765965600\tfile:fichiers.ini\thashed") << "";
+    QTest::newRow("autre fichier") << QByteArray("Ondrel 2.29 DOSSIERS.INI signé le 2026-12-17T10:00:00Z")
+                                   << "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 DOSSIERS.INI signé le "
+                                      "2026-12-17T10:00:00Z »)";
+    QTest::newRow("nom dans un autre mot") << QByteArray("Ondrel 2.29 ANCIEN-FICHIERS.INI")
+                                           << "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 ANCIEN-FICHIERS.INI »)";
+}
+
+void TestSignature::commentaireNommeLeFichier()
+{
+    // Un fichier signé ne sert que sous le nom que nomme son commentaire de confiance.
+    QFETCH(QByteArray, commentaire);
+    QFETCH(QString, raison);
+    m_editeur.signerFichier(fichier(), commentaire);
+    noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+    const QString obtenue = noyau::verifierSignatureDe(fichier(), QStringLiteral("FICHIERS.INI"));
+    noyau::definirClesDeConfiance(std::nullopt);
+    QCOMPARE(obtenue, raison);
+}
+
 void TestSignature::outilDePublication()
 {
     // Un petit serveur : l'outil écrit Taille et Sha256 puis signe ; minisign -V et le noyau acceptent.
@@ -261,6 +292,53 @@ void TestSignature::outilDePublication()
         QCOMPARE(verifierSignature(racine.filePath(nom), {publique("editeur")}, &commentaire), QString());
         QVERIFY2(commentaire.startsWith("Ondrel 2.29 " + nom.section(u'/', 1)), qPrintable(commentaire));
     }
+
+    // L'enregistrement de la publication : taille et empreinte des listes publiées, version, 90 jours.
+    const auto mesures = [&](const char* nom) {
+        const QByteArray contenu = lireOctets(racine.filePath(QStringLiteral("fichiers/") + nom));
+        return "Taille=" + QByteArray::number(contenu.size()) + "\r\nSha256=" +
+               QCryptographicHash::hash(contenu, QCryptographicHash::Sha256).toHex() + "\r\n";
+    };
+    const QString description = racine.filePath("fichiers/ondrel.ini");
+    const QByteArray publiee = lireOctets(description);
+    QVERIFY2(publiee.startsWith("[FICHIERS]\r\nNom=FICHIERS.INI\r\n" + mesures("FICHIERS.INI") + "[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n" +
+                                mesures("DOSSIERS.INI") + "[PUBLICATION]\r\nVersion=2.29\r\nExpire="),
+             publiee.constData());
+    const noyau::DescriptionMaj lue = noyau::lireDescriptionMaj(description);
+    const QDateTime expire = QDateTime::fromString(lue.expire, Qt::ISODate);
+    QVERIFY(lue.expire.endsWith(u'Z'));
+    QVERIFY2(qAbs(QDateTime::currentDateTimeUtc().daysTo(expire) - 90) <= 1, qPrintable(lue.expire));
+    const auto controle = [&](const QString& versionInstallee) {
+        return noyau::controlerPublication(noyau::lireDescriptionMaj(description), "ondrel.ini", racine.filePath("fichiers/FICHIERS.INI"),
+                                           racine.filePath("fichiers/DOSSIERS.INI"), versionInstallee, QDateTime::currentDateTimeUtc())
+            .refus;
+    };
+    QCOMPARE(controle("2.28"), noyau::ControlePublication::Refus::Aucun);
+    QCOMPARE(controle("2.29"), noyau::ControlePublication::Refus::Rejouee);
+
+    // Republication : seule la description change, son expiration reportée ; les listes restent signées telles quelles.
+    const QByteArray signatureListe = lireOctets(racine.filePath("fichiers/FICHIERS.INI.minisig"));
+    QCOMPARE(lancer("sh", {outil, "-s", cle("editeur.key"), "-r", "--expire", "2036-12-31T00:00:00Z", racine.filePath("fichiers")}), 0);
+    QCOMPARE(lireOctets(description), QByteArray(publiee).replace(publiee.indexOf("Expire=") + 7, 20, "2036-12-31T00:00:00Z"));
+    QCOMPARE(lireOctets(racine.filePath("fichiers/FICHIERS.INI.minisig")), signatureListe);
+    QCOMPARE(verifierSignature(description, {publique("editeur")}), QString());
+    QCOMPARE(controle("2.28"), noyau::ControlePublication::Refus::Aucun);
+
+    // Refus : une liste changée sans nouvelle publication, une expiration passée, une liste sans version.
+    const auto refus = [&](const QStringList& arguments, const QByteArray& attendu) {
+        QByteArray sortie;
+        QCOMPARE(lancer("sh", QStringList{"-c", "sh \"$0\" \"$@\" 2>&1", outil, "-s", cle("editeur.key")} + arguments, {}, {}, &sortie), 1);
+        QVERIFY2(sortie.contains(attendu), sortie.constData());
+    };
+    const QByteArray liste = lireOctets(racine.filePath("fichiers/FICHIERS.INI"));
+    ecrireOctets(racine.filePath("fichiers/FICHIERS.INI"), liste + "; changée\r\n");
+    refus({"-r", racine.filePath("fichiers")}, "FICHIERS.INI a changé depuis sa publication");
+    ecrireOctets(racine.filePath("fichiers/FICHIERS.INI"), liste);
+    refus({"-e", "2020-01-01T00:00:00Z", racine.filePath("fichiers"), "2.29"}, "déjà passée");
+    refus({"-e", "2030-01-01", racine.filePath("fichiers"), "2.29"}, "sans fuseau UTC");
+    ecrireOctets(racine.filePath("fichiers/FICHIERS.INI"), QByteArray(liste).replace("Version=2.29\r\nTaille=0", "Taille=0"));
+    refus({racine.filePath("fichiers"), "2.29"}, "AFaire.maj de FICHIERS.INI ne donne pas de Version");
+    QCOMPARE(lireOctets(description), QByteArray(publiee).replace(publiee.indexOf("Expire=") + 7, 20, "2036-12-31T00:00:00Z"));
 }
 
 void TestSignature::serveurDeDemonstration()
@@ -270,6 +348,13 @@ void TestSignature::serveurDeDemonstration()
     const QString cleDemo = QString::fromLatin1(lireOctets(exemples + "cle-demo/cle-demo.pub"));
     for (const QString nom : {"maj/URLMAJ.INI", "fichiers/ondrel.ini", "fichiers/FICHIERS.INI", "fichiers/DOSSIERS.INI"})
         QCOMPARE(verifierSignature(exemples + "serveur-maj/racine/" + nom, {cleDemo}), QString());
+    // Sa publication, la 2.29 pour une démonstration installée en 2.28, vaut encore des années.
+    const QString fichiers = exemples + "serveur-maj/racine/fichiers/";
+    const auto controle = noyau::controlerPublication(noyau::lireDescriptionMaj(fichiers + "ondrel.ini"), "ondrel.ini",
+                                                      fichiers + "FICHIERS.INI", fichiers + "DOSSIERS.INI", "2.28",
+                                                      QDateTime::currentDateTimeUtc().addYears(5));
+    QCOMPARE(controle.refus, noyau::ControlePublication::Refus::Aucun);
+    QCOMPARE(controle.version, QStringLiteral("2.29"));
 }
 
 QTEST_GUILESS_MAIN(TestSignature)
