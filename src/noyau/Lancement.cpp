@@ -31,14 +31,15 @@ ResultatLancement resultatDe(std::intptr_t code)
 
 }  // namespace
 
-ResultatLancement lancerFichier(const QString& chemin, Affichage affichage, bool consoleServeur)
+ResultatLancement lancerFichier(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus)
 {
-    std::int64_t processus = 0;
-    const std::intptr_t code =
-        plateforme::shell().executer(resoudre(chemin).toStdString(), std::string(), modeDe(affichage), &processus);
+    std::int64_t lance = 0;
+    const std::intptr_t code = plateforme::shell().executer(resoudre(chemin).toStdString(), std::string(), modeDe(affichage), &lance);
     const ResultatLancement resultat = resultatDe(code);
-    if (resultat == ResultatLancement::Lance && consoleServeur && processus > 0)
-        plateforme::shell().retenirConsoleServeur(processus);
+    if (resultat == ResultatLancement::Lance && consoleServeur && lance > 0)
+        plateforme::shell().retenirConsoleServeur(lance);
+    if (processus)
+        *processus = resultat == ResultatLancement::Lance ? lance : 0;
     return resultat;
 }
 

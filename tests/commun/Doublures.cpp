@@ -106,6 +106,18 @@ bool ShellFactice::fermerConsoleServeur()
     return true;
 }
 
+plateforme::FinProcessus ShellFactice::finProcessus(std::int64_t processus)
+{
+    const qsizetype rang = processus - 1001;
+    if (rang < 0 || rang >= appels.size())
+        return {};
+    const std::string& fichier = appels[rang].fichier;
+    for (const auto& [fin, etat] : m_fins)
+        if (fichier.size() >= fin.size() && fichier.compare(fichier.size() - fin.size(), fin.size(), fin) == 0)
+            return etat;
+    return {};
+}
+
 std::optional<plateforme::OccupantPort> ShellFactice::occupantPort(std::uint16_t port)
 {
     portsVerifies.append(port);

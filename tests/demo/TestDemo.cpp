@@ -47,6 +47,7 @@ public:
         }
         return m_systeme->executer(fichier, parametres, mode, processus);
     }
+    plateforme::FinProcessus finProcessus(std::int64_t processus) override { return m_systeme->finProcessus(processus); }
     void retenirConsoleServeur(std::int64_t processus) override
     {
         groupes.append(processus);
@@ -185,10 +186,13 @@ private slots:
                 QVERIFY(shell.adresses.isEmpty());
                 dialogues.boites.clear();
             }
+            // Apache met un moment à répondre : chaque demi-seconde de l'horloge dure ici 250 ms pour de bon.
+            horloge.aChaquePompage = [] { QThread::msleep(250); };
             fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            horloge.aChaquePompage = nullptr;
             QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
             QCOMPARE(shell.adresses, QStringList{QStringLiteral("http://127.0.0.1:%1/index.php").arg(portWeb)});
-            QVERIFY(attendreQue([&] { return obtenir(portWeb, "/index.php").contains("200 OK"); }, 15000));
+            QVERIFY(obtenir(portWeb, "/index.php").contains("200 OK"));
             QVERIFY(!obtenir(portWeb, "/index.php").contains("<?php"));
 
             // Le serveur Web lancé par le tableau de bord est reconnu comme tel.
@@ -200,8 +204,11 @@ private slots:
             dialogues.boites.clear();
 
             // Le serveur d'impression retardé.
+            horloge.aChaquePompage = [] { QThread::msleep(250); };
             fenetre.TimerLancementServeurTomcatEnRetardTimer();
-            QVERIFY(attendreQue([&] { return !obtenir(portImpression).isEmpty(); }, 15000));
+            horloge.aChaquePompage = nullptr;
+            QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
+            QVERIFY(!obtenir(portImpression).isEmpty());
             QCOMPARE(shell.groupes.size(), 2);
 
             fenetre.close();
@@ -211,6 +218,48 @@ private slots:
         for (const std::int64_t groupe : shell.groupes)
             QVERIFY(attendreQue([&] { return processusDuGroupe(static_cast<pid_t>(groupe)) == 0; }, 5000));
         QCOMPARE(::kill(static_cast<pid_t>(etranger), 0), 0);
+        noyau::definirDossierApplication(QString());
+    }
+
+    // Apache refuse sa configuration : après l'attente, la boîte donne le code du script et la fin
+    // du journal d'erreurs de la démonstration, puis le navigateur s'ouvre malgré tout.
+    void apacheQuiNeDemarrePas()
+    {
+        if (!QFile::exists("/usr/sbin/apache2") || !QFile::exists("/usr/lib/apache2/modules/libphp8.2.so"))
+            QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
+        QTemporaryDir temporaire;
+        QVERIFY(temporaire.isValid());
+        ::chmod(temporaire.path().toLocal8Bit().constData(), 0755);
+        const QString A = temporaire.path() + QStringLiteral("/application/");
+        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), A));
+        QFile::remove(A + "conf/httpd.conf");
+        const quint16 portWeb = portLibre();
+        noyau::Profil ini(A + "config.ini");
+        QVERIFY(ini.ecrire("EDIT", "PortServeurApache", QString::number(portWeb)));
+        QByteArray modele = lireOctets(A + "conf/httpd.conf.tpl").replace("Listen 8082", "Listen " + QByteArray::number(portWeb));
+        ecrireOctets(A + "conf/httpd.conf.tpl", modele + "\nDirectiveInconnueDeLaDemo oui\n");
+
+        noyau::definirDossierApplication(A);
+        HorlogeVirtuelle horloge;
+        DialoguesScriptes dialogues;
+        ShellRelais shell((A + "consoles.etat").toStdString());
+        {
+            TForm_Menu fenetre;
+            QCOMPARE(QProcess::execute(A + "_apache_alone_setup.bat", {}), 0);
+            horloge.aChaquePompage = [] { QThread::msleep(50); };
+            fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            horloge.aChaquePompage = nullptr;
+            QCOMPARE(dialogues.boites.size(), 1);
+            const QString texte = dialogues.boites.first().texte;
+            QVERIFY2(texte.startsWith(QStringLiteral("Le serveur Web ne répond pas sur le port %1, 20 secondes après son lancement.").arg(portWeb)),
+                     qPrintable(texte));
+            QVERIFY2(texte.contains(QStringLiteral("Son script « _apache_alone_start.bat » s'est arrêté avec le code 1.")), qPrintable(texte));
+            QVERIFY2(texte.contains(QStringLiteral("Dernières lignes du journal « logs/error.log » :")), qPrintable(texte));
+            QVERIFY2(texte.contains(QStringLiteral("DirectiveInconnueDeLaDemo")), qPrintable(texte));
+            QVERIFY(texte.endsWith(QStringLiteral("Le navigateur s'ouvre malgré tout.")));
+            QCOMPARE(shell.adresses.size(), 1);
+            fenetre.close();
+        }
         noyau::definirDossierApplication(QString());
     }
 };
