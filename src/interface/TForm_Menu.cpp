@@ -760,8 +760,8 @@ void TForm_Menu::Button_Lancer_ApplicationClick()
         if (resultat == noyau::ResultatLancement::Lance && ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked())
             showMinimized();
     } else {
-        // Pas de message : le système montre le sien s'il ne peut ouvrir l'adresse.
-        noyau::ouvrir(adresse);
+        // Sans navigateur, une boîte donne l'adresse à ouvrir soi-même.
+        noyau::ouvrirDansLeNavigateur(adresse);
     }
     MarquerProgression(ui->Button_Lancer_Application);
 }

@@ -22,6 +22,11 @@ ResultatLancement lancerFichier(const QString& chemin, Affichage affichage = Aff
 // Ouvre une adresse, ou lance un programme que le système cherche lui-même, avec ses paramètres.
 ResultatLancement ouvrir(const QString& cible, const QString& parametres = QString());
 
+// Ouvre une adresse dans le navigateur par défaut. Si rien ne peut l'ouvrir (refus du shell, ou
+// ouvreur du bureau qui échoue dans la seconde), une boîte donne l'adresse à ouvrir soi-même.
+// Vrai si l'adresse a été confiée à un navigateur.
+bool ouvrirDansLeNavigateur(const QString& adresse);
+
 // Vrai si une console serveur retenue est encore ouverte.
 bool consoleServeurOuverte();
 

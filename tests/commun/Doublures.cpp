@@ -84,7 +84,7 @@ std::intptr_t ShellFactice::executer(const std::string& fichier, const std::stri
     for (const auto& [fin, resultat] : m_resultats)
         if (fichier.size() >= fin.size() && fichier.compare(fichier.size() - fin.size(), fin.size(), fin) == 0)
             return resultat;
-    if (m_echecSiAbsent && !std::filesystem::exists(plateforme::resoudre(fichier)))
+    if (m_echecSiAbsent && fichier.find("://") == std::string::npos && !std::filesystem::exists(plateforme::resoudre(fichier)))
         return 2;
     return 42;
 }

@@ -97,7 +97,7 @@ public:
     void occuperPort(std::uint16_t port, const plateforme::OccupantPort& occupant) { m_occupants[port] = occupant; }
     // Fin rendue pour le processus du fichier dont le nom se termine par `fin` (inconnue par défaut).
     void finPour(const std::string& fin, const plateforme::FinProcessus& etat) { m_fins.append({fin, etat}); }
-    // Échec (2, fichier introuvable) quand le fichier désigné n'existe pas sur le disque.
+    // Échec (2, fichier introuvable) quand le fichier désigné n'existe pas sur le disque (une adresse est toujours ouverte).
     void echecSiAbsent(bool oui) { m_echecSiAbsent = oui; }
 
     QList<Appel> appels;

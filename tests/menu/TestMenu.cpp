@@ -364,7 +364,7 @@ private slots:
         QVERIFY(fenetre.TimerLancementServeurTomcatEnRetard->Enabled());
         QCOMPARE(controle<QPushButton>(fenetre, "Button_Automatique")->text(), QStringLiteral("Démarrer"));
         QCOMPARE(m_shell->consolesRetenues.size(), 1);
-        QVERIFY(m_dialogues->boites.isEmpty());
+        QVERIFY2(m_dialogues->boites.isEmpty(), qPrintable(m_dialogues->textes().join(QLatin1Char(10))));
     }
 
     void serveurImpressionNonRetarde()
@@ -564,9 +564,9 @@ private slots:
         // Les ports vérifiés sont ceux en vigueur (dernier enregistrement), pas un texte tapé sans « Ok ».
         controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->setText("8082");
         controle<QPushButton>(fenetre, "Button_Automatique")->click();
-        // Aucune question ; le serveur Web, qui ne répond pas ici, est seulement signalé après l'attente.
+        // Aucune question (le serveur Web muet et l'adresse par défaut, qui ne s'ouvre pas, sont seulement signalés).
         for (const DialoguesScriptes::Boite& boite : m_dialogues->boites)
-            QCOMPARE(boite.type, noyau::TypeBoite::Avertissement);
+            QVERIFY(boite.type != noyau::TypeBoite::Confirmation);
         QCOMPARE(m_shell->portsVerifies.mid(0, 2), (QList<std::uint16_t>{8090, 8091}));
         QCOMPARE(m_shell->appels.size(), 3);
     }
@@ -834,6 +834,50 @@ private slots:
     }
 
     // --- Navigateur --------------------------------------------------------
+
+    void sansNavigateur_data()
+    {
+        QTest::addColumn<int>("resultatShell");
+        QTest::addColumn<int>("etat");  // fin de l'ouvreur : 0 inconnue, 1 en cours, 2 terminé
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("explorer");
+        QTest::addColumn<bool>("boite");
+        QTest::addColumn<QList<int>>("attentes");
+        QTest::newRow("shell qui refuse") << 31 << 0 << 0 << false << true << QList<int>{};
+        QTest::newRow("ouvreur qui échoue") << 42 << 2 << 3 << false << true << QList<int>{};
+        QTest::newRow("ouvreur qui réussit") << 42 << 2 << 0 << false << false << QList<int>{};
+        QTest::newRow("navigateur qui reste ouvert") << 42 << 1 << 0 << false << false << QList<int>{500, 500};
+        QTest::newRow("Internet Explorer absent : rien") << 2 << 0 << 0 << true << false << QList<int>{};
+    }
+
+    void sansNavigateur()
+    {
+        QFETCH(int, resultatShell);
+        QFETCH(int, etat);
+        QFETCH(int, code);
+        QFETCH(bool, explorer);
+        QFETCH(bool, boite);
+        QFETCH(QList<int>, attentes);
+        ecrireConfig("[CHECK]\r\nUtiliser_http_127_0_0_1=1\r\n[EDIT]\r\nlancer=http://localhost:8082/index.php\r\n");
+        m_shell->resultatPour("index.php", resultatShell);
+        m_shell->resultatPour("iexplore.exe", resultatShell);
+        m_shell->finPour("index.php", {static_cast<plateforme::EtatProcessus>(etat), code});
+        TForm_Menu fenetre;
+        controle<QCheckBox>(fenetre, "CB_ExecuterIECommeNavigateur")->setChecked(explorer);
+        fenetre.Button_Lancer_ApplicationClick();
+        QCOMPARE(m_shell->appels.size(), 1);
+        QCOMPARE(m_horloge->attentes, attentes);
+        if (boite) {
+            QCOMPARE(m_dialogues->boites.size(), 1);
+            QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Information);
+            QCOMPARE(m_dialogues->boites.first().texte,
+                     QStringLiteral("Aucun navigateur n'a pu ouvrir l'application. Ouvrez vous-même cette adresse dans un navigateur :\n\n"
+                                    "http://127.0.0.1:8082/index.php"));
+        } else {
+            QVERIFY(m_dialogues->boites.isEmpty());
+        }
+        QVERIFY(controle<QPushButton>(fenetre, "Button_Lancer_Application")->font().bold());
+    }
 
     void navigateur_data()
     {
