@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -84,6 +85,28 @@ QObjectList atteintsParLeLecteur(QAccessibleInterface* racine)
         atteints << enfant->object() << atteintsParLeLecteur(enfant);
     }
     return atteints;
+}
+
+// Légende telle qu'un utilisateur la dit : sans « & », numéro de liste (« 2- »), points de suite
+// ni deux-points final, en minuscules ; vide pour une légende sans lettre ni chiffre (« + »).
+QString legendeDite(QString texte)
+{
+    texte.remove(QLatin1Char('&'));
+    texte = texte.simplified();
+    texte.remove(QRegularExpression(QStringLiteral("^\\d+\\s*-\\s*")));
+    texte.remove(QRegularExpression(QStringLiteral("(\\.\\.\\.|…|:)\\s*$")));
+    texte = texte.trimmed().toLower();
+    return texte.contains(QRegularExpression(QStringLiteral("[\\w]"))) ? texte : QString();
+}
+
+// Légende que montre un contrôle (bouton, case, étiquette cliquable), vide s'il n'en montre pas.
+QString legendeVisible(const QWidget* w)
+{
+    if (const auto* bouton = qobject_cast<const QAbstractButton*>(w))
+        return bouton->text();
+    if (const auto* etiquette = qobject_cast<const TLabelTransparent*>(w))
+        return etiquette->text();
+    return {};
 }
 
 QString texteAccessible(QWidget* w, QAccessible::Text quoi)
@@ -293,6 +316,35 @@ private slots:
         }
         QVERIFY(controles > 3);
         QVERIFY2(sansNom.isEmpty(), qPrintable(sansNom.join(u' ')));
+    }
+
+    // Un utilisateur qui dit ce qu'il voit (« Ok », « Exécuter ») atteint le contrôle : son nom
+    // accessible commence par sa légende.
+    void nomsCommencentParLaLegende_data() { controlesQuiAgissentNommes_data(); }
+
+    void nomsCommencentParLaLegende()
+    {
+        QFETCH(QString, fenetre);
+        preparerApplication(true);
+        TForm_Menu menu;
+        menu.ChangerFondComposants();
+        QWidget* f = fenetre == QLatin1String("menu")       ? static_cast<QWidget*>(&menu)
+                     : fenetre == QLatin1String("download") ? static_cast<QWidget*>(menu.MajOnLine->Form_Download())
+                                                            : static_cast<QWidget*>(menu.MajOnLine->Form_Log());
+        QStringList fautifs;
+        int verifies = 0;
+        for (QWidget* w : f->findChildren<QWidget*>()) {
+            const QString legende = legendeDite(legendeVisible(w));
+            if (!agit(w) || legende.isEmpty())
+                continue;
+            ++verifies;
+            const QString nom = texteAccessible(w, QAccessible::Name).simplified().toLower();
+            if (!nom.startsWith(legende))
+                fautifs << w->objectName() + QStringLiteral(" : « ") + legendeVisible(w) + QStringLiteral(" » / « ") +
+                               texteAccessible(w, QAccessible::Name) + QStringLiteral(" »");
+        }
+        QVERIFY(verifies > 1);
+        QVERIFY2(fautifs.isEmpty(), qPrintable(fautifs.join(QLatin1Char('\n'))));
     }
 
     // Les images qui agissent et les cases dont le libellé est une étiquette à part.
