@@ -262,6 +262,52 @@ private slots:
         }
         noyau::definirDossierApplication(QString());
     }
+
+    // Dépôt cloné dans un dossier privé (comme /root, 700), démonstration lancée en root : elle est
+    // placée dans un dossier que nobody, qui sert les pages, peut lire, et Apache y répond.
+    void demonstrationSousUnDossierPrive()
+    {
+        if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv"))
+            QSKIP("seul root lance Apache sous l'identité de nobody");
+        if (!QFile::exists("/usr/sbin/apache2") || !QFile::exists("/usr/lib/apache2/modules/libphp8.2.so"))
+            QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
+        QTemporaryDir prive, lisible;
+        QVERIFY(prive.isValid() && lisible.isValid());
+        ::chmod(prive.path().toLocal8Bit().constData(), 0700);
+        ::chmod(lisible.path().toLocal8Bit().constData(), 0755);
+        const QString depot = prive.path() + "/depot/";
+        QVERIFY(QDir().mkpath(depot + "outils"));
+        QVERIFY(QFile::copy(QStringLiteral(ONDREL_OUTILS "/demo.sh"), depot + "outils/demo.sh"));
+        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), depot + "examples/application"));
+        QVERIFY(QDir().mkpath(prive.path() + "/build/src/app"));
+        ecrireOctets(prive.path() + "/build/src/app/lanceur", "#!/bin/sh\n");
+        QFile::setPermissions(prive.path() + "/build/src/app/lanceur", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString demo = lisible.path() + "/ondrel-demo";
+        QProcess script;
+        QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+        environnement.insert("ONDREL_DEMO_DOSSIER", demo);
+        script.setProcessEnvironment(environnement);
+        script.start("sh", {depot + "outils/demo.sh", "--preparer", prive.path() + "/build"});
+        QVERIFY(script.waitForFinished(30000));
+        const QString sortie = QString::fromUtf8(script.readAllStandardOutput());
+        QCOMPARE(script.exitCode(), 0);
+        QVERIFY2(sortie.contains("la démonstration est placée dans " + demo + "."), qPrintable(sortie));
+        QVERIFY(QFile::exists(demo + "/lanceur"));
+        QCOMPARE(QProcess::execute("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "test", "-r", demo + "/htdocs/index.php"}), 0);
+
+        // Apache lancé par le script de la démonstration y sert la page d'accueil.
+        const quint16 port = portLibre();
+        const QByteArray modele = lireOctets(demo + "/conf/httpd.conf.tpl");
+        ecrireOctets(demo + "/conf/httpd.conf.tpl", QByteArray(modele).replace("Listen 8082", "Listen " + QByteArray::number(port)));
+        QCOMPARE(QProcess::execute(demo + "/_apache_alone_setup.bat", {}), 0);
+        const std::unique_ptr<plateforme::Shell> systeme = plateforme::creerShellSysteme((demo + "/consoles.etat").toStdString());
+        std::int64_t groupe = 0;
+        QVERIFY(systeme->executer((demo + "/_apache_alone_start.bat").toStdString(), "", plateforme::ModeAffichage::Cache, &groupe) > 32);
+        const auto arret = qScopeGuard([groupe] { ::kill(-static_cast<pid_t>(groupe), SIGTERM); });
+        QVERIFY2(attendreQue([&] { return obtenir(port, "/index.php").contains("200 OK"); }, 15000),
+                 qPrintable(QString::fromUtf8(lireOctets(demo + "/logs/error.log"))));
+    }
 };
 
 QTEST_MAIN(TestDemo)
