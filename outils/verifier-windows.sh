@@ -36,7 +36,8 @@ int main()
                     ajouterDurablement("x", "y") &&
                     shell().executer("x", "", ModeAffichage::Defaut, &processus) > 32 && shell().consoleServeurOuverte() &&
                     shell().fermerConsoleServeur() && !occupantPort(8082).has_value() &&
-                    !shell().occupantPort(8082).has_value();
+                    !shell().occupantPort(8082).has_value() && !portRepond(8082) &&
+                    shell().finProcessus(processus).etat == EtatProcessus::Termine;
     shell().retenirConsoleServeur(processus);
     FichierSequentiel fichier;
     const bool ecrit = fichier.ouvrir("x", true) && fichier.ecrire("y") && fichier.vider() && fichier.fermer() &&
@@ -45,5 +46,5 @@ int main()
 }
 FIN
 "$compilateur" -std=c++20 -Wall -Wextra -Werror -I"$racine/src" "$sortie/appels.cpp" -o "$sortie/appels.exe" \
-    -L"$sortie" -lplateforme -lshell32 -luser32 -liphlpapi -static-libgcc -static-libstdc++
+    -L"$sortie" -lplateforme -lshell32 -luser32 -liphlpapi -lws2_32 -static-libgcc -static-libstdc++
 echo "plateforme Windows : compilation et édition de liens réussies"
