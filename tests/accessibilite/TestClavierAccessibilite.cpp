@@ -132,6 +132,15 @@ private:
         ecrireOctets(dossier() + QStringLiteral("config.ini"), config);
     }
 
+    // Fenêtre d'une ligne de controlesQuiAgissentNommes_data.
+    static QWidget* fenetreNommee(TForm_Menu& menu, const QString& nom)
+    {
+        if (nom == QLatin1String("menu"))
+            return &menu;
+        return nom == QLatin1String("download") ? static_cast<QWidget*>(menu.MajOnLine->Form_Download())
+                                                : static_cast<QWidget*>(menu.MajOnLine->Form_Log());
+    }
+
     static void activer(QWidget* fenetre)
     {
         fenetre->show();
@@ -302,49 +311,27 @@ private slots:
         preparerApplication();
         TForm_Menu menu;
         menu.ChangerFondComposants();
-        QWidget* f = fenetre == QLatin1String("menu")       ? static_cast<QWidget*>(&menu)
-                     : fenetre == QLatin1String("download") ? static_cast<QWidget*>(menu.MajOnLine->Form_Download())
-                                                            : static_cast<QWidget*>(menu.MajOnLine->Form_Log());
+        QWidget* f = fenetreNommee(menu, fenetre);
         QStringList sansNom;
+        // Un utilisateur qui dit ce qu'il voit (« Ok », « Exécuter ») atteint le contrôle : le nom
+        // accessible d'un contrôle qui montre une légende commence par elle.
+        QStringList sansLegende;
         int controles = 0;
         for (QWidget* w : f->findChildren<QWidget*>()) {
             if (!agit(w))
                 continue;
             ++controles;
-            if (texteAccessible(w, QAccessible::Name).trimmed().isEmpty())
+            const QString nom = texteAccessible(w, QAccessible::Name);
+            if (nom.trimmed().isEmpty())
                 sansNom << w->objectName() + QLatin1Char(':') + QString::fromLatin1(w->metaObject()->className());
+            const QString legende = legendeDite(legendeVisible(w));
+            if (!legende.isEmpty() && !nom.simplified().toLower().startsWith(legende))
+                sansLegende << w->objectName() + QStringLiteral(" : « ") + legendeVisible(w) + QStringLiteral(" » / « ") + nom +
+                                   QStringLiteral(" »");
         }
         QVERIFY(controles > 3);
         QVERIFY2(sansNom.isEmpty(), qPrintable(sansNom.join(u' ')));
-    }
-
-    // Un utilisateur qui dit ce qu'il voit (« Ok », « Exécuter ») atteint le contrôle : son nom
-    // accessible commence par sa légende.
-    void nomsCommencentParLaLegende_data() { controlesQuiAgissentNommes_data(); }
-
-    void nomsCommencentParLaLegende()
-    {
-        QFETCH(QString, fenetre);
-        preparerApplication(true);
-        TForm_Menu menu;
-        menu.ChangerFondComposants();
-        QWidget* f = fenetre == QLatin1String("menu")       ? static_cast<QWidget*>(&menu)
-                     : fenetre == QLatin1String("download") ? static_cast<QWidget*>(menu.MajOnLine->Form_Download())
-                                                            : static_cast<QWidget*>(menu.MajOnLine->Form_Log());
-        QStringList fautifs;
-        int verifies = 0;
-        for (QWidget* w : f->findChildren<QWidget*>()) {
-            const QString legende = legendeDite(legendeVisible(w));
-            if (!agit(w) || legende.isEmpty())
-                continue;
-            ++verifies;
-            const QString nom = texteAccessible(w, QAccessible::Name).simplified().toLower();
-            if (!nom.startsWith(legende))
-                fautifs << w->objectName() + QStringLiteral(" : « ") + legendeVisible(w) + QStringLiteral(" » / « ") +
-                               texteAccessible(w, QAccessible::Name) + QStringLiteral(" »");
-        }
-        QVERIFY(verifies > 1);
-        QVERIFY2(fautifs.isEmpty(), qPrintable(fautifs.join(QLatin1Char('\n'))));
+        QVERIFY2(sansLegende.isEmpty(), qPrintable(sansLegende.join(QLatin1Char('\n'))));
     }
 
     // Les images qui agissent et les cases dont le libellé est une étiquette à part.

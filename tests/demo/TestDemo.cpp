@@ -118,6 +118,25 @@ int processusDuGroupe(pid_t groupe)
     return nombre;
 }
 
+bool apacheInstalle()
+{
+    return QFile::exists("/usr/sbin/apache2") && QFile::exists("/usr/lib/apache2/modules/libphp8.2.so");
+}
+
+// Copie de l'installation de démonstration dans `temporaire`, lisible par le serveur (qui ne tourne
+// pas en root) ; son dossier d'application, ou texte vide en cas d'échec.
+QString copierLaDemonstration(const QTemporaryDir& temporaire)
+{
+    if (!temporaire.isValid())
+        return {};
+    ::chmod(temporaire.path().toLocal8Bit().constData(), 0755);
+    const QString A = temporaire.path() + QStringLiteral("/application/");
+    if (!copierDossier(QStringLiteral(ONDREL_EXEMPLES), A))
+        return {};
+    QFile::remove(A + "conf/httpd.conf");
+    return A;
+}
+
 }  // namespace
 
 class TestDemo : public QObject {
@@ -126,16 +145,11 @@ class TestDemo : public QObject {
 private slots:
     void demarrerChangerLesPortsEtQuitter()
     {
-        if (!QFile::exists("/usr/sbin/apache2") || !QFile::exists("/usr/lib/apache2/modules/libphp8.2.so"))
+        if (!apacheInstalle())
             QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
-
         QTemporaryDir temporaire;
-        QVERIFY(temporaire.isValid());
-        // Le serveur, qui ne tourne pas en root, doit pouvoir lire le dossier.
-        ::chmod(temporaire.path().toLocal8Bit().constData(), 0755);
-        const QString A = temporaire.path() + QStringLiteral("/application/");
-        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), A));
-        QFile::remove(A + "conf/httpd.conf");
+        const QString A = copierLaDemonstration(temporaire);
+        QVERIFY(!A.isEmpty());
 
         noyau::definirDossierApplication(A);
         HorlogeVirtuelle horloge;
@@ -225,14 +239,11 @@ private slots:
     // du journal d'erreurs de la démonstration, puis le navigateur s'ouvre malgré tout.
     void apacheQuiNeDemarrePas()
     {
-        if (!QFile::exists("/usr/sbin/apache2") || !QFile::exists("/usr/lib/apache2/modules/libphp8.2.so"))
+        if (!apacheInstalle())
             QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
         QTemporaryDir temporaire;
-        QVERIFY(temporaire.isValid());
-        ::chmod(temporaire.path().toLocal8Bit().constData(), 0755);
-        const QString A = temporaire.path() + QStringLiteral("/application/");
-        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), A));
-        QFile::remove(A + "conf/httpd.conf");
+        const QString A = copierLaDemonstration(temporaire);
+        QVERIFY(!A.isEmpty());
         const quint16 portWeb = portLibre();
         noyau::Profil ini(A + "config.ini");
         QVERIFY(ini.ecrire("EDIT", "PortServeurApache", QString::number(portWeb)));
@@ -269,7 +280,7 @@ private slots:
     {
         if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv"))
             QSKIP("seul root lance Apache sous l'identité de nobody");
-        if (!QFile::exists("/usr/sbin/apache2") || !QFile::exists("/usr/lib/apache2/modules/libphp8.2.so"))
+        if (!apacheInstalle())
             QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
         QTemporaryDir prive, lisible;
         QVERIFY(prive.isValid() && lisible.isValid());
