@@ -3,13 +3,20 @@
 set -eu
 racine=$(cd "$(dirname "$0")/.." && pwd)
 cd "$racine"
+echo "== Paquets Debian (outils/installer-paquets.sh)"
 sh outils/installer-paquets.sh
+echo "== Configuration (cmake --preset defaut)"
 cmake --preset defaut
+echo "== Construction (cmake --build --preset defaut), une ligne par fichier compilé"
 cmake --build --preset defaut
 # La couche système doit aussi compiler pour Windows.
 if [ -x outils/verifier-windows.sh ]; then
+  echo "== Compilation de la couche système pour Windows (mingw-w64, une demi-minute sans rien afficher)"
   sh outils/verifier-windows.sh
+  echo "   couche système Windows : compilée."
 fi
+echo "== Tests Linux (ctest) : une ligne par test terminé ; test_reprise_installation et"
+echo "   test_arbre_accessible, les plus longs, durent chacun une demi-minute à une minute"
 ctest --preset defaut
 
 # Suite Windows (mingw-w64, tests sous Wine) sur le préfixe des bibliothèques Windows gardé en cache

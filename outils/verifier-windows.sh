@@ -40,7 +40,8 @@ int main()
                     supprimer("a") == Issue::Reussie && !estImageEnCours("a") &&
                     shell().executer("x", "", ModeAffichage::Defaut, &processus) > 32 && shell().consoleServeurOuverte() &&
                     shell().fermerConsoleServeur() && !occupantPort(8082).has_value() &&
-                    !shell().occupantPort(8082).has_value();
+                    !shell().occupantPort(8082).has_value() && !portRepond(8082) &&
+                    shell().finProcessus(processus).etat == EtatProcessus::Termine;
     shell().retenirConsoleServeur(processus);
     installerAttenteEssais(nullptr);
     FichierSequentiel fichier;
@@ -50,7 +51,7 @@ int main()
 }
 FIN
 "$compilateur" -std=c++20 -Wall -Wextra -Werror -I"$racine/src" "$sortie/appels.cpp" -o "$sortie/appels.exe" \
-    -L"$sortie" -lplateforme -lshell32 -luser32 -liphlpapi -static-libgcc -static-libstdc++
+    -L"$sortie" -lplateforme -lshell32 -luser32 -liphlpapi -lws2_32 -static-libgcc -static-libstdc++
 echo "plateforme Windows : compilation et édition de liens réussies"
 
 "$compilateur" -std=c++20 -Wall -Wextra -Werror -municode -I"$racine/src" "$racine/tests/plateforme/TestPlateformeWin32.cpp" \

@@ -9,6 +9,14 @@ dossier=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P)
 conf="$dossier/conf/httpd.conf"
 apache=/usr/sbin/apache2
 
+# Lancé par « Démarrer » (sans argument) : ce que disent ce script et Apache au démarrage va dans
+# logs/error.log, que le tableau de bord montre si le serveur ne répond pas (EDIT/LogServeurWeb).
+# La variante _apache_alone_start_pause.bat garde tout dans sa console.
+if [ "$#" -eq 0 ]; then
+    mkdir -p "$dossier/logs"
+    exec 2>>"$dossier/logs/error.log"
+fi
+
 if [ ! -x "$apache" ]; then
     echo "Apache httpd introuvable ($apache) : installez les paquets apache2-bin et libapache2-mod-php8.2." >&2
     exit 1

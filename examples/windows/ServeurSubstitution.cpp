@@ -2,6 +2,8 @@
 // les fichiers d'un dossier de l'application sur 127.0.0.1, au port que le tableau de bord écrit
 // (serveur web : ligne « Listen » de conf/httpd.conf ; impression : <Connector port="..."> de
 // tomcat/conf/server.xml). Une vraie installation apporte son propre Apache.
+// Comme Apache, le serveur web refuse de démarrer sans page d'accueil (htdocs/index.php) ; ses refus
+// vont aussi dans logs/error.log, que le tableau de bord cite s'il ne répond pas (EDIT/LogServeurWeb).
 //   serveur_substitution web|impression DOSSIER_DE_L_APPLICATION
 #include <httplib.h>
 
@@ -57,6 +59,18 @@ int portTomcat(const fs::path& fichier)
 
 }  // namespace
 
+// Refus de démarrer : dit sur la console et, pour le serveur web, ajouté au journal d'erreurs.
+int refuser(const fs::path& journal, const std::string& message)
+{
+    std::cerr << message << '\n';
+    if (!journal.empty()) {
+        std::error_code erreur;
+        fs::create_directories(journal.parent_path(), erreur);
+        std::ofstream(journal, std::ios::binary | std::ios::app) << "[serveur_substitution] " << message << "\r\n";
+    }
+    return 1;
+}
+
 int main(int argc, char* argv[])
 {
     const std::string role = argc == 3 ? argv[1] : "";
@@ -68,17 +82,16 @@ int main(int argc, char* argv[])
     const bool web = role == "web";
     const fs::path configuration = web ? dossier / "conf" / "httpd.conf" : dossier / "tomcat" / "conf" / "server.xml";
     const fs::path racine = web ? dossier / "htdocs" : dossier / "tomcat" / "webapps";
+    const fs::path journal = web ? dossier / "logs" / "error.log" : fs::path();
     const int port = web ? portApache(configuration) : portTomcat(configuration);
-    if (port == 0) {
-        std::cerr << "Aucun port dans " << configuration.string() << '\n';
-        return 1;
-    }
+    if (port == 0)
+        return refuser(journal, "Aucun port dans " + configuration.string());
+    if (web && !fs::is_regular_file(racine / "index.php"))
+        return refuser(journal, "Page d'accueil introuvable : " + (racine / "index.php").string() + " ; le serveur web ne démarre pas.");
     httplib::Server serveur;
     serveur.set_file_extension_and_mimetype_mapping("php", "text/html");
-    if (!serveur.set_mount_point("/", racine.string())) {
-        std::cerr << "Dossier introuvable : " << racine.string() << '\n';
-        return 1;
-    }
+    if (!serveur.set_mount_point("/", racine.string()))
+        return refuser(journal, "Dossier introuvable : " + racine.string());
     // Comme l'index d'Apache : un dossier demandé mène à sa page index.php.
     serveur.set_pre_routing_handler([racine](const httplib::Request& requete, httplib::Response& reponse) {
         if (!requete.path.ends_with('/') || requete.path.find("..") != std::string::npos ||
@@ -92,9 +105,7 @@ int main(int argc, char* argv[])
     });
     std::cout << "Serveur de substitution (" << role << ") : http://127.0.0.1:" << port << "/ sert " << racine.string()
               << std::endl;
-    if (!serveur.listen("127.0.0.1", port)) {
-        std::cerr << "Le port " << port << " est pris ou refusé.\n";
-        return 1;
-    }
+    if (!serveur.listen("127.0.0.1", port))
+        return refuser(journal, "Le port " + std::to_string(port) + " est pris ou refusé.");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "TForm_suppression_dossier.h"
 #include "TTimer.h"
 
+#include "noyau/AttenteServeur.h"
 #include "noyau/Attendre.h"
 #include "noyau/ChangementDePorts.h"
 #include "noyau/ComparaisonVersions.h"
@@ -589,9 +590,9 @@ void TForm_Menu::EnregistrerConfiguration()
 // ---------------------------------------------------------------------------
 // Lancement automatique
 
-bool TForm_Menu::ExecuterScript(const QString& chemin, Affichage affichage, bool consoleServeur)
+bool TForm_Menu::ExecuterScript(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus)
 {
-    if (noyau::lancerFichier(chemin, affichage, consoleServeur) == noyau::ResultatLancement::Lance)
+    if (noyau::lancerFichier(chemin, affichage, consoleServeur, processus) == noyau::ResultatLancement::Lance)
         return true;
     noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, QStringLiteral("Impossible de trouver : \"") + chemin + QStringLiteral("\"!"));
     return false;
@@ -614,7 +615,46 @@ bool TForm_Menu::PortsDesServeursLibres(bool avecServeurImpression)
     QList<noyau::PortServeur> aVerifier{{QStringLiteral("serveur Web"), ports.web}};
     if (avecServeurImpression && Reglages.PresenceServeurTomcat == QLatin1String("1"))
         aVerifier.append({QStringLiteral("serveur d'impression"), ports.impression});
-    return noyau::confirmerPortsLibres(aVerifier, noyau::ActionSurLesPorts::Lancement);
+    QList<std::int64_t> occupants;
+    const bool poursuivre = noyau::confirmerPortsLibres(aVerifier, noyau::ActionSurLesPorts::Lancement, &occupants);
+    m_occupantPortWeb = occupants.value(0);
+    m_occupantPortImpression = occupants.value(1);
+    return poursuivre;
+}
+
+void TForm_Menu::AttendreServeurWeb()
+{
+    const noyau::ServeurAttendu serveur{QStringLiteral("serveur Web"),
+                                        noyau::portsEnVigueur(FichierConfiguration()).web,
+                                        QStringLiteral("_apache_alone_start.bat"),
+                                        m_scriptServeurWeb,
+                                        m_occupantPortWeb,
+                                        Reglages.LogServeurWeb,
+                                        QStringLiteral("Le navigateur s'ouvre malgré tout.")};
+    noyau::attendreServeur(serveur, [this](const QString& texte) { MontrerAttente(texte); });
+}
+
+void TForm_Menu::AttendreServeurImpression()
+{
+    if (Reglages.PresenceServeurTomcat != QLatin1String("1"))
+        return;
+    const noyau::ServeurAttendu serveur{QStringLiteral("serveur d'impression"),
+                                        noyau::portsEnVigueur(FichierConfiguration()).impression,
+                                        QStringLiteral("_apache_alone_tomcat_start.bat"),
+                                        m_scriptServeurImpression,
+                                        m_occupantPortImpression,
+                                        QString(),
+                                        QString()};
+    // La légende de « Démarrer » n'annonce l'attente que pendant celle-ci.
+    const QString legende = ui->Button_Automatique->text();
+    noyau::attendreServeur(serveur, [this](const QString& texte) { MontrerAttente(texte); });
+    ui->Button_Automatique->setText(legende);
+}
+
+void TForm_Menu::MontrerAttente(const QString& texte)
+{
+    ui->Button_Automatique->setText(texte);
+    ui->Button_Automatique->repaint();
 }
 
 void TForm_Menu::Button_AutomatiqueClick()
@@ -680,7 +720,8 @@ void TForm_Menu::Button_AutomatiqueClick()
     TimerLancementServeurTomcatEnRetard->setInterval(secondes * 1000);
     TimerLancementServeurTomcatEnRetard->setEnabled(true);
 
-    // 7. Phase 3 : navigateur.
+    // 7. Phase 3 : navigateur, une fois que le serveur Web répond (sinon une boîte dit pourquoi).
+    AttendreServeurWeb();
     Button_Lancer_ApplicationClick();
 
     // 8.
@@ -691,7 +732,8 @@ void TForm_Menu::Button_AutomatiqueClick()
 bool TForm_Menu::LancerServeurs()
 {
     bool resultat = true;
-    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start.bat"), ModeFenetreServeurWeb(), true))
+    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start.bat"), ModeFenetreServeurWeb(), true,
+                        &m_scriptServeurWeb))
         resultat = false;
     if (!ui->CB_LancementServeurTomcatEnRetard->isChecked() && !LancerServeurTomcat())
         resultat = false;
@@ -700,7 +742,8 @@ bool TForm_Menu::LancerServeurs()
 
 bool TForm_Menu::LancerServeurTomcat()
 {
-    return ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_tomcat_start.bat"), ModeFenetreServeurTomcat(), true);
+    return ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_tomcat_start.bat"), ModeFenetreServeurTomcat(), true,
+                          &m_scriptServeurImpression);
 }
 
 void TForm_Menu::TimerLancementServeurTomcatEnRetardTimer()
@@ -708,6 +751,8 @@ void TForm_Menu::TimerLancementServeurTomcatEnRetardTimer()
     TimerLancementServeurTomcatEnRetard->setEnabled(false);
     if (!LancerServeurTomcat())
         ui->Button_Automatique->setText(QStringLiteral("Erreur de lancement du serveur Tomcat!"));
+    else
+        AttendreServeurImpression();
 }
 
 // ---------------------------------------------------------------------------
@@ -726,8 +771,8 @@ void TForm_Menu::Button_Lancer_ApplicationClick()
         if (resultat == noyau::ResultatLancement::Lance && ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked())
             showMinimized();
     } else {
-        // Pas de message : le système montre le sien s'il ne peut ouvrir l'adresse.
-        noyau::ouvrir(adresse);
+        // Sans navigateur, une boîte donne l'adresse à ouvrir soi-même.
+        noyau::ouvrirDansLeNavigateur(adresse);
     }
     MarquerProgression(ui->Button_Lancer_Application);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+
 namespace Ui {
 class TForm_Menu;
 }
@@ -131,7 +133,8 @@ private:
     void relier(Emetteur* emetteur, Signal signal, void (TForm_Menu::*gestionnaire)());
 
     // Lance un script par le shell ; message d'échec avec son chemin complet s'il n'est pas lancé.
-    bool ExecuterScript(const QString& chemin, noyau::Affichage affichage, bool consoleServeur);
+    // `processus` reçoit le processus du script (0 s'il est inconnu).
+    bool ExecuterScript(const QString& chemin, noyau::Affichage affichage, bool consoleServeur, std::int64_t* processus = nullptr);
     noyau::Affichage ModeFenetreServeurWeb() const;
     noyau::Affichage ModeFenetreServeurTomcat() const;
     // Case ou zone d'édition nommée par la table des réglages (une absente est une faute de programmation).
@@ -139,10 +142,20 @@ private:
     T* controle(const char* nom) const;
     // Avant de lancer les serveurs : un port pris est nommé, l'utilisateur choisit de poursuivre.
     bool PortsDesServeursLibres(bool avecServeurImpression);
+    // Attente bornée d'un serveur lancé, texte d'attente sur « Démarrer » ; boîte s'il ne répond pas.
+    void AttendreServeurWeb();
+    void AttendreServeurImpression();
+    void MontrerAttente(const QString& texte);
     void MarquerProgression(QAbstractButton* boutonEnGras);
     void FermerConsoleServeur();
     // Fin d'une installation : les listes du dossier de téléchargement, puis le journal.
     void effacerListesEtJournal(noyau::JournalInstallation& journal);
+
+    // Processus des derniers scripts serveurs lancés, et occupants des ports avant le lancement.
+    std::int64_t m_scriptServeurWeb = 0;
+    std::int64_t m_scriptServeurImpression = 0;
+    std::int64_t m_occupantPortWeb = 0;
+    std::int64_t m_occupantPortImpression = 0;
 
     bool m_premierAffichageFait = false;
     bool m_fermetureFaite = false;

@@ -16,7 +16,7 @@ using enum GenreReglage;
 using R = ReglagesTexte;
 using D = DrapeauxReglages;
 
-const std::array<Reglage, 38> Table = {{
+const std::array<Reglage, 39> Table = {{
     {"CHECK", "ReduitTableauDeBordAuLancementOndrel", "0", CaseSaufZero, 1, "CB_ReduitTableauDeBordAuLancementOndrel"},
     {"CHECK", "ActiverLeModeManuel", "0", CaseSaufZero, 4, "CB_ActiverLeModeManuel"},
     {"CHECK", "ExecuterIECommeNavigateur", "1", CaseSaufZero, 5, "CB_ExecuterIECommeNavigateur"},
@@ -57,6 +57,8 @@ const std::array<Reglage, 38> Table = {{
     {"EDIT", "NomDuFichierDeSauvegarde", "mesdonnees.zip", TexteCourt, 0, nullptr, &R::NomDuFichierDeSauvegarde},
     {"EDIT", "CheminDesFichiersASauvegarder", "htdocs/mesdonnees/", TexteCourt, 0, nullptr, &R::CheminDesFichiersASauvegarder},
     {"MAJ", "MiseAjourURL", "0", TexteCourt, 0, nullptr, &R::MiseAjourURL},
+    // Facultatif, jamais écrit : journal d'erreurs du serveur Web, cité quand il ne répond pas.
+    {"EDIT", "LogServeurWeb", "", TexteCourt, 0, nullptr, &R::LogServeurWeb},
 }};
 
 std::size_t indexDe(const Reglage& r) { return static_cast<std::size_t>(&r - Table.data()); }

@@ -44,6 +44,7 @@ struct ReglagesTexte {
     QString NomDuFichierDeSauvegarde;
     QString CheminDesFichiersASauvegarder;
     QString MiseAjourURL;
+    QString LogServeurWeb;  // relatif au dossier de l'application
 };
 
 // Drapeaux entiers de l'état du module.
@@ -64,7 +65,7 @@ struct Reglage {
     const char* valeurEcrite = nullptr;            // valeur toujours enregistrée, quelle que soit la lue
 };
 
-// Les 38 clés dans l'ordre de lecture.
+// Les 39 clés dans l'ordre de lecture.
 std::span<const Reglage> tableReglages();
 
 // Ligne de la table ; une clé absente de la table est une faute de programmation (std::logic_error).
@@ -73,7 +74,7 @@ const Reglage& reglage(const char* section, const char* cle);
 // Valeur lue d'une clé (défaut de la table si elle manque), coupée à 255 caractères pour un texte court.
 QString lireReglage(const Profil& ini, const Reglage& reglage);
 
-// Les valeurs lues des 38 clés, dans l'ordre de la table.
+// Les valeurs lues des 39 clés, dans l'ordre de la table.
 QStringList lireConfiguration(const Profil& ini);
 
 bool estCochee(const Reglage& reglage, const QString& valeur);

@@ -1,6 +1,7 @@
 #include "Lancement.h"
 
 #include "Fichiers.h"
+#include "Services.h"
 
 #include "plateforme/Plateforme.h"
 
@@ -31,20 +32,47 @@ ResultatLancement resultatDe(std::intptr_t code)
 
 }  // namespace
 
-ResultatLancement lancerFichier(const QString& chemin, Affichage affichage, bool consoleServeur)
+ResultatLancement lancerFichier(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus)
 {
-    std::int64_t processus = 0;
-    const std::intptr_t code =
-        plateforme::shell().executer(resoudre(chemin).toStdString(), std::string(), modeDe(affichage), &processus);
+    std::int64_t lance = 0;
+    const std::intptr_t code = plateforme::shell().executer(resoudre(chemin).toStdString(), std::string(), modeDe(affichage), &lance);
     const ResultatLancement resultat = resultatDe(code);
-    if (resultat == ResultatLancement::Lance && consoleServeur && processus > 0)
-        plateforme::shell().retenirConsoleServeur(processus);
+    if (resultat == ResultatLancement::Lance && consoleServeur && lance > 0)
+        plateforme::shell().retenirConsoleServeur(lance);
+    if (processus)
+        *processus = resultat == ResultatLancement::Lance ? lance : 0;
     return resultat;
 }
 
 ResultatLancement ouvrir(const QString& cible, const QString& parametres)
 {
     return resultatDe(plateforme::shell().executer(cible.toStdString(), parametres.toStdString(), plateforme::ModeAffichage::Defaut));
+}
+
+bool ouvrirDansLeNavigateur(const QString& adresse)
+{
+    // Pas de 500 ms laissés à l'ouvreur du bureau pour échouer (xdg-open sans navigateur s'arrête aussitôt).
+    constexpr int PasMs = 500;
+    constexpr int Pas = 2;
+    std::int64_t processus = 0;
+    bool ouvert =
+        resultatDe(plateforme::shell().executer(adresse.toStdString(), std::string(), plateforme::ModeAffichage::Defaut, &processus)) ==
+        ResultatLancement::Lance;
+    for (int i = 0; ouvert && processus > 0 && i < Pas; ++i) {
+        const plateforme::FinProcessus fin = plateforme::shell().finProcessus(processus);
+        if (fin.etat != plateforme::EtatProcessus::EnCours) {
+            ouvert = fin.etat != plateforme::EtatProcessus::Termine || fin.code == 0;
+            break;
+        }
+        horloge().dormir(PasMs);
+        horloge().pomper();
+    }
+    if (!ouvert)
+        dialogues().message(TypeBoite::Information, Boutons::Ok,
+                            QStringLiteral("Aucun navigateur n'a pu ouvrir l'application. Ouvrez vous-même cette adresse dans un "
+                                           "navigateur :\n\n") +
+                                adresse);
+    return ouvert;
 }
 
 bool consoleServeurOuverte() { return plateforme::shell().consoleServeurOuverte(); }

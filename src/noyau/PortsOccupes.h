@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace noyau {
 
 struct PortServeur {
@@ -14,10 +17,19 @@ struct PortServeur {
 
 enum class ActionSurLesPorts { Lancement, ChangementDePort };
 
+// Numéro d'un texte de port (1 à 65535, blancs autour admis) ; rien sinon.
+std::optional<std::uint16_t> numeroDePort(const QString& texte);
+
+// Phrase qui nomme le programme qui tient le port (« Le port 8082 du serveur Web est déjà utilisé
+// par … . »), ou texte vide si le port est libre, tenu par une console serveur du tableau de bord,
+// ou n'en est pas un.
+QString occupationPort(const PortServeur& port, ActionSurLesPorts action);
+
 // Question posée pour un port pris, ou texte vide si le port est libre (ou n'en est pas un).
 QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action);
 
 // Pour chaque port pris, une boîte de confirmation Oui/Non ; faux dès qu'une réponse est Non.
-bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts action);
+// `occupants` reçoit, port par port, le processus qui le tient (0 : libre ou inconnu).
+bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts action, QList<std::int64_t>* occupants = nullptr);
 
 }  // namespace noyau

@@ -163,6 +163,17 @@ struct OccupantPort {
 // toutes adresses, ::1, ::) ; rien si le port est libre. `consoleServeur` reste faux ici.
 std::optional<OccupantPort> occupantPort(std::uint16_t port);
 
+// Vrai si un programme accepte une connexion TCP sur 127.0.0.1:`port` (réponse immédiate en boucle
+// locale : une connexion refusée ou sans suite au bout de 200 ms compte pour « personne »).
+bool portRepond(std::uint16_t port);
+
+// Fin d'un processus lancé par Shell::executer.
+enum class EtatProcessus { Inconnu, EnCours, Termine };
+struct FinProcessus {
+    EtatProcessus etat = EtatProcessus::Inconnu;
+    int code = 0;  // code de sortie quand il s'est terminé (POSIX : 128 + n pour un signal n)
+};
+
 // Service remplaçable : lancement par le shell et consoles des serveurs.
 class Shell {
 public:
@@ -173,6 +184,9 @@ public:
     // processus lancé quand il est connu (0 sinon).
     virtual std::intptr_t executer(const std::string& fichier, const std::string& parametres,
                                    ModeAffichage mode, std::int64_t* processus = nullptr) = 0;
+
+    // Fin (ou non) d'un processus dont `executer` a rendu le numéro.
+    virtual FinProcessus finProcessus(std::int64_t processus) = 0;
 
     // Retient la console d'un script serveur lancé par le tableau de bord.
     virtual void retenirConsoleServeur(std::int64_t processus) = 0;

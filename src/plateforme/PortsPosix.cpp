@@ -4,8 +4,13 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +120,26 @@ std::optional<OccupantPort> occupantPort(std::uint16_t port)
         std::getline(comm, occupant.programme);
     }
     return occupant;
+}
+
+bool portRepond(std::uint16_t port)
+{
+    const int prise = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (prise < 0)
+        return false;
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool repond = ::connect(prise, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
+    if (!repond && errno == EINPROGRESS) {
+        pollfd attente{prise, POLLOUT, 0};
+        int erreur = 0;
+        socklen_t taille = sizeof erreur;
+        repond = ::poll(&attente, 1, 200) == 1 && ::getsockopt(prise, SOL_SOCKET, SO_ERROR, &erreur, &taille) == 0 && erreur == 0;
+    }
+    ::close(prise);
+    return repond;
 }
 
 std::vector<pid_t> processusDuSysteme()

@@ -112,4 +112,35 @@ std::optional<OccupantPort> occupantPort(std::uint16_t port)
     return occupant;
 }
 
+bool portRepond(std::uint16_t port)
+{
+    WSADATA donnees;
+    if (::WSAStartup(MAKEWORD(2, 2), &donnees) != 0)
+        return false;
+    bool repond = false;
+    const SOCKET prise = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (prise != INVALID_SOCKET) {
+        u_long sansBlocage = 1;
+        ::ioctlsocket(prise, FIONBIO, &sansBlocage);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_port = ::htons(port);
+        adresse.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        repond = ::connect(prise, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
+        if (!repond && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+            // Sous Windows, une connexion refusée se voit dans l'ensemble des exceptions.
+            fd_set ecriture, echec;
+            FD_ZERO(&ecriture);
+            FD_ZERO(&echec);
+            FD_SET(prise, &ecriture);
+            FD_SET(prise, &echec);
+            timeval delai{0, 200000};
+            repond = ::select(0, nullptr, &ecriture, &echec, &delai) > 0 && FD_ISSET(prise, &ecriture);
+        }
+        ::closesocket(prise);
+    }
+    ::WSACleanup();
+    return repond;
+}
+
 }  // namespace plateforme

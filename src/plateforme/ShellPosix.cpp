@@ -128,15 +128,11 @@ struct Lancement {
     pid_t groupe = 0;  // processus lancé, chef de son propre groupe
 };
 
-// Double fork : le petit-enfant ouvre sa propre session (donc son groupe), l'enfant
-// se termine aussitôt et est attendu, si bien qu'aucun zombie ne reste. Le tube
-// (fermé à l'exec) rapporte le numéro du petit-enfant et l'échec éventuel de l'exec.
+// Un seul fork : l'enfant ouvre sa propre session (donc son groupe) puis devient le programme ; il
+// reste notre enfant, attendu sans blocage (ShellPosix::releverFins) pour en lire le code de sortie.
+// Le tube (fermé à l'exec) rapporte l'échec éventuel de l'exec.
 Lancement lancerDetache(const fs::path& programme, const std::vector<std::string>& arguments, const fs::path& dossierTravail)
 {
-    struct Message {
-        int genre;  // 0 : numéro du processus ; 1 : errno de l'échec
-        int valeur;
-    };
     // Tout ce qui alloue est prêt avant le fork (le programme peut avoir des fils d'exécution).
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -161,60 +157,44 @@ Lancement lancerDetache(const fs::path& programme, const std::vector<std::string
     }
     if (enfant == 0) {
         ::close(tube[0]);
-        const pid_t petitEnfant = ::fork();
-        if (petitEnfant == 0) {
-            const auto echouer = [&tube]() {
-                const Message m{1, errno};
-                [[maybe_unused]] const ssize_t n = ::write(tube[1], &m, sizeof m);
-                ::_exit(127);
-            };
-            if (::setsid() < 0)
-                echouer();
-            // Signaux rendus à leur état par défaut, sinon un SIGHUP ignoré ici le resterait.
-            sigset_t aucun;
-            ::sigemptyset(&aucun);
-            ::sigprocmask(SIG_SETMASK, &aucun, nullptr);
-            struct sigaction defaut {};
-            defaut.sa_handler = SIG_DFL;
-            for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
-                ::sigaction(signal, &defaut, nullptr);
-            if (nul >= 0)
-                ::dup2(nul, STDIN_FILENO);
-            if (!dossier.empty() && ::chdir(dossier.c_str()) != 0)
-                echouer();
-            // Les descripteurs du tableau de bord ne passent pas au serveur.
-            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-            ::execv(programme.c_str(), argv.data());
+        const auto echouer = [&tube]() {
+            const int erreur = errno;
+            [[maybe_unused]] const ssize_t n = ::write(tube[1], &erreur, sizeof erreur);
+            ::_exit(127);
+        };
+        if (::setsid() < 0)
             echouer();
-        }
-        const Message m = petitEnfant < 0 ? Message{1, errno} : Message{0, static_cast<int>(petitEnfant)};
-        [[maybe_unused]] const ssize_t n = ::write(tube[1], &m, sizeof m);
-        ::_exit(0);
+        // Signaux rendus à leur état par défaut, sinon un SIGHUP ignoré ici le resterait.
+        sigset_t aucun;
+        ::sigemptyset(&aucun);
+        ::sigprocmask(SIG_SETMASK, &aucun, nullptr);
+        struct sigaction defaut {};
+        defaut.sa_handler = SIG_DFL;
+        for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
+            ::sigaction(signal, &defaut, nullptr);
+        if (nul >= 0)
+            ::dup2(nul, STDIN_FILENO);
+        if (!dossier.empty() && ::chdir(dossier.c_str()) != 0)
+            echouer();
+        // Les descripteurs du tableau de bord ne passent pas au serveur.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        ::execv(programme.c_str(), argv.data());
+        echouer();
     }
     ::close(tube[1]);
     if (nul >= 0)
         ::close(nul);
-    while (::waitpid(enfant, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    Lancement lancement;
-    Message m{};
-    for (;;) {
-        const ssize_t lus = ::read(tube[0], &m, sizeof m);
-        if (lus < 0 && errno == EINTR)
-            continue;
-        if (lus != static_cast<ssize_t>(sizeof m))
-            break;
-        if (m.genre == 0)
-            lancement.groupe = m.valeur;
-        else
-            lancement.erreur = m.valeur;
+    int erreur = 0;
+    ssize_t lus;
+    while ((lus = ::read(tube[0], &erreur, sizeof erreur)) < 0 && errno == EINTR) {
     }
     ::close(tube[0]);
-    if (lancement.erreur == 0 && lancement.groupe <= 0)
-        lancement.erreur = ECHILD;
-    if (lancement.erreur != 0)
-        lancement.groupe = 0;
-    return lancement;
+    if (lus == static_cast<ssize_t>(sizeof erreur) && erreur != 0) {
+        while (::waitpid(enfant, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return {erreur, 0};
+    }
+    return {0, enfant};
 }
 
 struct InfoProcessus {
@@ -274,6 +254,7 @@ public:
     std::intptr_t executer(const std::string& fichier, const std::string& parametres, ModeAffichage,
                            std::int64_t* processus) override
     {
+        releverFins();
         if (processus)
             *processus = 0;
         if (fichier.empty())
@@ -302,6 +283,18 @@ public:
         for (std::string& argument : decouperParametres(parametres))
             arguments.push_back(std::move(argument));
         return lancer(programme, arguments, programme.parent_path(), processus);
+    }
+
+    FinProcessus finProcessus(std::int64_t processus) override
+    {
+        releverFins();
+        const auto suivi = m_suivis.find(static_cast<pid_t>(processus));
+        if (suivi == m_suivis.end())
+            return {};
+        if (!suivi->second.termine)
+            return {EtatProcessus::EnCours, 0};
+        const int etat = suivi->second.etat;
+        return {EtatProcessus::Termine, WIFSIGNALED(etat) ? 128 + WTERMSIG(etat) : WEXITSTATUS(etat)};
     }
 
     void retenirConsoleServeur(std::int64_t processus) override
@@ -363,19 +356,40 @@ public:
     }
 
 private:
-    static std::intptr_t lancer(const fs::path& programme, const std::vector<std::string>& arguments,
-                                const fs::path& dossier, std::int64_t* processus)
+    // Fin d'un processus lancé : état rendu par waitpid une fois qu'il s'est terminé.
+    struct Suivi {
+        bool termine = false;
+        int etat = 0;
+    };
+
+    std::intptr_t lancer(const fs::path& programme, const std::vector<std::string>& arguments, const fs::path& dossier,
+                         std::int64_t* processus)
     {
         const Lancement lancement = lancerDetache(programme, arguments, dossier);
         if (lancement.erreur != 0)
             return resultatDErreur(lancement.erreur);
+        m_suivis[lancement.groupe] = {};
         if (processus)
             *processus = lancement.groupe;
         return Lance;
     }
 
+    // Nos enfants terminés sont attendus (sans blocage) : leur code est noté, aucun zombie ne reste.
+    void releverFins()
+    {
+        for (auto& [pid, suivi] : m_suivis) {
+            if (suivi.termine)
+                continue;
+            int etat = 0;
+            if (::waitpid(pid, &etat, WNOHANG) == pid) {
+                suivi.termine = true;
+                suivi.etat = etat;
+            }
+        }
+    }
+
     // Adresses et documents : le gestionnaire par défaut du bureau (xdg-open), lui aussi détaché.
-    static std::intptr_t ouvrirParLeBureau(const std::string& cible, const fs::path& dossier, std::int64_t* processus)
+    std::intptr_t ouvrirParLeBureau(const std::string& cible, const fs::path& dossier, std::int64_t* processus)
     {
         const fs::path ouvreur = chercherDansPath("xdg-open");
         if (ouvreur.empty())
@@ -386,6 +400,7 @@ private:
     // Consoles retenues encore vivantes ; les autres sont retirées du fichier d'état.
     std::vector<ConsoleRetenue> consolesOuvertes()
     {
+        releverFins();
         const std::vector<ConsoleRetenue> retenues = m_etat.lire();
         if (retenues.empty())
             return {};
@@ -418,6 +433,7 @@ private:
     }
 
     EtatConsoles m_etat;
+    std::map<pid_t, Suivi> m_suivis;
 };
 
 }  // namespace

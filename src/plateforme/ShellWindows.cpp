@@ -71,6 +71,12 @@ class ShellWindows final : public Shell {
 public:
     explicit ShellWindows(fs::path fichierEtat) : m_etat(std::move(fichierEtat)) {}
 
+    ~ShellWindows() override
+    {
+        for (const auto& [pid, processus] : m_processus)
+            ::CloseHandle(processus);
+    }
+
     std::intptr_t executer(const std::string& fichier, const std::string& parametres, ModeAffichage mode,
                            std::int64_t* processus) override
     {
@@ -92,13 +98,32 @@ public:
         const BOOL lance = ::ShellExecuteExA(&info);
         std::intptr_t resultat = reinterpret_cast<std::intptr_t>(info.hInstApp);
         if (info.hProcess) {
-            if (lance && processus)
-                *processus = ::GetProcessId(info.hProcess);
-            ::CloseHandle(info.hProcess);
+            const DWORD pid = lance ? ::GetProcessId(info.hProcess) : 0;
+            if (processus)
+                *processus = pid;
+            // Le processus est gardé ouvert pour lire son code de sortie une fois terminé.
+            if (pid != 0) {
+                if (const auto ancien = m_processus.find(pid); ancien != m_processus.end())
+                    ::CloseHandle(ancien->second);
+                m_processus[pid] = info.hProcess;
+            } else {
+                ::CloseHandle(info.hProcess);
+            }
         }
         if (!lance && resultat > 32)
             resultat = resultatDErreur(::GetLastError());
         return resultat;
+    }
+
+    FinProcessus finProcessus(std::int64_t processus) override
+    {
+        const auto trouve = processus > 0 && processus <= MAXDWORD ? m_processus.find(static_cast<DWORD>(processus)) : m_processus.end();
+        DWORD code = 0;
+        if (trouve == m_processus.end() || !::GetExitCodeProcess(trouve->second, &code))
+            return {};
+        if (code == STILL_ACTIVE && ::WaitForSingleObject(trouve->second, 0) == WAIT_TIMEOUT)
+            return {EtatProcessus::EnCours, 0};
+        return {EtatProcessus::Termine, static_cast<int>(code)};
     }
 
     void retenirConsoleServeur(std::int64_t processus) override
@@ -211,6 +236,7 @@ private:
     }
 
     EtatConsoles m_etat;
+    std::map<DWORD, HANDLE> m_processus;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -86,6 +87,28 @@ QObjectList atteintsParLeLecteur(QAccessibleInterface* racine)
     return atteints;
 }
 
+// Légende telle qu'un utilisateur la dit : sans « & », numéro de liste (« 2- »), points de suite
+// ni deux-points final, en minuscules ; vide pour une légende sans lettre ni chiffre (« + »).
+QString legendeDite(QString texte)
+{
+    texte.remove(QLatin1Char('&'));
+    texte = texte.simplified();
+    texte.remove(QRegularExpression(QStringLiteral("^\\d+\\s*-\\s*")));
+    texte.remove(QRegularExpression(QStringLiteral("(\\.\\.\\.|…|:)\\s*$")));
+    texte = texte.trimmed().toLower();
+    return texte.contains(QRegularExpression(QStringLiteral("[\\w]"))) ? texte : QString();
+}
+
+// Légende que montre un contrôle (bouton, case, étiquette cliquable), vide s'il n'en montre pas.
+QString legendeVisible(const QWidget* w)
+{
+    if (const auto* bouton = qobject_cast<const QAbstractButton*>(w))
+        return bouton->text();
+    if (const auto* etiquette = qobject_cast<const TLabelTransparent*>(w))
+        return etiquette->text();
+    return {};
+}
+
 QString texteAccessible(QWidget* w, QAccessible::Text quoi)
 {
     QAccessibleInterface* acces = QAccessible::queryAccessibleInterface(w);
@@ -107,6 +130,15 @@ private:
         if (modeManuel)
             config.replace("ActiverLeModeManuel=0", "ActiverLeModeManuel=1");
         ecrireOctets(dossier() + QStringLiteral("config.ini"), config);
+    }
+
+    // Fenêtre d'une ligne de controlesQuiAgissentNommes_data.
+    static QWidget* fenetreNommee(TForm_Menu& menu, const QString& nom)
+    {
+        if (nom == QLatin1String("menu"))
+            return &menu;
+        return nom == QLatin1String("download") ? static_cast<QWidget*>(menu.MajOnLine->Form_Download())
+                                                : static_cast<QWidget*>(menu.MajOnLine->Form_Log());
     }
 
     static void activer(QWidget* fenetre)
@@ -279,20 +311,27 @@ private slots:
         preparerApplication();
         TForm_Menu menu;
         menu.ChangerFondComposants();
-        QWidget* f = fenetre == QLatin1String("menu")       ? static_cast<QWidget*>(&menu)
-                     : fenetre == QLatin1String("download") ? static_cast<QWidget*>(menu.MajOnLine->Form_Download())
-                                                            : static_cast<QWidget*>(menu.MajOnLine->Form_Log());
+        QWidget* f = fenetreNommee(menu, fenetre);
         QStringList sansNom;
+        // Un utilisateur qui dit ce qu'il voit (« Ok », « Exécuter ») atteint le contrôle : le nom
+        // accessible d'un contrôle qui montre une légende commence par elle.
+        QStringList sansLegende;
         int controles = 0;
         for (QWidget* w : f->findChildren<QWidget*>()) {
             if (!agit(w))
                 continue;
             ++controles;
-            if (texteAccessible(w, QAccessible::Name).trimmed().isEmpty())
+            const QString nom = texteAccessible(w, QAccessible::Name);
+            if (nom.trimmed().isEmpty())
                 sansNom << w->objectName() + QLatin1Char(':') + QString::fromLatin1(w->metaObject()->className());
+            const QString legende = legendeDite(legendeVisible(w));
+            if (!legende.isEmpty() && !nom.simplified().toLower().startsWith(legende))
+                sansLegende << w->objectName() + QStringLiteral(" : « ") + legendeVisible(w) + QStringLiteral(" » / « ") + nom +
+                                   QStringLiteral(" »");
         }
         QVERIFY(controles > 3);
         QVERIFY2(sansNom.isEmpty(), qPrintable(sansNom.join(u' ')));
+        QVERIFY2(sansLegende.isEmpty(), qPrintable(sansLegende.join(QLatin1Char('\n'))));
     }
 
     // Les images qui agissent et les cases dont le libellé est une étiquette à part.

@@ -84,7 +84,7 @@ std::intptr_t ShellFactice::executer(const std::string& fichier, const std::stri
     for (const auto& [fin, resultat] : m_resultats)
         if (fichier.size() >= fin.size() && fichier.compare(fichier.size() - fin.size(), fin.size(), fin) == 0)
             return resultat;
-    if (m_echecSiAbsent && !std::filesystem::exists(plateforme::resoudre(fichier)))
+    if (m_echecSiAbsent && fichier.find("://") == std::string::npos && !std::filesystem::exists(plateforme::resoudre(fichier)))
         return 2;
     return 42;
 }
@@ -104,6 +104,18 @@ bool ShellFactice::fermerConsoleServeur()
     --consolesOuvertes;
     ++fermetures;
     return true;
+}
+
+plateforme::FinProcessus ShellFactice::finProcessus(std::int64_t processus)
+{
+    const qsizetype rang = processus - 1001;
+    if (rang < 0 || rang >= appels.size())
+        return {};
+    const std::string& fichier = appels[rang].fichier;
+    for (const auto& [fin, etat] : m_fins)
+        if (fichier.size() >= fin.size() && fichier.compare(fichier.size() - fin.size(), fin.size(), fin) == 0)
+            return etat;
+    return {};
 }
 
 std::optional<plateforme::OccupantPort> ShellFactice::occupantPort(std::uint16_t port)

@@ -88,6 +88,7 @@ public:
 
     std::intptr_t executer(const std::string& fichier, const std::string& parametres,
                            plateforme::ModeAffichage mode, std::int64_t* processus) override;
+    plateforme::FinProcessus finProcessus(std::int64_t processus) override;
     void retenirConsoleServeur(std::int64_t processus) override;
     bool consoleServeurOuverte() override;
     bool fermerConsoleServeur() override;
@@ -97,7 +98,9 @@ public:
     void resultatPour(const std::string& fin, std::intptr_t resultat);
     // Occupant rendu pour un port (libre par défaut).
     void occuperPort(std::uint16_t port, const plateforme::OccupantPort& occupant) { m_occupants[port] = occupant; }
-    // Échec (2, fichier introuvable) quand le fichier désigné n'existe pas sur le disque.
+    // Fin rendue pour le processus du fichier dont le nom se termine par `fin` (inconnue par défaut).
+    void finPour(const std::string& fin, const plateforme::FinProcessus& etat) { m_fins.append({fin, etat}); }
+    // Échec (2, fichier introuvable) quand le fichier désigné n'existe pas sur le disque (une adresse est toujours ouverte).
     void echecSiAbsent(bool oui) { m_echecSiAbsent = oui; }
 
     QList<Appel> appels;
@@ -111,6 +114,7 @@ private:
     QList<QPair<std::string, std::intptr_t>> m_resultats;
     bool m_echecSiAbsent = false;
     QMap<std::uint16_t, plateforme::OccupantPort> m_occupants;
+    QList<QPair<std::string, plateforme::FinProcessus>> m_fins;
 };
 
 // Réglages des tests de la mise à jour en ligne, pour tout l'exécutable : textes en français, serveur

@@ -47,6 +47,7 @@ public:
         }
         return m_systeme->executer(fichier, parametres, mode, processus);
     }
+    plateforme::FinProcessus finProcessus(std::int64_t processus) override { return m_systeme->finProcessus(processus); }
     void retenirConsoleServeur(std::int64_t processus) override
     {
         groupes.append(processus);
@@ -117,6 +118,25 @@ int processusDuGroupe(pid_t groupe)
     return nombre;
 }
 
+bool apacheInstalle()
+{
+    return QFile::exists("/usr/sbin/apache2") && QFile::exists("/usr/lib/apache2/modules/libphp8.2.so");
+}
+
+// Copie de l'installation de démonstration dans `temporaire`, lisible par le serveur (qui ne tourne
+// pas en root) ; son dossier d'application, ou texte vide en cas d'échec.
+QString copierLaDemonstration(const QTemporaryDir& temporaire)
+{
+    if (!temporaire.isValid())
+        return {};
+    ::chmod(temporaire.path().toLocal8Bit().constData(), 0755);
+    const QString A = temporaire.path() + QStringLiteral("/application/");
+    if (!copierDossier(QStringLiteral(ONDREL_EXEMPLES), A))
+        return {};
+    QFile::remove(A + "conf/httpd.conf");
+    return A;
+}
+
 }  // namespace
 
 class TestDemo : public QObject {
@@ -125,16 +145,11 @@ class TestDemo : public QObject {
 private slots:
     void demarrerChangerLesPortsEtQuitter()
     {
-        if (!QFile::exists("/usr/sbin/apache2") || !QFile::exists("/usr/lib/apache2/modules/libphp8.2.so"))
+        if (!apacheInstalle())
             QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
-
         QTemporaryDir temporaire;
-        QVERIFY(temporaire.isValid());
-        // Le serveur, qui ne tourne pas en root, doit pouvoir lire le dossier.
-        ::chmod(temporaire.path().toLocal8Bit().constData(), 0755);
-        const QString A = temporaire.path() + QStringLiteral("/application/");
-        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), A));
-        QFile::remove(A + "conf/httpd.conf");
+        const QString A = copierLaDemonstration(temporaire);
+        QVERIFY(!A.isEmpty());
 
         noyau::definirDossierApplication(A);
         HorlogeVirtuelle horloge;
@@ -185,10 +200,13 @@ private slots:
                 QVERIFY(shell.adresses.isEmpty());
                 dialogues.boites.clear();
             }
+            // Apache met un moment à répondre : chaque demi-seconde de l'horloge dure ici 250 ms pour de bon.
+            horloge.aChaquePompage = [] { QThread::msleep(250); };
             fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            horloge.aChaquePompage = nullptr;
             QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
             QCOMPARE(shell.adresses, QStringList{QStringLiteral("http://127.0.0.1:%1/index.php").arg(portWeb)});
-            QVERIFY(attendreQue([&] { return obtenir(portWeb, "/index.php").contains("200 OK"); }, 15000));
+            QVERIFY(obtenir(portWeb, "/index.php").contains("200 OK"));
             QVERIFY(!obtenir(portWeb, "/index.php").contains("<?php"));
 
             // Le serveur Web lancé par le tableau de bord est reconnu comme tel.
@@ -200,8 +218,11 @@ private slots:
             dialogues.boites.clear();
 
             // Le serveur d'impression retardé.
+            horloge.aChaquePompage = [] { QThread::msleep(250); };
             fenetre.TimerLancementServeurTomcatEnRetardTimer();
-            QVERIFY(attendreQue([&] { return !obtenir(portImpression).isEmpty(); }, 15000));
+            horloge.aChaquePompage = nullptr;
+            QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
+            QVERIFY(!obtenir(portImpression).isEmpty());
             QCOMPARE(shell.groupes.size(), 2);
 
             fenetre.close();
@@ -212,6 +233,91 @@ private slots:
             QVERIFY(attendreQue([&] { return processusDuGroupe(static_cast<pid_t>(groupe)) == 0; }, 5000));
         QCOMPARE(::kill(static_cast<pid_t>(etranger), 0), 0);
         noyau::definirDossierApplication(QString());
+    }
+
+    // Apache refuse sa configuration : après l'attente, la boîte donne le code du script et la fin
+    // du journal d'erreurs de la démonstration, puis le navigateur s'ouvre malgré tout.
+    void apacheQuiNeDemarrePas()
+    {
+        if (!apacheInstalle())
+            QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
+        QTemporaryDir temporaire;
+        const QString A = copierLaDemonstration(temporaire);
+        QVERIFY(!A.isEmpty());
+        const quint16 portWeb = portLibre();
+        noyau::Profil ini(A + "config.ini");
+        QVERIFY(ini.ecrire("EDIT", "PortServeurApache", QString::number(portWeb)));
+        QByteArray modele = lireOctets(A + "conf/httpd.conf.tpl").replace("Listen 8082", "Listen " + QByteArray::number(portWeb));
+        ecrireOctets(A + "conf/httpd.conf.tpl", modele + "\nDirectiveInconnueDeLaDemo oui\n");
+
+        noyau::definirDossierApplication(A);
+        HorlogeVirtuelle horloge;
+        DialoguesScriptes dialogues;
+        ShellRelais shell((A + "consoles.etat").toStdString());
+        {
+            TForm_Menu fenetre;
+            QCOMPARE(QProcess::execute(A + "_apache_alone_setup.bat", {}), 0);
+            horloge.aChaquePompage = [] { QThread::msleep(50); };
+            fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            horloge.aChaquePompage = nullptr;
+            QCOMPARE(dialogues.boites.size(), 1);
+            const QString texte = dialogues.boites.first().texte;
+            QVERIFY2(texte.startsWith(QStringLiteral("Le serveur Web ne répond pas sur le port %1, 20 secondes après son lancement.").arg(portWeb)),
+                     qPrintable(texte));
+            QVERIFY2(texte.contains(QStringLiteral("Son script « _apache_alone_start.bat » s'est arrêté avec le code 1.")), qPrintable(texte));
+            QVERIFY2(texte.contains(QStringLiteral("Dernières lignes du journal « logs/error.log » :")), qPrintable(texte));
+            QVERIFY2(texte.contains(QStringLiteral("DirectiveInconnueDeLaDemo")), qPrintable(texte));
+            QVERIFY(texte.endsWith(QStringLiteral("Le navigateur s'ouvre malgré tout.")));
+            QCOMPARE(shell.adresses.size(), 1);
+            fenetre.close();
+        }
+        noyau::definirDossierApplication(QString());
+    }
+
+    // Dépôt cloné dans un dossier privé (comme /root, 700), démonstration lancée en root : elle est
+    // placée dans un dossier que nobody, qui sert les pages, peut lire, et Apache y répond.
+    void demonstrationSousUnDossierPrive()
+    {
+        if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv"))
+            QSKIP("seul root lance Apache sous l'identité de nobody");
+        if (!apacheInstalle())
+            QSKIP("Apache httpd avec PHP n'est pas installé (outils/installer-paquets.sh)");
+        QTemporaryDir prive, lisible;
+        QVERIFY(prive.isValid() && lisible.isValid());
+        ::chmod(prive.path().toLocal8Bit().constData(), 0700);
+        ::chmod(lisible.path().toLocal8Bit().constData(), 0755);
+        const QString depot = prive.path() + "/depot/";
+        QVERIFY(QDir().mkpath(depot + "outils"));
+        QVERIFY(QFile::copy(QStringLiteral(ONDREL_OUTILS "/demo.sh"), depot + "outils/demo.sh"));
+        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), depot + "examples/application"));
+        QVERIFY(QDir().mkpath(prive.path() + "/build/src/app"));
+        ecrireOctets(prive.path() + "/build/src/app/lanceur", "#!/bin/sh\n");
+        QFile::setPermissions(prive.path() + "/build/src/app/lanceur", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString demo = lisible.path() + "/ondrel-demo";
+        QProcess script;
+        QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+        environnement.insert("ONDREL_DEMO_DOSSIER", demo);
+        script.setProcessEnvironment(environnement);
+        script.start("sh", {depot + "outils/demo.sh", "--preparer", prive.path() + "/build"});
+        QVERIFY(script.waitForFinished(30000));
+        const QString sortie = QString::fromUtf8(script.readAllStandardOutput());
+        QCOMPARE(script.exitCode(), 0);
+        QVERIFY2(sortie.contains("la démonstration est placée dans " + demo + "."), qPrintable(sortie));
+        QVERIFY(QFile::exists(demo + "/lanceur"));
+        QCOMPARE(QProcess::execute("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "test", "-r", demo + "/htdocs/index.php"}), 0);
+
+        // Apache lancé par le script de la démonstration y sert la page d'accueil.
+        const quint16 port = portLibre();
+        const QByteArray modele = lireOctets(demo + "/conf/httpd.conf.tpl");
+        ecrireOctets(demo + "/conf/httpd.conf.tpl", QByteArray(modele).replace("Listen 8082", "Listen " + QByteArray::number(port)));
+        QCOMPARE(QProcess::execute(demo + "/_apache_alone_setup.bat", {}), 0);
+        const std::unique_ptr<plateforme::Shell> systeme = plateforme::creerShellSysteme((demo + "/consoles.etat").toStdString());
+        std::int64_t groupe = 0;
+        QVERIFY(systeme->executer((demo + "/_apache_alone_start.bat").toStdString(), "", plateforme::ModeAffichage::Cache, &groupe) > 32);
+        const auto arret = qScopeGuard([groupe] { ::kill(-static_cast<pid_t>(groupe), SIGTERM); });
+        QVERIFY2(attendreQue([&] { return obtenir(port, "/index.php").contains("200 OK"); }, 15000),
+                 qPrintable(QString::fromUtf8(lireOctets(demo + "/logs/error.log"))));
     }
 };
 

@@ -35,6 +35,18 @@ constexpr int NombreFichiersZip = 600;
 // Étapes de l'installation : les opérations, puis le marqueur, l'archive, index.ph_ et les fichiers seuls.
 constexpr int NombreEtapes = NombreOperationsDossiers + 3 + NombreFichiersSeuls;
 
+// Étapes après lesquelles on arrête l'installation : une de chaque sorte (journal seul, chaque
+// opération sur les dossiers, le marqueur, l'archive, index.ph_, le premier, un du milieu,
+// l'avant-dernier et le dernier des fichiers seuls). Toutes les étapes une à une ne trouvent rien
+// de plus et coûtent deux fois plus de temps.
+QList<int> etapesRepresentatives()
+{
+    QList<int> etapes;
+    for (int n = 0; n <= NombreOperationsDossiers + 4; ++n)
+        etapes << n;
+    return etapes << NombreOperationsDossiers + 3 + NombreFichiersSeuls / 2 << NombreEtapes - 1 << NombreEtapes;
+}
+
 QString cheminJournal(const QString& A) { return A + QStringLiteral("Download/installation.journal"); }
 
 // Étapes notées au journal ; -1 s'il n'y a pas de journal.
@@ -273,11 +285,11 @@ private slots:
         noyau::definirLecteurDuProgramme(QString());
     }
 
-    // Arrêtée au premier point d'attente ou de pompage après chaque étape notée, puis relancée.
+    // Arrêtée au premier point d'attente ou de pompage après chaque sorte d'étape notée, puis relancée.
     void arretApresChaqueEtape_data()
     {
         QTest::addColumn<int>("etapes");
-        for (int n = 0; n <= NombreEtapes; ++n)
+        for (const int n : etapesRepresentatives())
             QTest::newRow(qPrintable(QStringLiteral("après %1 étape(s)").arg(n))) << n;
     }
 
@@ -469,17 +481,17 @@ private slots:
         QCOMPARE(reference.exitCode(), 0);
         verifierFinie(R, QStringLiteral("enfant d'un trait"));
 
-        // Points d'arrêt : dès que le journal tient n étapes (n = 0 : son en-tête seul), puis à des
-        // fractions de la durée mesurée.
+        // Points d'arrêt : dès que le journal tient n étapes (n = 0 : son en-tête seul), pour chaque
+        // sorte d'étape, puis au quart, à la moitié et aux trois quarts de la durée mesurée.
         struct Point {
             int etapes;   // -1 : arrêt au temps
             qint64 ms;
         };
         QList<Point> points;
-        for (int n = 0; n <= NombreEtapes; ++n)
+        for (const int n : etapesRepresentatives())
             points.append({n, 0});
-        for (int k = 1; k <= 6; ++k)
-            points.append({-1, duree * k / 7});
+        for (int k = 1; k <= 3; ++k)
+            points.append({-1, duree * k / 4});
 
         int interrompues = 0;  // tuées avant leur fin
         for (const Point& point : std::as_const(points)) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,17 @@ void creerScript(const QString& dossier, const QString& nom)
 
 const QString TexteModeAutoDesactive = QStringLiteral("Mode automatique désactivé, voir \"Options avancées\"");
 
+// Port de 127.0.0.1 libre à cet instant.
+quint16 portLibre()
+{
+    QTcpServer serveur;
+    serveur.listen(QHostAddress::LocalHost, 0);
+    return serveur.serverPort();
+}
+
+// Les attentes du lancement quand le serveur Web répond aussitôt : Attendre(1) trois fois.
+const QList<int> AttentesDuLancement(9, 500);
+
 }  // namespace
 
 class TestMenu : public QObject, private EnvironnementTest {
@@ -43,6 +55,22 @@ private:
     QString config() const { return dossier() + QStringLiteral("config.ini"); }
 
     void ecrireConfig(const QByteArray& contenu) { ecrireOctets(config(), contenu); }
+
+    // Serveur Web du lancement : un vrai port d'écoute de 127.0.0.1, nommé dans la section EDIT.
+    QByteArray avecServeurWeb(const QByteArray& config)
+    {
+        if (!m_serveurWeb.isListening())
+            m_serveurWeb.listen(QHostAddress::LocalHost, 0);
+        const QByteArray cle = "PortServeurApache=" + QByteArray::number(m_serveurWeb.serverPort()) + "\r\n";
+        QByteArray resultat = config;
+        if (resultat.contains("[EDIT]\r\n"))
+            resultat.replace("[EDIT]\r\n", "[EDIT]\r\n" + cle);
+        else
+            resultat += "[EDIT]\r\n" + cle;
+        return resultat;
+    }
+
+    QTcpServer m_serveurWeb;
 
     void preparerScripts()
     {
@@ -54,7 +82,11 @@ private:
 private slots:
     void init() { preparerEnvironnement(); }
 
-    void cleanup() { libererEnvironnement(); }
+    void cleanup()
+    {
+        m_serveurWeb.close();
+        libererEnvironnement();
+    }
 
     // --- Disposition -------------------------------------------------------
 
@@ -315,7 +347,7 @@ private slots:
         QFETCH(QString, delai2);
         QFETCH(QList<qint64>, instants);
         preparerScripts();
-        ecrireConfig("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\nlancer=http://localhost:8082/\r\n");
+        ecrireConfig(avecServeurWeb("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\nlancer=http://localhost:8082/\r\n"));
         TForm_Menu fenetre;
         controle<QLineEdit>(fenetre, "E_EntreEtape1et2")->setText(delai1);
         controle<QLineEdit>(fenetre, "E_EntreEtape2et3")->setText(delai2);
@@ -332,7 +364,7 @@ private slots:
         QVERIFY(fenetre.TimerLancementServeurTomcatEnRetard->Enabled());
         QCOMPARE(controle<QPushButton>(fenetre, "Button_Automatique")->text(), QStringLiteral("Démarrer"));
         QCOMPARE(m_shell->consolesRetenues.size(), 1);
-        QVERIFY(m_dialogues->boites.isEmpty());
+        QVERIFY2(m_dialogues->boites.isEmpty(), qPrintable(m_dialogues->textes().join(QLatin1Char(10))));
     }
 
     void serveurImpressionNonRetarde()
@@ -511,11 +543,11 @@ private slots:
         QVERIFY(demarrer->isEnabled());
         QVERIFY(!fenetre.TimerLancementServeurTomcatEnRetard->Enabled());
 
-        // Oui : le lancement a lieu comme d'habitude.
+        // Oui : le lancement a lieu comme d'habitude (le serveur Web, qui ne répond pas ici, est signalé ensuite).
         m_dialogues->boites.clear();
         m_dialogues->repondre(noyau::Reponse::Oui);
         demarrer->click();
-        QCOMPARE(m_dialogues->textes(), QStringList{question});
+        QCOMPARE(m_dialogues->textes().first(), question);
         QCOMPARE(m_shell->appels.size(), 3);
         QVERIFY(QString::fromStdString(m_shell->appels[0].fichier).endsWith("_apache_alone_setup.bat"));
         QCOMPARE(demarrer->text(), QStringLiteral("Démarrer"));
@@ -532,9 +564,163 @@ private slots:
         // Les ports vérifiés sont ceux en vigueur (dernier enregistrement), pas un texte tapé sans « Ok ».
         controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->setText("8082");
         controle<QPushButton>(fenetre, "Button_Automatique")->click();
-        QVERIFY(m_dialogues->boites.isEmpty());
-        QCOMPARE(m_shell->portsVerifies, (QList<std::uint16_t>{8090, 8091}));
+        // Aucune question (le serveur Web muet et l'adresse par défaut, qui ne s'ouvre pas, sont seulement signalés).
+        for (const DialoguesScriptes::Boite& boite : m_dialogues->boites)
+            QVERIFY(boite.type != noyau::TypeBoite::Confirmation);
+        QCOMPARE(m_shell->portsVerifies.mid(0, 2), (QList<std::uint16_t>{8090, 8091}));
         QCOMPARE(m_shell->appels.size(), 3);
+    }
+
+    // --- Serveurs qui ne répondent pas ------------------------------------
+
+    void serveurWebQuiRepondAussitot()
+    {
+        preparerScripts();
+        ecrireConfig(avecServeurWeb("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\nlancer=http://localhost:8082/\r\n"));
+        TForm_Menu fenetre;
+        QStringList legendes;
+        m_horloge->aChaquePompage = [&] { legendes << controle<QPushButton>(fenetre, "Button_Automatique")->text(); };
+        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        QCOMPARE(m_horloge->attentes, AttentesDuLancement);
+        QVERIFY(!legendes.contains(QStringLiteral("Démarrage du serveur Web…")));
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_shell->appels.size(), 3);
+        QCOMPARE(m_shell->appels[2].fichier, std::string("http://localhost:8082/"));
+    }
+
+    void serveurWebQuiRepondEnRetard()
+    {
+        preparerScripts();
+        const quint16 port = portLibre();
+        ecrireConfig("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\nlancer=http://localhost:8082/\r\nPortServeurApache=" +
+                     QByteArray::number(port) + "\r\n");
+        TForm_Menu fenetre;
+        // Le serveur se met à écouter au sixième pompage de l'attente (le lancement en fait neuf avant).
+        QTcpServer serveur;
+        QStringList legendes;
+        m_horloge->aChaquePompage = [&] {
+            const QString legende = controle<QPushButton>(fenetre, "Button_Automatique")->text();
+            legendes << legende;
+            if (legendes.count(QStringLiteral("Démarrage du serveur Web…")) == 6 && !serveur.isListening())
+                QVERIFY(serveur.listen(QHostAddress::LocalHost, port));
+        };
+        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        QCOMPARE(m_horloge->attentes, AttentesDuLancement + QList<int>(6, 500));
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_shell->appels.size(), 3);
+        QCOMPARE(m_shell->appels[2].fichier, std::string("http://localhost:8082/"));
+        QCOMPARE(controle<QPushButton>(fenetre, "Button_Automatique")->text(), QStringLiteral("Démarrer"));
+    }
+
+    void serveurWebMuet_data()
+    {
+        QTest::addColumn<QByteArray>("journal");     // contenu de logs/error.log, vide : pas de journal nommé
+        QTest::addColumn<QStringList>("attendus");   // morceaux du texte de la boîte
+        QTest::addColumn<QStringList>("absents");
+        QByteArray quinze;
+        for (int i = 1; i <= 15; ++i)
+            quinze += "[erreur] ligne " + QByteArray::number(i) + "\r\n";
+        QTest::newRow("dix dernières lignes du journal")
+            << quinze
+            << QStringList{"Dernières lignes du journal « logs/error.log » :\n[erreur] ligne 6\n", "[erreur] ligne 15"}
+            << QStringList{"ligne 5\n"};
+        QTest::newRow("journal vide") << QByteArray("\r\n") << QStringList{"Le journal d'erreurs « logs/error.log » est vide."}
+                                      << QStringList{};
+        QTest::newRow("sans journal") << QByteArray() << QStringList{} << QStringList{"journal"};
+    }
+
+    void serveurWebMuet()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(QStringList, attendus);
+        QFETCH(QStringList, absents);
+        preparerScripts();
+        const quint16 port = portLibre();
+        QByteArray config = "[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\nlancer=http://localhost:8082/\r\nPortServeurApache=" +
+                            QByteArray::number(port) + "\r\n";
+        if (!journal.isEmpty()) {
+            config += "LogServeurWeb=logs/error.log\r\n";
+            ecrireOctets(dossier() + "logs/error.log", journal);
+        }
+        ecrireConfig(config);
+        m_shell->finPour("_apache_alone_start.bat", {plateforme::EtatProcessus::Termine, 1});
+        TForm_Menu fenetre;
+        QStringList legendes;
+        m_horloge->aChaquePompage = [&] { legendes << controle<QPushButton>(fenetre, "Button_Automatique")->text(); };
+        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+
+        // Vingt secondes d'attente de plus, l'interface pompée à chaque demi-seconde, puis la boîte.
+        QCOMPARE(m_horloge->attentes, AttentesDuLancement + QList<int>(40, 500));
+        QCOMPARE(legendes.count(QStringLiteral("Démarrage du serveur Web…")), 40);
+        QCOMPARE(m_dialogues->boites.size(), 1);
+        const DialoguesScriptes::Boite boite = m_dialogues->boites.first();
+        QCOMPARE(boite.type, noyau::TypeBoite::Avertissement);
+        QCOMPARE(boite.boutons, noyau::Boutons::Ok);
+        QVERIFY2(boite.texte.startsWith(QStringLiteral("Le serveur Web ne répond pas sur le port %1, 20 secondes après son lancement.").arg(port)),
+                 qPrintable(boite.texte));
+        QVERIFY(boite.texte.contains(QStringLiteral("Son script « _apache_alone_start.bat » s'est arrêté avec le code 1.")));
+        QVERIFY(boite.texte.endsWith(QStringLiteral("Le navigateur s'ouvre malgré tout.")));
+        for (const QString& morceau : attendus)
+            QVERIFY2(boite.texte.contains(morceau), qPrintable(boite.texte));
+        for (const QString& morceau : absents)
+            QVERIFY2(!boite.texte.contains(morceau), qPrintable(boite.texte));
+        // Le navigateur s'ouvre malgré tout.
+        QCOMPARE(m_shell->appels.size(), 3);
+        QCOMPARE(m_shell->appels[2].fichier, std::string("http://localhost:8082/"));
+        QCOMPARE(controle<QPushButton>(fenetre, "Button_Automatique")->text(), QStringLiteral("Démarrer"));
+    }
+
+    void portDuServeurWebTenuParUnAutre()
+    {
+        preparerScripts();
+        // Un autre programme écoute sur le port avant le lancement et le garde.
+        ecrireConfig(avecServeurWeb("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n[EDIT]\r\nlancer=http://localhost:8082/\r\n"));
+        const quint16 port = m_serveurWeb.serverPort();
+        m_shell->occuperPort(port, {4321, "nginx", false});
+        m_shell->finPour("_apache_alone_start.bat", {plateforme::EtatProcessus::EnCours, 0});
+        TForm_Menu fenetre;
+        m_dialogues->repondre(noyau::Reponse::Oui);
+        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+
+        // Nommé aussitôt, sans attente : le serveur ne peut pas avoir pris le port.
+        QCOMPARE(m_horloge->attentes, AttentesDuLancement);
+        QCOMPARE(m_dialogues->boites.size(), 2);
+        QCOMPARE(m_dialogues->boites[0].type, noyau::TypeBoite::Confirmation);
+        const QString texte = m_dialogues->boites[1].texte;
+        QCOMPARE(texte, QStringLiteral("Le serveur Web ne peut pas répondre sur le port %1 : un autre programme le tient.\n\n"
+                                       "Le port %1 du serveur Web est déjà utilisé par le programme «\u00A0nginx\u00A0» (processus 4321).\n\n"
+                                       "Son script « _apache_alone_start.bat » tourne toujours.\n\n"
+                                       "Le navigateur s'ouvre malgré tout.")
+                            .arg(port));
+        QCOMPARE(m_shell->appels.size(), 3);
+        QCOMPARE(m_shell->appels[2].fichier, std::string("http://localhost:8082/"));
+    }
+
+    void serveurImpressionRetardeMuet()
+    {
+        preparerScripts();
+        const quint16 port = portLibre();
+        ecrireConfig("[CHECK]\r\n[EDIT]\r\nPresenceServeurTomcat=1\r\nPortServeurTomcat=" + QByteArray::number(port) + "\r\n");
+        TForm_Menu fenetre;
+        auto* demarrer = controle<QPushButton>(fenetre, "Button_Automatique");
+        QStringList legendes;
+        m_horloge->aChaquePompage = [&] { legendes << demarrer->text(); };
+        fenetre.TimerLancementServeurTomcatEnRetardTimer();
+        QCOMPARE(m_shell->appels.size(), 1);  // le script seul, aucun navigateur
+        QCOMPARE(m_horloge->attentes, QList<int>(40, 500));
+        QCOMPARE(legendes.count(QStringLiteral("Démarrage du serveur d'impression…")), 40);
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{QStringLiteral("Le serveur d'impression ne répond pas sur le port %1, 20 secondes après son lancement.").arg(port)});
+        QCOMPARE(demarrer->text(), QStringLiteral("Démarrer"));
+
+        // Il répond : rien ne change.
+        m_dialogues->boites.clear();
+        m_horloge->attentes.clear();
+        QTcpServer serveur;
+        QVERIFY(serveur.listen(QHostAddress::LocalHost, port));
+        fenetre.TimerLancementServeurTomcatEnRetardTimer();
+        QVERIFY(m_horloge->attentes.isEmpty());
+        QVERIFY(m_dialogues->boites.isEmpty());
     }
 
     void portPrisAvantLaPhase2Manuelle()
@@ -648,6 +834,50 @@ private slots:
     }
 
     // --- Navigateur --------------------------------------------------------
+
+    void sansNavigateur_data()
+    {
+        QTest::addColumn<int>("resultatShell");
+        QTest::addColumn<int>("etat");  // fin de l'ouvreur : 0 inconnue, 1 en cours, 2 terminé
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("explorer");
+        QTest::addColumn<bool>("boite");
+        QTest::addColumn<QList<int>>("attentes");
+        QTest::newRow("shell qui refuse") << 31 << 0 << 0 << false << true << QList<int>{};
+        QTest::newRow("ouvreur qui échoue") << 42 << 2 << 3 << false << true << QList<int>{};
+        QTest::newRow("ouvreur qui réussit") << 42 << 2 << 0 << false << false << QList<int>{};
+        QTest::newRow("navigateur qui reste ouvert") << 42 << 1 << 0 << false << false << QList<int>{500, 500};
+        QTest::newRow("Internet Explorer absent : rien") << 2 << 0 << 0 << true << false << QList<int>{};
+    }
+
+    void sansNavigateur()
+    {
+        QFETCH(int, resultatShell);
+        QFETCH(int, etat);
+        QFETCH(int, code);
+        QFETCH(bool, explorer);
+        QFETCH(bool, boite);
+        QFETCH(QList<int>, attentes);
+        ecrireConfig("[CHECK]\r\nUtiliser_http_127_0_0_1=1\r\n[EDIT]\r\nlancer=http://localhost:8082/index.php\r\n");
+        m_shell->resultatPour("index.php", resultatShell);
+        m_shell->resultatPour("iexplore.exe", resultatShell);
+        m_shell->finPour("index.php", {static_cast<plateforme::EtatProcessus>(etat), code});
+        TForm_Menu fenetre;
+        controle<QCheckBox>(fenetre, "CB_ExecuterIECommeNavigateur")->setChecked(explorer);
+        fenetre.Button_Lancer_ApplicationClick();
+        QCOMPARE(m_shell->appels.size(), 1);
+        QCOMPARE(m_horloge->attentes, attentes);
+        if (boite) {
+            QCOMPARE(m_dialogues->boites.size(), 1);
+            QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Information);
+            QCOMPARE(m_dialogues->boites.first().texte,
+                     QStringLiteral("Aucun navigateur n'a pu ouvrir l'application. Ouvrez vous-même cette adresse dans un navigateur :\n\n"
+                                    "http://127.0.0.1:8082/index.php"));
+        } else {
+            QVERIFY(m_dialogues->boites.isEmpty());
+        }
+        QVERIFY(controle<QPushButton>(fenetre, "Button_Lancer_Application")->font().bold());
+    }
 
     void navigateur_data()
     {

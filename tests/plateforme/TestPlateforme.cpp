@@ -120,6 +120,7 @@ private slots:
     void reessaiTantQueLExecutableTourne();
 
     void executerScriptDetache();
+    void finDuProcessusLance();
     void executerEchecs_data();
     void executerEchecs();
     void executerNomNuDansPath();
@@ -558,10 +559,33 @@ void TestPlateforme::executerScriptDetache()
     const QStringList ids = lignes[1].split(' ');
     QCOMPARE(ids.value(1).toLongLong(), processus);  // chef de son groupe
     QCOMPARE(ids.value(2).toLongLong(), processus);  // et de sa session
-    QVERIFY(ids.value(0).toLongLong() != ::getpid());  // détaché : pas notre enfant
+    // Dans sa propre session, mais notre enfant : sa fin est attendue sans blocage pour en lire le code.
+    QCOMPARE(ids.value(0).toLongLong(), static_cast<qint64>(::getpid()));
     QCOMPARE(lignes[2], QFileInfo(racine.filePath("Serveur")).canonicalFilePath());
     QCOMPARE(lignes[3], QStringLiteral("[un][deux trois][][quatre]"));
     QCOMPARE(lignes[4], QStringLiteral("/dev/null"));
+}
+
+void TestPlateforme::finDuProcessusLance()
+{
+    QDir racine(m_dossier->path());
+    ecrire(racine.filePath("code.bat"), "#!/bin/sh\nwhile [ ! -e fin ]; do sleep 0.05; done\nexit 3\n", 0755);
+    ecrire(racine.filePath("tue.bat"), "#!/bin/sh\nkill -TERM $$\n", 0755);
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(s(racine.filePath("etat")));
+    std::int64_t code = 0, tue = 0;
+    QVERIFY(systeme->executer(s(racine.filePath("code.bat")), "", ModeAffichage::Cache, &code) > 32);
+    QVERIFY(systeme->executer(s(racine.filePath("tue.bat")), "", ModeAffichage::Cache, &tue) > 32);
+    m_groupes << static_cast<pid_t>(code) << static_cast<pid_t>(tue);
+    QCOMPARE(systeme->finProcessus(code).etat, EtatProcessus::EnCours);
+    ecrire(racine.filePath("fin"), "");
+    QTRY_COMPARE_WITH_TIMEOUT(systeme->finProcessus(code).etat, EtatProcessus::Termine, 5000);
+    QCOMPARE(systeme->finProcessus(code).code, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(systeme->finProcessus(tue).etat, EtatProcessus::Termine, 5000);
+    QCOMPARE(systeme->finProcessus(tue).code, 128 + SIGTERM);
+    // Attendu : pas de zombie.
+    QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(code)));
+    // Un processus que ce shell n'a pas lancé reste inconnu.
+    QCOMPARE(systeme->finProcessus(::getpid()).etat, EtatProcessus::Inconnu);
 }
 
 void TestPlateforme::executerEchecs_data()

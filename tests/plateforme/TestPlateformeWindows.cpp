@@ -62,6 +62,7 @@ private slots:
     void fichierSequentiel();
 
     void executerScript();
+    void finDuProcessusLance();
     void executerEchecs_data();
     void executerEchecs();
     void retenirRefuseCeQuiNEstPasUnScript();
@@ -254,6 +255,24 @@ void TestPlateformeWindows::executerScript()
     QVERIFY(processus > 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sortie), 20000);
     QCOMPARE(lireOctets(sortie).trimmed(), QByteArray("[un][\"deux trois\"][quatre]"));
+}
+
+// Le code de sortie d'un script lancé se lit une fois qu'il s'est terminé ; un processus que ce
+// shell n'a pas lancé reste inconnu.
+void TestPlateformeWindows::finDuProcessusLance()
+{
+    const QString fin = natif(m_dossier->filePath("fin"));
+    ecrireOctets(m_dossier->filePath("code.bat"),
+                 ("@echo off\r\n:attente\r\nif not exist \"" + fin + "\" goto attente\r\nexit /b 3\r\n").toLocal8Bit());
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(m_dossier->filePath("etat").toStdWString());
+    std::int64_t processus = 0;
+    QVERIFY(systeme->executer(s(natif(m_dossier->filePath("code.bat"))), "", ModeAffichage::Cache, &processus) > 32);
+    QVERIFY(processus > 0);
+    QCOMPARE(systeme->finProcessus(processus).etat, EtatProcessus::EnCours);
+    ecrireOctets(m_dossier->filePath("fin"), "");
+    QTRY_COMPARE_WITH_TIMEOUT(systeme->finProcessus(processus).etat, EtatProcessus::Termine, 20000);
+    QCOMPARE(systeme->finProcessus(processus).code, 3);
+    QCOMPARE(systeme->finProcessus(std::int64_t(::GetCurrentProcessId())).etat, EtatProcessus::Inconnu);
 }
 
 void TestPlateformeWindows::executerEchecs_data()

@@ -730,6 +730,7 @@ void TestProfil::configurationType_data()
         {"NomDuFichierDeSauvegarde", QStringLiteral("mes données.zip")},
         {"CheminDesFichiersASauvegarder", QStringLiteral("htdocs/mesdonnees/")},
         {"MiseAjourURL", QStringLiteral("1")},
+        {"LogServeurWeb", QStringLiteral("")},
     };
     const std::span<const noyau::Reglage> table = noyau::tableReglages();
     if (std::size_t(attendus.size()) != table.size())
