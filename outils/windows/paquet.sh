@@ -1,5 +1,6 @@
 #!/bin/sh
-# Dossier portable pour Windows : dist/ondrel-windows/ et dist/ondrel-windows.zip, avec lanceur.exe,
+# Dossier portable pour Windows : dist/ondrel-windows/ et dist/ondrel-windows.zip (construction avec la
+# clé de l'éditeur) ou dist/ondrel-windows-demo/ et dist/ondrel-windows-demo.zip (démonstration), avec lanceur.exe,
 # les DLL qu'il importe (Qt, mingw-w64, libcurl, libzip, libjpeg, zlib), les modules de Qt, la
 # traduction française de Qt et le dossier de l'application de démonstration. Échoue si une DLL
 # importée par un fichier du dossier n'y est pas et n'est pas une DLL du système Windows.
@@ -9,12 +10,30 @@ racine=$(cd "$(dirname "$0")/../.." && pwd)
 prefixe=${ONDREL_PREFIXE_WINDOWS:?préfixe Windows non donné (outils/windows/prefixe.sh --chemin)}
 build=${1:-$racine/build-windows}
 dist="$racine/dist"
-dossier="$dist/ondrel-windows"
+# Un paquet n'est fait que d'une construction qui porte la clé de l'éditeur, ou d'une construction de
+# démonstration demandée comme telle, dont le nom du paquet dit qu'elle en est une.
+cache="$build/CMakeCache.txt"
+[ -f "$cache" ] || { echo "paquet Windows : $cache absent, construisez d'abord (cmake --preset windows ...)" >&2; exit 1; }
+reglage() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+demo=$(reglage ONDREL_DEMO)
+case "$demo" in
+  ON|1|TRUE|YES|on|true|yes) nom=ondrel-windows-demo ;;
+  *)
+    if [ -z "$(reglage ONDREL_CLE_PUBLIQUE_1)$(reglage ONDREL_CLE_PUBLIQUE_2)" ]; then
+      echo "paquet Windows : la construction $build ne porte aucune clé de l'éditeur des mises à jour." >&2
+      echo "  Construisez avec sa clé publique : cmake --preset windows -DONDREL_CLE_PUBLIQUE_1=RW..." >&2
+      echo "  ou demandez une construction de démonstration : cmake --preset windows -DONDREL_DEMO=ON" >&2
+      exit 1
+    fi
+    nom=ondrel-windows ;;
+esac
+dossier="$dist/$nom"
 gcc_posix=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 # Où les DLL à livrer sont cherchées, dans cet ordre.
 origines="$prefixe/bin $gcc_posix /usr/x86_64-w64-mingw32/lib"
 
-rm -rf "$dossier" "$dist/ondrel-windows.zip"
+# Un paquet de l'autre sorte, d'une construction précédente, ne doit pas rester à côté pour être pris pour lui.
+rm -rf "$dist/ondrel-windows" "$dist/ondrel-windows.zip" "$dist/ondrel-windows-demo" "$dist/ondrel-windows-demo.zip"
 mkdir -p "$dossier/platforms" "$dossier/styles" "$dossier/translations"
 cp -r "$racine/examples/application/." "$dossier/"
 # Variante Windows : scripts cmd et serveur de substitution (pas d'Apache pour Windows ici).
@@ -72,5 +91,5 @@ if [ -n "$manquantes" ]; then
   exit 1
 fi
 echo "paquet Windows : toutes les DLL importées sont dans le dossier ou dans Windows"
-(cd "$dist" && rm -f ondrel-windows.zip && zip -qr ondrel-windows.zip ondrel-windows)
-echo "paquet Windows : $dossier et $dist/ondrel-windows.zip"
+(cd "$dist" && zip -qr "$nom.zip" "$nom")
+echo "paquet Windows : $dossier et $dist/$nom.zip"

@@ -1,5 +1,6 @@
 #include "MiseAJourEnLigne.h"
 
+#include "CleDeDemonstration.h"
 #include "ComparaisonVersions.h"
 #include "DescriptionsMiseAJour.h"
 #include "Erreur.h"
@@ -160,9 +161,11 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
 // DOSSIERS.INI, fichier du logiciel) : il vient d'arriver et n'est lu qu'après un retour vrai d'ici.
 bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString& chemin)
 {
+    // La clé de démonstration ne vaut que pour un serveur local : ailleurs, le fichier est refusé.
+    QString refus;
+    const QStringList cles = clesPourLeServeur(adresse, clesDeConfiance(), &refus);
     // Sans taille annoncée, il reste petit.
-    const QStringList cles = clesDeConfiance();
-    if (cles.isEmpty() || m_sansSignature)
+    if (refus.isEmpty() && (cles.isEmpty() || m_sansSignature))
         return transferer(adresse, chemin, Description, QString(), TailleMaximaleDescription);
 
     // Avec une clé de l'éditeur, le fichier et sa signature arrivent sous un nom d'attente et ne
@@ -172,15 +175,16 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
         QFile::remove(resoudre(attente));
         QFile::remove(resoudre(attente + Signature));
     };
-    if (!transferer(adresse, attente, Description, QString(), TailleMaximaleDescription)) {
-        effacerAttente();
-        return false;
+    if (refus.isEmpty()) {
+        if (!transferer(adresse, attente, Description, QString(), TailleMaximaleDescription)) {
+            effacerAttente();
+            return false;
+        }
+        if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
+            refus = QStringLiteral("signature absente (%1)").arg(m_raison);
+        else
+            refus = verifierSignature(attente, cles);
     }
-    QString refus;
-    if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
-        refus = QStringLiteral("signature absente (%1)").arg(m_raison);
-    else
-        refus = verifierSignature(attente, cles);
     if (refus.isEmpty() && !(remplacer(attente + Signature, chemin + Signature) && remplacer(attente, chemin)))
         refus = QStringLiteral("impossible de remplacer la copie locale");
     effacerAttente();

@@ -86,8 +86,9 @@ void TestSignature::signer(const QString& nomCle, const QStringList& options)
 
 void TestSignature::clesConstruites()
 {
-    // Les réglages vides de la construction ne donnent aucune clé.
-    QStringList attendues{ONDREL_CLE_ATTENDUE_1, ONDREL_CLE_ATTENDUE_2};
+    // Les réglages vides de la construction ne donnent aucune clé ; la clé de démonstration vient
+    // après celles de l'éditeur, et seulement dans une construction de démonstration.
+    QStringList attendues{ONDREL_CLE_ATTENDUE_1, ONDREL_CLE_ATTENDUE_2, ONDREL_CLE_ATTENDUE_DEMO};
     attendues.removeAll(QString());
     QCOMPARE(noyau::clesPubliquesConstruites(), attendues);
 }
