@@ -1,5 +1,6 @@
 #include "MiseAJourEnLigne.h"
 
+#include "AnnulationTelechargement.h"
 #include "CleDeDemonstration.h"
 #include "ComparaisonVersions.h"
 #include "DescriptionsMiseAJour.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <algorithm>
@@ -204,6 +206,7 @@ bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin,
 {
     const TelechargementHttp::Progression progression = [this](qint64 recus, qint64) { progressionTelechargement(recus); };
     if (!m_echeance) {
+        m_ActionTelechargement.definirAnnulation(&m_annulation);
         const bool reussi = m_ActionTelechargement.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
         m_raison = m_ActionTelechargement.raison();
         return reussi;
@@ -218,6 +221,7 @@ bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin,
     TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
     delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
     TelechargementHttp action(delais);
+    action.definirAnnulation(&m_annulation);
     const bool reussi = action.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
     m_raison = action.raison();
     return reussi;
@@ -453,10 +457,19 @@ qint64 MiseAJourEnLigne::compterSelection(int mode)
 // ---------------------------------------------------------------------------
 // Téléchargement des mises à jour choisies
 
+void MiseAJourEnLigne::annulerTelechargement()
+{
+    if (m_telechargementsEnCours)
+        m_annulation = true;
+}
+
 MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour()
 {
     ResultatTelechargement resultat;
     bool fermerApres = true;
+    m_annulation = false;
+    m_telechargementsEnCours = true;
+    const auto finTelechargements = qScopeGuard([this] { m_telechargementsEnCours = false; });
 
     m_NombreFichiersTraites = 0;
     m_NombreFichiersSelectionnes = 0;
@@ -528,7 +541,10 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     }
 
     if (!resultat.reussi) {
-        montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
+        if (m_annulation)
+            montrerInformation(messageTelechargementAnnule());
+        else
+            montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
         return restaurer();
     }
     m_NombreFichiersTraites = m_NombreFichiersSelectionnes;
