@@ -13,75 +13,12 @@
 #include "noyau/JournalInstallation.h"
 #include "noyau/SupprimerArborescence.h"
 #include "noyau/TraiterDossiers.h"
-#include "noyau/UnzipFile.h"
 #include "noyau/VerificationSignature.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-
-namespace {
-
-// Compte rendu et attente qui notent ce que les routines leur demandent, sans fenêtre.
-class RapportFactice : public noyau::RapportInstallation {
-public:
-    void afficher() override
-    {
-        visible = true;
-        ++affichages;
-    }
-    void masquer() override { visible = false; }
-    void repeindre() override
-    {
-        ++repeints;
-        lignesRepeintes << m_lignes.constLast();
-        repeintes = m_lignes;
-    }
-    void definirTitre(const QString& texte) override { m_titre = texte; }
-    QString titre() const override { return m_titre; }
-    void definirDetail(const QString& texte) override { m_detail = texte; }
-    QString detail() const override { return m_detail; }
-    void ajouterLigne(const QString& ligne) override { m_lignes << ligne; }
-    QStringList lignes() const override { return m_lignes; }
-
-    bool visible = false;
-    int affichages = 0;
-    int repeints = 0;
-    QStringList lignesRepeintes;  // dernière ligne à chaque repeint
-    QStringList repeintes;        // compte rendu au dernier repeint
-
-private:
-    QString m_titre = QStringLiteral("Mise à jour");
-    QString m_detail = QStringLiteral("Mise à jour...");
-    QStringList m_lignes{QString()};
-};
-
-class AttenteFactice : public noyau::AttenteSuppression {
-public:
-    void montrer(const QString& element) override
-    {
-        montres << element;
-        visible = true;
-    }
-    void masquer() override { visible = false; }
-
-    QStringList montres;
-    bool visible = false;
-};
-
-// Extraction réelle, avec les options de la fenêtre de décompression du tableau de bord.
-bool extraireReellement(const QString& archive, const QString& destination)
-{
-    noyau::TUnzipFile unzip;
-    unzip.lpszZipFile.SetText(archive);
-    unzip.lpszDestination.SetText(destination);
-    unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
-    unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
-    return unzip.Execute(noyau::TUnzipFile::Extraire);
-}
-
-}  // namespace
 
 class TestInstallationNoyau : public QObject, private EnvironnementInstallation {
     Q_OBJECT
