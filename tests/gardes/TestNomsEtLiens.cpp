@@ -10,6 +10,7 @@
 
 #include "noyau/ArchiveMiseAJour.h"
 #include "noyau/CheminDansDossier.h"
+#include "noyau/Fichiers.h"
 #include "noyau/InstallerFichiers.h"
 #include "noyau/NomDeFichierSimple.h"
 #include "noyau/TraiterDossiers.h"
@@ -50,6 +51,9 @@ private:
             qFatal("python3 n'a pas fait l'archive");
         return archive;
     }
+
+    // Liste écrite dans la page de code du système, comme Windows lit les fichiers INI (« COM¹ »).
+    static QByteArray listeIni(const QString& texte) { return noyau::versPageDeCode(QString(texte).replace(u'|', QStringLiteral("\r\n"))); }
 
     bool installer(const QByteArray& liste)
     {
@@ -146,7 +150,7 @@ private slots:
         QFETCH(QByteArray, entree);
         creerArbre(A(), {QStringLiteral("htdocs/")});
         creerArbre(telechargement(), {QStringLiteral("s.txt=neuf")});
-        QVERIFY(!installer(ini("[s.txt]|" + QString::fromUtf8(entree) + "|")));
+        QVERIFY(!installer(listeIni("[s.txt]|" + QString::fromUtf8(entree) + "|")));
         QCOMPARE(m_dialogues->textes().size(), 1);
         QVERIFY2(m_dialogues->textes().first().startsWith("La mise à jour \"s.txt\" est refusée"), qPrintable(m_dialogues->textes().first()));
         QCOMPARE(application(), QStringList{"htdocs/"});
@@ -156,7 +160,7 @@ private slots:
     // Opérations sur les dossiers : nom, `Chemin` et `NouveauNom` suivent les mêmes règles.
     void dossiersRefuses_data()
     {
-        QTest::addColumn<QByteArray>("liste");
+        QTest::addColumn<QByteArray>("operation");
         QTest::addColumn<QString>("cible");  // relative au dossier de l'application
         QTest::newRow("création de COM¹") << QByteArray("[COM¹]|Chemin=htdocs|Operation=1|bloquant=1|") << "htdocs\\COM¹";
         QTest::newRow("création sous NUL") << QByteArray("[x]|Chemin=htdocs\\NUL|Operation=1|bloquant=1|") << "htdocs\\NUL\\x";
@@ -170,10 +174,10 @@ private slots:
 
     void dossiersRefuses()
     {
-        QFETCH(QByteArray, liste);
+        QFETCH(QByteArray, operation);
         QFETCH(QString, cible);
         creerArbre(A(), {QStringLiteral("htdocs/data/f.txt")});
-        QVERIFY(!traiterDossiers(ini(QString::fromUtf8(liste))));
+        QVERIFY(!traiterDossiers(listeIni(QString::fromUtf8(operation))));
         QCOMPARE(m_dialogues->textes(),
                  QStringList{"L'opération sur \"" + A() + cible + "\" est refusée : ce nom ou ce chemin sort du dossier de l'application!"});
         QCOMPARE(application(), (QStringList{"htdocs/", "htdocs/data/", "htdocs/data/f.txt=htdocs/data/f.txt"}));
@@ -191,7 +195,7 @@ private slots:
         QTest::newRow("dossier LPT³") << "LPT³/a.txt" << "nom de périphérique de Windows (LPT³)";
         QTest::newRow("aux .txt") << "lib/aux .txt" << "nom de périphérique de Windows (AUX)";
         QTest::newRow("flux de données") << "lib/a.php:cache" << "caractère \":\" interdit par Windows";
-        QTest::newRow("lecteur") << "C:/Windows/x.dll" << "caractère \":\" interdit par Windows";
+        QTest::newRow("lecteur") << "C:x.dll" << "caractère \":\" interdit par Windows";
         QTest::newRow("point final") << "lib/index.php." << "point ou blanc final, que Windows ôte";
         QTest::newRow("blanc final") << "lib /a.txt" << "point ou blanc final, que Windows ôte";
         QTest::newRow("remonte par barre inverse") << "lib\\..\\..\\x.txt" << "chemin qui sort du dossier de destination";
