@@ -469,7 +469,11 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     bool fermerApres = true;
     m_annulation = false;
     m_telechargementsEnCours = true;
-    const auto finTelechargements = qScopeGuard([this] { m_telechargementsEnCours = false; });
+    // Une annulation ne vaut que pour ce téléchargement : la recherche suivante doit aboutir.
+    const auto finTelechargements = qScopeGuard([this] {
+        m_telechargementsEnCours = false;
+        m_annulation = false;
+    });
 
     m_NombreFichiersTraites = 0;
     m_NombreFichiersSelectionnes = 0;

@@ -1072,6 +1072,9 @@ private slots:
         QVERIFY(!m_serveur->requetes().contains(QStringLiteral("/fichiers/c.maj")));
         QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("b.maj.partiel")), b.left(1000));
         QVERIFY(!QFile::exists(telechargements() + QStringLiteral("b.maj")));
+        // L'annulation ne pèse pas sur ce qui suit : un fichier se télécharge de nouveau.
+        QVERIFY(composant()->TelechargerFichier(lien(), QStringLiteral("LOGICIEL.INI"), QStringLiteral("Download\\LOGICIEL.INI"),
+                                                QStringLiteral("-"), QStringLiteral("-")));
 
         // Rouverte, la fenêtre télécharge de nouveau : b.maj reprend à 1000 octets.
         m_serveur->servirValide(QStringLiteral("/fichiers/b.maj"), b, {"\"v1\"", {}, true, -1, false});
