@@ -1,6 +1,8 @@
 #!/bin/sh
 # Tout pour Windows depuis une Debian 12 (root) : préfixe des bibliothèques (construit ou repris du
 # cache), projet compilé avec mingw-w64, dossier portable dist/, puis tous les tests sous Wine.
+#   ONDREL_CLE_PUBLIQUE_1=RW... [ONDREL_CLE_PUBLIQUE_2=RW...] construire.sh : avec la clé de l'éditeur ;
+#   sans elle, construction de démonstration (dist/ondrel-windows-demo.zip).
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$racine"
@@ -10,7 +12,14 @@ export ONDREL_PREFIXE_WINDOWS
 echo "Windows : préfixe $ONDREL_PREFIXE_WINDOWS prêt en $(( $(date +%s) - debut )) s"
 lanceur=""
 command -v ccache >/dev/null && lanceur="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-cmake --preset windows $lanceur
+# Sans clé de l'éditeur (ONDREL_CLE_PUBLIQUE_1, la ligne base64 de son fichier .pub), c'est une
+# construction de démonstration, demandée comme telle : son paquet le dit dans son nom.
+if [ -n "${ONDREL_CLE_PUBLIQUE_1:-}" ]; then
+  cles="-DONDREL_CLE_PUBLIQUE_1=$ONDREL_CLE_PUBLIQUE_1 -DONDREL_CLE_PUBLIQUE_2=${ONDREL_CLE_PUBLIQUE_2:-} -DONDREL_DEMO=OFF"
+else
+  cles="-DONDREL_DEMO=ON"
+fi
+cmake --preset windows $lanceur $cles
 cmake --build --preset windows
 sh outils/windows/paquet.sh "$racine/build-windows"
 # Le préfixe Wine est créé une fois, avant que les tests ne le partagent, avec le dossier des polices

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Vérification sans surveillance de la démonstration Windows, sous Wine et Xvfb, avec le module
-# d'affichage « windows » de Qt : le dossier portable dist/ondrel-windows est copié dans
+# d'affichage « windows » de Qt : le dossier portable dist/ondrel-windows-demo (construction de
+# démonstration, celle de construire.sh sans clé de l'éditeur ; à défaut dist/ondrel-windows) est copié dans
 # dist/demo-windows, lanceur.exe y démarre, « Démarrer » est cliqué, le serveur de substitution
 # doit répondre sur 127.0.0.1:8082 (et le serveur d'impression retardé sur 8081), « Quitter » est
 # cliqué, puis plus aucun de nos processus (lanceur, cmd, conhost, serveur_substitution) ne doit

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Dossier portable pour Windows : dist/ondrel-windows/ et dist/ondrel-windows.zip, avec lanceur.exe,
+# Dossier portable pour Windows : dist/ondrel-windows/ et dist/ondrel-windows.zip (construction avec la
+# clé et le certificat de l'éditeur) ou dist/ondrel-windows-demo/ et son zip (démonstration), avec lanceur.exe,
 # les DLL qu'il importe (Qt, mingw-w64, libcurl, libzip, libjpeg, zlib), les modules de Qt, la
 # traduction française de Qt et le dossier de l'application de démonstration. Échoue si une DLL
 # importée par un fichier du dossier n'y est pas et n'est pas une DLL du système Windows.
@@ -19,12 +20,45 @@ racine=$(cd "$(dirname "$0")/../.." && pwd)
 prefixe=${ONDREL_PREFIXE_WINDOWS:?préfixe Windows non donné (outils/windows/prefixe.sh --chemin)}
 build=${1:-$racine/build-windows}
 dist="$racine/dist"
-dossier="$dist/ondrel-windows"
+# Un paquet n'est fait que d'une construction qui porte la clé de l'éditeur, ou d'une construction de
+# démonstration demandée comme telle, dont le nom du paquet dit qu'elle en est une.
+cache="$build/CMakeCache.txt"
+[ -f "$cache" ] || { echo "paquet Windows : $cache absent, construisez d'abord (cmake --preset windows ...)" >&2; exit 1; }
+reglage() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+demo=$(reglage ONDREL_DEMO)
+case "$demo" in
+  ON|1|TRUE|YES|on|true|yes) nom=ondrel-windows-demo ;;
+  *)
+    if [ -z "$(reglage ONDREL_CLE_PUBLIQUE_1)$(reglage ONDREL_CLE_PUBLIQUE_2)" ]; then
+      echo "paquet Windows : la construction $build ne porte aucune clé de l'éditeur des mises à jour." >&2
+      echo "  Construisez avec sa clé publique : cmake --preset windows -DONDREL_CLE_PUBLIQUE_1=RW..." >&2
+      echo "  ou demandez une construction de démonstration : cmake --preset windows -DONDREL_DEMO=ON" >&2
+      exit 1
+    fi
+    nom=ondrel-windows ;;
+esac
+# Signature : le certificat de l'éditeur, ou celui de la démonstration, que le nom du paquet dit aussi.
+certificat=${ONDREL_CERTIFICAT_EDITEUR:-}
+cle=${ONDREL_CLE_EDITEUR:-}
+autorites=${ONDREL_AC_EDITEUR:-/etc/ssl/certs/ca-certificates.crt}
+certificat_demo=""
+if [ -z "$certificat" ] && [ -z "$cle" ]; then
+  certificat_demo="$build/certificat-demo"
+  certificat="$certificat_demo/certificat.pem"
+  cle="$certificat_demo/cle.pem"
+  autorites=$certificat
+  nom=ondrel-windows-demo
+elif [ -z "$certificat" ] || [ -z "$cle" ]; then
+  echo "paquet Windows : ONDREL_CERTIFICAT_EDITEUR et ONDREL_CLE_EDITEUR vont ensemble" >&2
+  exit 1
+fi
+dossier="$dist/$nom"
 gcc_posix=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 # Où les DLL à livrer sont cherchées, dans cet ordre.
 origines="$prefixe/bin $gcc_posix /usr/x86_64-w64-mingw32/lib"
 
-rm -rf "$dossier" "$dist/ondrel-windows.zip" "$dist/ondrel-windows-demo.zip"
+# Un paquet de l'autre sorte, d'une construction précédente, ne doit pas rester à côté pour être pris pour lui.
+rm -rf "$dist/ondrel-windows" "$dist/ondrel-windows.zip" "$dist/ondrel-windows-demo" "$dist/ondrel-windows-demo.zip"
 mkdir -p "$dossier/platforms" "$dossier/styles" "$dossier/translations"
 cp -r "$racine/examples/application/." "$dossier/"
 # Variante Windows : scripts cmd et serveur de substitution (pas d'Apache pour Windows ici).
@@ -88,27 +122,14 @@ avant=$(du -sb "$dossier" | cut -f1)
 find "$dossier" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 echo "paquet Windows : symboles ôtés, dossier de $avant à $(du -sb "$dossier" | cut -f1) octets"
 
-# Signature : le certificat de l'éditeur, ou celui de la démonstration.
-certificat=${ONDREL_CERTIFICAT_EDITEUR:-}
-cle=${ONDREL_CLE_EDITEUR:-}
-autorites=${ONDREL_AC_EDITEUR:-/etc/ssl/certs/ca-certificates.crt}
-nom_zip=ondrel-windows.zip
-if [ -z "$certificat" ] && [ -z "$cle" ]; then
-  demo="$build/certificat-demo"
-  certificat="$demo/certificat.pem"
-  cle="$demo/cle.pem"
-  autorites=$certificat
-  nom_zip=ondrel-windows-demo.zip
+if [ -n "$certificat_demo" ]; then
   if [ ! -f "$certificat" ] || [ ! -f "$cle" ]; then
-    mkdir -p "$demo"
+    mkdir -p "$certificat_demo"
     openssl req -x509 -newkey rsa:3072 -sha256 -nodes -days 3650 -subj "/CN=Ondrel/O=Ondrel" \
       -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
       -keyout "$cle" -out "$certificat" 2>/dev/null
   fi
-  echo "paquet Windows : certificat de DÉMONSTRATION (fait ici, reconnu par personne) : $nom_zip"
-elif [ -z "$certificat" ] || [ -z "$cle" ]; then
-  echo "paquet Windows : ONDREL_CERTIFICAT_EDITEUR et ONDREL_CLE_EDITEUR vont ensemble" >&2
-  exit 1
+  echo "paquet Windows : certificat de DÉMONSTRATION (fait ici, reconnu par personne) : $nom.zip"
 fi
 # L'éditeur que Windows montre (le nom commun du certificat) est celui de la fiche de version.
 valeur_version() { sed -n "s/^#define ONDREL_VERSION_$1 \"\(.*\)\"\$/\1/p" "$build/resources/version/VersionOndrel.h"; }
@@ -149,5 +170,5 @@ fi
 rm -f "$altere"
 echo "paquet Windows : signés et vérifiés (SHA-256$( [ -n "${ONDREL_HORODATAGE:-}" ] && echo ", horodatés")) : $signes ; un octet changé est refusé"
 
-(cd "$dist" && zip -qr "$nom_zip" ondrel-windows)
-echo "paquet Windows : $dossier et $dist/$nom_zip ($(stat -c %s "$dist/$nom_zip") octets, $(find "$dossier" -type f | wc -l) fichiers)"
+(cd "$dist" && zip -qr "$nom.zip" "$nom")
+echo "paquet Windows : $dossier et $dist/$nom.zip ($(stat -c %s "$dist/$nom.zip") octets, $(find "$dossier" -type f | wc -l) fichiers)"

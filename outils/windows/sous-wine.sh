@@ -1,6 +1,8 @@
 # Réglages et fonctions communs aux vérifications du dossier portable sous Wine et Xvfb (demo.sh,
 # mise-a-jour-lanceur.sh), lus par « . » une fois `racine` posée.
-portable="$racine/dist/ondrel-windows"
+# Dossier portable : celui de la démonstration (construire.sh sans clé de l'éditeur), sinon celui de l'éditeur.
+portable="$racine/dist/ondrel-windows-demo"
+[ -d "$portable" ] || portable="$racine/dist/ondrel-windows"
 export WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-ondrel}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

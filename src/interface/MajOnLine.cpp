@@ -129,6 +129,8 @@ bool TMajOnLine::RetirerDejaTelecharges() { return m_service.retirerDejaTelechar
 
 bool TMajOnLine::DejaTelecharge(const TUnEnregistrement& entree) const { return m_service.dejaTelecharge(entree); }
 
+void TMajOnLine::AnnulerTelechargement() { m_service.annulerTelechargement(); }
+
 bool TMajOnLine::TelechargerMisesAJour()
 {
     Form_Download();

@@ -72,6 +72,8 @@ public:
     bool DejaTelecharge(const TUnEnregistrement& entree) const;
 
     bool TelechargerMisesAJour();
+    // Fenêtre de mise à jour fermée : un téléchargement en cours s'arrête.
+    void AnnulerTelechargement();
 
     void AfficherHistorique();
     void CocherTout();

@@ -94,6 +94,12 @@ void TForm_Download::ListView_FichiersAChargerClick()
     MajOnLine->CompterSelection(0);
 }
 
+void TForm_Download::reject()
+{
+    MajOnLine->AnnulerTelechargement();
+    QDialog::reject();
+}
+
 void TForm_Download::Button_FermerClick()
 {
     ui->Button_RechercheMiseAJour->setText(QStringLiteral("Vérifier..."));

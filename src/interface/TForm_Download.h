@@ -58,6 +58,9 @@ public:
     void entreeMontree(int position) override;
     QString emplacementInstallationComplete(const QString& nomDuFichier) override;
 
+    // « Fermer », Échap ou la case de fermeture : un téléchargement en cours s'arrête aussi.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;

@@ -1,5 +1,7 @@
 #include "CheminDansDossier.h"
 
+#include "NomDeFichierSimple.h"
+
 #include <QRegularExpression>
 
 namespace noyau {
@@ -18,8 +20,8 @@ bool resteDansLeDossier(const QString& relatif, bool dossierLuiMeme)
                 return false;
             continue;
         }
-        // « .. » suivi de blancs ou de points redevient « .. » sous Windows.
-        if (composante.endsWith(u'.') || composante.endsWith(u' '))
+        // « .. » suivi de blancs ou de points redevient « .. » sous Windows ; « NUL » y est un périphérique.
+        if (!refusComposanteWindows(composante).isEmpty())
             return false;
         ++profondeur;
     }

@@ -8,7 +8,8 @@ namespace noyau {
 
 // Vrai si `relatif`, joint tel quel au bout d'un dossier, désigne un élément de ce dossier
 // (ou le dossier lui-même quand `dossierLuiMeme` le permet) : ni lecteur ni flux (« : »), pas de
-// « .. » qui remonte au-dessus, pas de composante que Windows raccourcirait (points ou blancs finaux).
+// « .. » qui remonte au-dessus, pas de composante que Windows lirait autrement (points ou blancs
+// finaux, caractère interdit, nom de périphérique : voir refusComposanteWindows).
 // « \ » et « / » séparent les composantes ; les séparateurs doublés ou en tête ne comptent pas.
 bool resteDansLeDossier(const QString& relatif, bool dossierLuiMeme);
 

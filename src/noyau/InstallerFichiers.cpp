@@ -1,6 +1,8 @@
 #include "InstallerFichiers.h"
 
+#include "ArchiveMiseAJour.h"
 #include "CheminDansDossier.h"
+#include "DossierReel.h"
 #include "EnregistrerRapport.h"
 #include "Erreur.h"
 #include "Fichiers.h"
@@ -69,6 +71,8 @@ public:
             return refuserLaDestination(nom, m_A + destination + QLatin1Char('\\') + nom);
 
         const QString dossierDestination = m_A + destination;
+        if (!resteDansLeDossierReel(m_A, dossierDestination))
+            return refuser(nom, refusParUnLien(dossierDestination));
         if (!dossierExiste(dossierDestination) && !creerDossier(dossierDestination)) {
             const QString texte = QStringLiteral("Impossible de créer le dossier \"") + dossierDestination + QStringLiteral("\".");
             ajouter(texte);
@@ -105,10 +109,19 @@ public:
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
                 return refuserLaDestination(nom, cible);
+            if (!parentDansLeDossierReel(m_A, cible))
+                return refuser(nom, refusParUnLien(cible));
             const bool archive = cible.contains(QLatin1String(".zip"));
             // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
             if (reprise)
                 effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
+            // Noms, liens et taille de l'archive sont examinés avant d'en extraire quoi que ce soit.
+            const QString refusArchive =
+                archive ? refusArchiveDeMiseAJour(telecharge, m_A, dossierDestination,
+                                                  liste.lire(nom, QLatin1String(CleTailleDecompresseeMax), QString()))
+                        : QString();
+            if (!refusArchive.isEmpty())
+                return refuser(nom, refusArchive);
             if (archive) {
                 bonne = decompresser(telecharge, dossierDestination, raison);
             } else {

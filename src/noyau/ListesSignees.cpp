@@ -50,10 +50,10 @@ QString ecartALaPublication(const QString& chemin, const ListePubliee& publiee, 
 
 }  // namespace
 
-QString verifierSignatureDe(const QString& chemin, const QString& nom)
+QString verifierSignatureDe(const QString& chemin, const QString& nom, const QStringList& cles)
 {
     QString commentaire;
-    const QString raison = verifierSignature(chemin, clesDeConfiance(), &commentaire);
+    const QString raison = verifierSignature(chemin, cles, &commentaire);
     if (!raison.isEmpty())
         return raison;
     // Le nom est un mot entier du commentaire, seul ou précédé de « file: » (commentaire par défaut de
@@ -146,7 +146,7 @@ QString refusDesListesSignees(const QString& dossierTelechargement, const QStrin
                    .arg(texteCourt(nomDescription)) +
                Rien;
     const QString cheminDescription = dossierTelechargement + nomDescription;
-    const QString raisonDescription = verifierSignatureDe(cheminDescription, nomDescription);
+    const QString raisonDescription = verifierSignatureDe(cheminDescription, nomDescription, clesDeConfiance());
     if (!raisonDescription.isEmpty())
         return QStringLiteral("La mise à jour est refusée : le fichier de description \"%1\" n'a pas de signature valide de l'éditeur "
                               "(%2). ")
@@ -158,7 +158,7 @@ QString refusDesListesSignees(const QString& dossierTelechargement, const QStrin
         // Sans liste des dossiers, il n'y a pas d'opération sur les dossiers à croire.
         if (nom == QLatin1String("DOSSIERS.INI") && !fichierExiste(liste))
             continue;
-        const QString raison = verifierSignatureDe(liste, nom);
+        const QString raison = verifierSignatureDe(liste, nom, clesDeConfiance());
         if (!raison.isEmpty())
             return QStringLiteral("La mise à jour est refusée : la liste \"%1\" n'a pas de signature valide de l'éditeur (%2). ")
                        .arg(nom, raison) +

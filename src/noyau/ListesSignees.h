@@ -16,7 +16,7 @@ namespace noyau {
 // Vérifie la signature de `chemin` par une clé de confiance, et que son commentaire de confiance
 // nomme `nom` (celui que l'outil de publication écrit : « Ondrel VERSION NOM signé le ... ») : un
 // fichier signé ne peut servir sous le nom d'un autre. Vide si tout va ; sinon la raison.
-QString verifierSignatureDe(const QString& chemin, const QString& nom);
+QString verifierSignatureDe(const QString& chemin, const QString& nom, const QStringList& cles);
 
 // Ce que l'enregistrement de publication dit des listes reçues.
 struct ControlePublication {

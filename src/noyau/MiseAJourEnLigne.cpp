@@ -1,5 +1,7 @@
 #include "MiseAJourEnLigne.h"
 
+#include "AnnulationTelechargement.h"
+#include "CleDeDemonstration.h"
 #include "ComparaisonVersions.h"
 #include "DescriptionsMiseAJour.h"
 #include "Erreur.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <algorithm>
@@ -178,8 +181,12 @@ bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, 
 // DOSSIERS.INI, fichier du logiciel) : il vient d'arriver et n'est lu qu'après un retour vrai d'ici.
 bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString& chemin)
 {
+    // La clé de démonstration ne vaut que pour un serveur local : ailleurs, le fichier est refusé.
+    QString refus;
+    const QStringList cles = clesPourLeServeur(adresse, clesDeConfiance(), &refus);
+    const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
     // Sans taille annoncée, il reste petit.
-    if (clesDeConfiance().isEmpty() || m_sansSignature)
+    if (refus.isEmpty() && (cles.isEmpty() || m_sansSignature))
         return transferer(adresse, chemin, Description, QString(), TailleMaximaleDescription);
 
     // Avec une clé de l'éditeur, le fichier et sa signature arrivent sous un nom d'attente et ne
@@ -189,16 +196,16 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
         QFile::remove(resoudre(attente));
         QFile::remove(resoudre(attente + Signature));
     };
-    if (!transferer(adresse, attente, Description, QString(), TailleMaximaleDescription)) {
-        effacerAttente();
-        return false;
+    if (refus.isEmpty()) {
+        if (!transferer(adresse, attente, Description, QString(), TailleMaximaleDescription)) {
+            effacerAttente();
+            return false;
+        }
+        if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
+            refus = QStringLiteral("signature absente (%1)").arg(m_raison);
+        else
+            refus = verifierSignatureDe(attente, nom, cles);
     }
-    const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
-    QString refus;
-    if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
-        refus = QStringLiteral("signature absente (%1)").arg(m_raison);
-    else
-        refus = verifierSignatureDe(attente, nom);
     if (refus.isEmpty() && !(remplacer(attente + Signature, chemin + Signature) && remplacer(attente, chemin)))
         refus = QStringLiteral("impossible de remplacer la copie locale");
     effacerAttente();
@@ -217,6 +224,7 @@ bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin,
 {
     const TelechargementHttp::Progression progression = [this](qint64 recus, qint64) { progressionTelechargement(recus); };
     if (!m_echeance) {
+        m_ActionTelechargement.definirAnnulation(&m_annulation);
         const bool reussi = m_ActionTelechargement.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
         m_raison = m_ActionTelechargement.raison();
         return reussi;
@@ -231,6 +239,7 @@ bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin,
     TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
     delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
     TelechargementHttp action(delais);
+    action.definirAnnulation(&m_annulation);
     const bool reussi = action.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
     m_raison = action.raison();
     return reussi;
@@ -554,10 +563,23 @@ qint64 MiseAJourEnLigne::compterSelection(int mode)
 // ---------------------------------------------------------------------------
 // Téléchargement des mises à jour choisies
 
+void MiseAJourEnLigne::annulerTelechargement()
+{
+    if (m_telechargementsEnCours)
+        m_annulation = true;
+}
+
 MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour()
 {
     ResultatTelechargement resultat;
     bool fermerApres = true;
+    m_annulation = false;
+    m_telechargementsEnCours = true;
+    // Une annulation ne vaut que pour ce téléchargement : la recherche suivante doit aboutir.
+    const auto finTelechargements = qScopeGuard([this] {
+        m_telechargementsEnCours = false;
+        m_annulation = false;
+    });
 
     m_NombreFichiersTraites = 0;
     m_NombreFichiersSelectionnes = 0;
@@ -652,7 +674,10 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
         // Rien n'attend le prochain démarrage : ce qui est arrivé reste pour un nouvel essai.
         if (!marqueurRecu.isEmpty())
             QFile::remove(resoudre(dossier + marqueurRecu + Attente));
-        montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
+        if (m_annulation)
+            montrerInformation(messageTelechargementAnnule());
+        else
+            montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
         return restaurer();
     }
     m_NombreFichiersTraites = m_NombreFichiersSelectionnes;

@@ -105,6 +105,9 @@ public:
     qint64 compterSelection(int mode);
 
     ResultatTelechargement telechargerMisesAJour();
+    // Fenêtre fermée pendant telechargerMisesAJour : le fichier en cours s'arrête (sa partie reçue est
+    // gardée pour une reprise quand le serveur le permet), les suivants ne sont pas demandés.
+    void annulerTelechargement();
     // Octets reçus du fichier en cours.
     void progressionTelechargement(qint64 recus);
 
@@ -136,6 +139,8 @@ private:
     bool m_sansSignature = false;  // fichier de description qui n'a pas à être signé (fichier du logiciel)
     QString m_refusSignature;      // message du premier fichier refusé pour sa signature
     bool m_nonSigneNote = false;   // l'historique a déjà dit que les listes ne sont pas signées
+    bool m_telechargementsEnCours = false;
+    bool m_annulation = false;
 
     HistoriqueTelechargements m_historique;
     bool m_historiqueLu = false;

@@ -6,9 +6,15 @@
 
 namespace noyau {
 
-// Vrai pour un nom simple : ni vide, ni « . » ou « .. », sans séparateur de dossier, lecteur,
-// caractère de contrôle ni caractère interdit par Windows, sans blanc ni point final, pas un nom
-// réservé de périphérique (CON, NUL, COM1...), 255 caractères au plus.
+// Vrai pour un nom simple : ni vide, ni « . » ou « .. », sans séparateur de dossier, 255 caractères
+// au plus, et que Windows lit tel qu'il est écrit (voir refusComposanteWindows).
 bool estNomDeFichierSimple(const QString& nom);
+
+// Pourquoi Windows lirait autrement cette composante d'un chemin (ni vide, ni « . » ou « .. ») :
+// caractère de contrôle ou interdit (« : » désignerait un lecteur ou un flux de données), blanc ou
+// point final (Windows les ôte), nom de périphérique (CON, PRN, AUX, NUL, COM0 à COM9, LPT0 à LPT9,
+// COM¹ à COM³, LPT¹ à LPT³, CONIN$, CONOUT$), avec ou sans extension, une fois ôtés les blancs qui
+// l'entourent, comme le fait Windows. Vide si elle est lue telle quelle.
+QString refusComposanteWindows(const QString& composante);
 
 }  // namespace noyau

@@ -14,6 +14,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -79,6 +80,8 @@ struct Transfert {
     QElapsedTimer depuisSignal;
     QString raison;  // arrêt décidé par un rappel
     std::exception_ptr exception;
+    const bool* annulation = nullptr;
+    bool annule = false;  // arrêt demandé par l'utilisateur
 
     qint64 obtenus() const { return deja + recus; }
 
@@ -199,6 +202,13 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
 int progresser(void* contexte, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto& t = *static_cast<Transfert*>(contexte);
+    // libcurl rappelle au moins une fois par seconde, même sans octet reçu : l'annulation est vue vite.
+    if (t.annulation && *t.annulation) {
+        t.annule = true;
+        return 1;
+    }
+    if (!*t.progression)
+        return 0;
     // Sur un vrai réseau, libcurl rappelle à chaque paquet reçu : on espace les appels. Pendant une
     // reprise, rien avant de savoir si la réponse prolonge le fichier ou le recommence.
     if ((t.depuisSignal.isValid() && t.depuisSignal.elapsed() < t.intervalleMs) || (!t.debut && t.deja > 0))
@@ -213,7 +223,7 @@ int progresser(void* contexte, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
-QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const TelechargementHttp::Delais& delais)
+QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const TelechargementHttp::Delais& delais, qint64 totalMs)
 {
     switch (code) {
     case CURLE_HTTP_RETURNED_ERROR: {
@@ -236,12 +246,20 @@ QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const Telechar
         curl_off_t duree = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connexion);
         curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &duree);
-        if (delais.totalMs > 0 && duree >= curl_off_t(delais.totalMs) * 1000)
-            return QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de %1 s")
-                .arg(QLocale(QLocale::French).toString(delais.totalMs / 1000.0));
+        const QString delaiTotal = QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de %1 s")
+                                       .arg(QLocale(QLocale::French).toString(double(totalMs) / 1000.0));
+        if (totalMs > 0 && duree >= curl_off_t(totalMs) * 1000)
+            return delaiTotal;
         if (connexion == 0)
             return QStringLiteral("le serveur ne répond pas (délai de connexion dépassé)");
-        return QStringLiteral("transfert bloqué (moins d'un octet par seconde pendant %1 s)")
+        // La durée notée par libcurl peut s'arrêter un peu avant sa limite totale ; le débit trop
+        // faible, lui, ne se constate qu'après tout le temps de blocage.
+        if (totalMs > 0 && duree < curl_off_t(delais.blocageSecondes) * 1000000)
+            return delaiTotal;
+        if (delais.vitesseMinimale <= 1)
+            return QStringLiteral("transfert bloqué (moins d'un octet par seconde pendant %1 s)").arg(delais.blocageSecondes);
+        return QStringLiteral("transfert trop lent (moins de %1 octets par seconde pendant %2 s)")
+            .arg(delais.vitesseMinimale)
             .arg(delais.blocageSecondes);
     }
     case CURLE_PARTIAL_FILE:
@@ -252,6 +270,18 @@ QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const Telechar
         return QStringLiteral("échec du téléchargement (%1)")
             .arg(QString::fromUtf8(*detail ? detail : curl_easy_strerror(code)));
     }
+}
+
+// Durée totale permise (0 : sans limite) : totalMs, bornée pour un fichier de taille connue par une
+// durée proportionnelle à sa taille. Au plus 2^31 - 1 ms : le type long de libcurl sous Windows.
+qint64 dureeTotale(const TelechargementHttp::Delais& delais, qint64 taille)
+{
+    qint64 total = delais.totalMs;
+    if (taille >= 0 && delais.dureeDeBaseMs > 0 && delais.debitMoyenMinimal > 0) {
+        const qint64 proportionnelle = delais.dureeDeBaseMs + std::min<qint64>(taille, qint64(1) << 40) * 1000 / delais.debitMoyenMinimal;
+        total = total > 0 ? std::min(total, proportionnelle) : proportionnelle;
+    }
+    return std::min<qint64>(total, 0x7fffffff);
 }
 
 }  // namespace
@@ -271,6 +301,7 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
                                      const Progression& progression, qint64 tailleMaximale)
 {
     m_raison.clear();
+    m_annule = false;
     const auto echec = [this](const QString& raison) {
         m_raison = raison;
         return false;
@@ -302,6 +333,11 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         t.empreinte = Empreinte::sha256();
     t.progression = &progression;
     t.intervalleMs = m_delais.intervalleProgressionMs;
+    t.annulation = m_annulation;
+    if (m_annulation && *m_annulation) {
+        m_annule = true;
+        return echec(QStringLiteral("téléchargement annulé"));
+    }
 
     // Un fichier partiel ne se reprend que pour la même adresse, avec son validateur, et s'il
     // n'atteint pas déjà la taille permise ; sinon il est oublié.
@@ -348,15 +384,16 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, RedirectionsMax);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_delais.connexionMs));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, m_delais.vitesseMinimale)));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_delais.blocageSecondes));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_delais.totalMs));
+    const qint64 totalMs = dureeTotale(m_delais, t.tailleAttendue ? *t.tailleAttendue : tailleMaximale);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(totalMs));
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, TailleTampon);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &lireEnTete);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recevoir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    if (progression) {
+    if (progression || m_annulation) {
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progresser);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -390,7 +427,7 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
                                  code == CURLE_OPERATION_TIMEDOUT || code == CURLE_GOT_NOTHING ||
                                  code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
         const QByteArray valideur = t.debut ? t.valideur : valideurReprise;
-        const bool garde = panneReseau && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 &&
+        const bool garde = (panneReseau || t.annule) && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 &&
                            t.fichier.fermer() && ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n');
         if (!garde) {
             oublierPartiel();
@@ -398,7 +435,10 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
             if (code == CURLE_HTTP_RETURNED_ERROR && statut == 416 && !valideurReprise.isEmpty())
                 return telecharger(adresse, cheminLocal, tailleAttendue, sha256Attendu, progression, tailleMaximale);
         }
-        return echec(t.raison.isEmpty() ? raisonCurl(c, code, detail, m_delais) : t.raison);
+        m_annule = t.annule;
+        if (t.annule)
+            return echec(QStringLiteral("téléchargement annulé"));
+        return echec(t.raison.isEmpty() ? raisonCurl(c, code, detail, m_delais, totalMs) : t.raison);
     }
     if (statut < 200 || statut >= 300) {
         oublierPartiel();

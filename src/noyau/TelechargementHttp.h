@@ -9,13 +9,18 @@ namespace noyau {
 
 class TelechargementHttp {
 public:
-    // Réglages de temps. Le téléchargement ne peut être annulé : les deux limites l'empêchent
-    // de durer sans fin.
+    // Réglages de temps : un serveur qui envoie goutte à goutte ne peut faire durer un
+    // téléchargement sans fin.
     struct Delais {
         int connexionMs = 20000;   // établissement de la connexion
-        int blocageSecondes = 60;  // moins d'un octet par seconde pendant ce temps : échec
+        int blocageSecondes = 30;  // moins de vitesseMinimale octets par seconde pendant ce temps : échec
         int intervalleProgressionMs = 50;  // au plus un appel de progression par intervalle
         int totalMs = 0;  // durée totale maximale d'une requête, 0 : sans limite
+        int vitesseMinimale = 1024;  // octets par seconde
+        // Fichier de taille connue (taille attendue, sinon taille maximale) : durée totale bornée à
+        // dureeDeBaseMs + taille / debitMoyenMinimal, même sans totalMs. 0 : pas de cette borne.
+        int dureeDeBaseMs = 120000;
+        int debitMoyenMinimal = 2048;  // octets par seconde
     };
 
     // Octets du fichier obtenus jusqu'ici (y compris ceux d'une reprise), taille du fichier entier
@@ -49,9 +54,17 @@ public:
     // Raison du dernier échec, en français ; vide après une réussite.
     QString raison() const;
 
+    // Tant que `*demande` est vrai, un téléchargement en cours s'arrête (en gardant le fichier partiel
+    // d'une reprise possible) et le suivant échoue aussitôt ; nullptr : aucune annulation.
+    void definirAnnulation(const bool* demande) { m_annulation = demande; }
+    // Vrai si le dernier échec vient d'une annulation.
+    bool annule() const { return m_annule; }
+
 private:
     Delais m_delais;
     QString m_raison;
+    const bool* m_annulation = nullptr;
+    bool m_annule = false;
 };
 
 }  // namespace noyau

@@ -1,6 +1,7 @@
 #include "TraiterDossiers.h"
 
 #include "CheminDansDossier.h"
+#include "DossierReel.h"
 #include "EnregistrerRapport.h"
 #include "Fichiers.h"
 #include "NomDeFichierSimple.h"
@@ -87,11 +88,17 @@ private:
             refuse = e.operation == QLatin1String("2") ? e.cibleFichier : e.cibleDossier;
         else if (e.operation == QLatin1String("3") && !resteDansLeDossier(e.chemin + QLatin1Char('\\') + e.nouveauNom, false))
             refuse = e.nouveauChemin;
+        // Le dossier où l'on opère ne doit pas être, par un lien ou une jonction, hors de l'application ;
+        // l'élément visé, lui, peut être un lien : c'est le lien qui est supprimé ou renommé.
+        const bool parUnLien = refuse.isEmpty() && !parentDansLeDossierReel(dossierApplication(), e.cibleDossier);
+        if (parUnLien)
+            refuse = e.operation == QLatin1String("2") ? e.cibleFichier : e.cibleDossier;
         if (refuse.isEmpty())
             return true;
         m_reussie = false;
         const QString texte = QStringLiteral("L'opération sur \"") + refuse +
-                              QStringLiteral("\" est refusée : ce nom ou ce chemin sort du dossier de l'application!");
+                              (parUnLien ? QStringLiteral("\" est refusée : ce chemin passe par un lien qui mène hors du dossier de l'application!")
+                                         : QStringLiteral("\" est refusée : ce nom ou ce chemin sort du dossier de l'application!"));
         erreur(texte);
         ajouter(QStringLiteral("-> ") + texte);
         return false;

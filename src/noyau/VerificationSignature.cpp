@@ -105,7 +105,8 @@ bool ed25519Valide(const QByteArray& cle, const QByteArray& signature, const QBy
 QStringList clesPubliquesConstruites()
 {
     QStringList cles;
-    for (const char* cle : {ONDREL_CLE_PUBLIQUE_1, ONDREL_CLE_PUBLIQUE_2})
+    // La clé de démonstration n'est intégrée que dans une construction de démonstration demandée comme telle.
+    for (const char* cle : {ONDREL_CLE_PUBLIQUE_1, ONDREL_CLE_PUBLIQUE_2, ONDREL_DEMO_INTEGREE ? ONDREL_CLE_DEMO : ""})
         if (*cle)
             cles.append(QString::fromLatin1(cle));
     return cles;

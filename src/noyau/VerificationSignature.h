@@ -9,7 +9,8 @@
 namespace noyau {
 
 // Clés publiques de l'éditeur intégrées à la construction (texte base64 d'une clé minisign),
-// sans les réglages vides : une liste vide veut dire qu'aucune clé n'est intégrée.
+// sans les réglages vides, puis la clé de démonstration si la construction l'intègre : une liste vide
+// veut dire qu'aucune clé n'est intégrée.
 QStringList clesPubliquesConstruites();
 
 // Clés de confiance en vigueur : celles de la construction, sauf si un test en a choisi d'autres

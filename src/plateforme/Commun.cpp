@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace fs = std::filesystem;
+
 namespace plateforme {
 
 namespace {
@@ -150,5 +152,27 @@ Shell& shell()
 }
 
 void installerShell(Shell* service) { shellEnPlace = service; }
+
+fs::path cheminReel(std::string_view chemin)
+{
+    std::error_code erreur;
+    fs::path partie = fs::absolute(resoudre(chemin), erreur).lexically_normal();
+    if (erreur)
+        return {};
+    if (partie.filename().empty())
+        partie = partie.parent_path();
+    fs::path reste;
+    // Un lien cassé existe (symlink_status) : cheminFinal le refuse, on ne remonte pas au-dessus.
+    while (!fs::exists(fs::symlink_status(partie, erreur))) {
+        if (partie == partie.root_path() || partie.empty())
+            return {};
+        reste = reste.empty() ? partie.filename() : partie.filename() / reste;
+        partie = partie.parent_path();
+    }
+    const fs::path final = cheminFinal(partie);
+    if (final.empty())
+        return {};
+    return reste.empty() ? final : final / reste;
+}
 
 }  // namespace plateforme

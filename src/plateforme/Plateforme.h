@@ -59,6 +59,14 @@ bool changerAttributs(std::string_view chemin, std::uint32_t attributs);
 // (« suppression rapide »), un disque fixe garde ses écritures en cache. Vrai si réussi.
 bool ajouterDurablement(const std::filesystem::path& fichier, std::string_view octets);
 
+// Chemin final d'un élément qui existe (lien symbolique ou jonction compris), tous ses liens suivis ;
+// vide s'il n'existe pas ou si un lien ne mène nulle part.
+std::filesystem::path cheminFinal(const std::filesystem::path& existant);
+
+// Chemin réel de `chemin` (joint à la manière de Windows, résolu comme par resoudre) : sa plus longue
+// partie existante passée par cheminFinal, puis le reste tel quel ; vide si cette partie ne se suit pas.
+std::filesystem::path cheminReel(std::string_view chemin);
+
 // Chemin complet de l'exécutable du programme.
 std::filesystem::path cheminExecutable();
 

@@ -14,6 +14,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -83,6 +84,16 @@ std::uint32_t attributsReels(const fs::path& reel)
     if (nom.size() > 1 && nom[0] == '.' && nom != "..")
         a |= AttributCache;
     return a;
+}
+
+fs::path cheminFinal(const fs::path& existant)
+{
+    char* reel = ::realpath(existant.c_str(), nullptr);
+    if (!reel)
+        return {};
+    fs::path final(reel);
+    std::free(reel);
+    return final;
 }
 
 fs::path resoudre(std::string_view chemin)

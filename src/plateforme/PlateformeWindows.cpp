@@ -146,6 +146,32 @@ bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
     return ::SetFileAttributesW(systeme.c_str(), nouveaux) != 0;
 }
 
+fs::path cheminFinal(const fs::path& existant)
+{
+    // Sans FILE_FLAG_OPEN_REPARSE_POINT, l'ouverture suit liens symboliques et jonctions ;
+    // FILE_FLAG_BACKUP_SEMANTICS permet d'ouvrir un dossier.
+    const HANDLE poignee = ::CreateFileW(existant.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (poignee == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD longueur = ::GetFinalPathNameByHandleW(poignee, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+    if (longueur >= final.size()) {
+        final.resize(longueur + 1);
+        longueur = ::GetFinalPathNameByHandleW(poignee, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+    }
+    ::CloseHandle(poignee);
+    if (longueur == 0 || longueur >= final.size())
+        return {};
+    final.resize(longueur);
+    // « \\?\C:\... » et « \\?\UNC\serveur\... » : la forme habituelle.
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        final = L"\\\\" + final.substr(8);
+    else if (final.rfind(L"\\\\?\\", 0) == 0)
+        final = final.substr(4);
+    return fs::path(final);
+}
+
 fs::path cheminExecutable() { return fs::path(versLarge(moduleAnsi(), CP_ACP)); }
 
 std::string lecteurDuProgramme()

@@ -6,6 +6,7 @@
 #include "noyau/Fichiers.h"
 #include "noyau/LecteurDuProgramme.h"
 #include "noyau/Services.h"
+#include "noyau/UnzipFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -97,6 +98,48 @@ QStringList avecA(QStringList textes, const QString& A)
     for (QString& t : textes)
         t.replace(QStringLiteral("%A"), A);
     return textes;
+}
+
+void RapportFactice::afficher()
+{
+    visible = true;
+    ++affichages;
+}
+
+void RapportFactice::masquer() { visible = false; }
+
+void RapportFactice::repeindre()
+{
+    ++repeints;
+    lignesRepeintes << m_lignes.constLast();
+    repeintes = m_lignes;
+}
+
+void RapportFactice::definirTitre(const QString& texte) { m_titre = texte; }
+QString RapportFactice::titre() const { return m_titre; }
+void RapportFactice::definirDetail(const QString& texte) { m_detail = texte; }
+QString RapportFactice::detail() const { return m_detail; }
+void RapportFactice::ajouterLigne(const QString& ligne) { m_lignes << ligne; }
+QStringList RapportFactice::lignes() const { return m_lignes; }
+
+void AttenteFactice::montrer(const QString& element)
+{
+    montres << element;
+    visible = true;
+}
+
+void AttenteFactice::masquer() { visible = false; }
+
+bool extraireReellement(const QString& archive, const QString& destination, QString& raison)
+{
+    noyau::TUnzipFile unzip;
+    unzip.lpszZipFile.SetText(archive);
+    unzip.lpszDestination.SetText(destination);
+    unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
+    unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
+    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
+    raison = unzip.Raison;
+    return reussie;
 }
 
 QString echecCopie(const QString& nom)

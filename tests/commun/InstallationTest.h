@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include "Doublures.h"
+#include "noyau/AttenteSuppression.h"
+#include "noyau/RapportInstallation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,8 +55,45 @@ inline const QString InstallationDetectee = QStringLiteral(
 
 QString echecCopie(const QString& nom);
 
+// Extraction réelle, avec les options de la fenêtre de décompression du tableau de bord.
+bool extraireReellement(const QString& archive, const QString& destination, QString& raison);
+
 // Les lignes d'une décompression, heure comprise (%H).
 QStringList lignesDecompression(bool reussie);
+
+// Compte rendu et attente qui notent ce que les routines leur demandent, sans fenêtre.
+class RapportFactice : public noyau::RapportInstallation {
+public:
+    void afficher() override;
+    void masquer() override;
+    void repeindre() override;
+    void definirTitre(const QString& texte) override;
+    QString titre() const override;
+    void definirDetail(const QString& texte) override;
+    QString detail() const override;
+    void ajouterLigne(const QString& ligne) override;
+    QStringList lignes() const override;
+
+    bool visible = false;
+    int affichages = 0;
+    int repeints = 0;
+    QStringList lignesRepeintes;  // dernière ligne à chaque repeint
+    QStringList repeintes;        // compte rendu au dernier repeint
+
+private:
+    QString m_titre = QStringLiteral("Mise à jour");
+    QString m_detail = QStringLiteral("Mise à jour...");
+    QStringList m_lignes{QString()};
+};
+
+class AttenteFactice : public noyau::AttenteSuppression {
+public:
+    void montrer(const QString& element) override;
+    void masquer() override;
+
+    QStringList montres;
+    bool visible = false;
+};
 
 // Base des tests d'installation : une racine de lecteur temporaire avec le dossier de l'application
 // « app/ » (et son « Download/ ») et, à côté, des éléments que rien ne doit toucher ; doublures des

@@ -87,6 +87,18 @@ struct ServeurHttpTest::Prive {
         std::unique_lock<std::mutex> garde(verrou);
         reveil.wait_for(garde, std::chrono::seconds(60), [this] { return arret; });
     }
+
+    // Annonce la longueur de `octets`, en envoie `envoyes` puis plus rien jusqu'à l'arrêt.
+    void envoyerPuisFiger(httplib::Response& reponse, const std::string& octets, size_t envoyes)
+    {
+        reponse.set_content_provider(octets.size(), "application/octet-stream",
+                                     [this, octets, envoyes](size_t position, size_t, httplib::DataSink& sortie) {
+                                         if (position < envoyes)
+                                             return sortie.write(octets.data() + position, envoyes - position);
+                                         attendreArret();
+                                         return false;
+                                     });
+    }
 };
 
 ServeurHttpTest::ServeurHttpTest() : d(std::make_unique<Prive>())
@@ -157,14 +169,7 @@ void ServeurHttpTest::figerApres(const QString& chemin, const QByteArray& conten
     Prive* prive = d.get();
     d->regler(chemin, [prive, octets = contenu.toStdString(), envoyes = size_t(octets)](const httplib::Request&,
                                                                                          httplib::Response& reponse) {
-        reponse.set_content_provider(
-            octets.size(), "application/octet-stream",
-            [prive, octets, envoyes](size_t position, size_t, httplib::DataSink& sortie) {
-                if (position < envoyes)
-                    return sortie.write(octets.data() + position, envoyes - position);
-                prive->attendreArret();
-                return false;
-            });
+        prive->envoyerPuisFiger(reponse, octets, envoyes);
     });
 }
 
@@ -196,8 +201,9 @@ void ServeurHttpTest::rediriger(const QString& chemin, const QString& cible)
 
 void ServeurHttpTest::servirValide(const QString& chemin, const QByteArray& contenu, const Validation& validation)
 {
-    d->regler(chemin, [octets = contenu.toStdString(), v = validation](const httplib::Request& requete,
-                                                                       httplib::Response& reponse) {
+    Prive* prive = d.get();
+    d->regler(chemin, [prive, octets = contenu.toStdString(), v = validation](const httplib::Request& requete,
+                                                                              httplib::Response& reponse) {
         const std::string etag = v.etag.toStdString();
         const std::string date = v.dateModification.toStdString();
         if (!etag.empty())
@@ -221,6 +227,8 @@ void ServeurHttpTest::servirValide(const QString& chemin, const QByteArray& cont
             // Plage ignorée : le fichier entier, par morceaux pour que cpp-httplib ne le découpe pas.
             reponse.status = 200;
             envoyerParMorceaux(reponse, octets);
+        } else if (v.figer && v.coupure >= 0) {
+            prive->envoyerPuisFiger(reponse, octets, std::min(octets.size(), size_t(v.coupure)));
         } else {
             envoyerEnCoupant(reponse, octets, v.coupure >= 0 ? std::min(octets.size(), size_t(v.coupure)) : octets.size());
         }

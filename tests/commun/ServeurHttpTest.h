@@ -42,12 +42,14 @@ public:
     // Fichier doté d'un validateur (ETag, fort ou « W/... », et/ou Last-Modified). Avec `plages`,
     // « Range: bytes=N- » reçoit la suite (206) si If-Range manque ou vaut le validateur, et sinon
     // le fichier entier (200) ; sans `plages`, toujours le fichier entier. `coupure` >= 0 : une
-    // réponse sans plage annonce tout le fichier et coupe la connexion après ce nombre d'octets.
+    // réponse sans plage annonce tout le fichier et coupe la connexion après ce nombre d'octets,
+    // ou, avec `figer`, n'envoie plus rien jusqu'à l'arrêt du serveur.
     struct Validation {
         QByteArray etag;
         QByteArray dateModification;
         bool plages = true;
         qint64 coupure = -1;
+        bool figer = false;
     };
     void servirValide(const QString& chemin, const QByteArray& contenu, const Validation& validation);
     // Chemins demandés depuis le démarrage ou le dernier oubli, dans l'ordre d'arrivée.

@@ -77,9 +77,10 @@ private:
 
 void TestHttp::initTestCase()
 {
-    // Les délais de production : un téléchargement qui ne peut être annulé doit finir.
+    // Les délais de production : un téléchargement doit finir, même goutte à goutte.
     QCOMPARE(TelechargementHttp::delaisParDefaut().connexionMs, 20000);
-    QCOMPARE(TelechargementHttp::delaisParDefaut().blocageSecondes, 60);
+    QCOMPARE(TelechargementHttp::delaisParDefaut().blocageSecondes, 30);
+    QCOMPARE(TelechargementHttp::delaisParDefaut().vitesseMinimale, 1024);
     // Raccourcis ici pour que le test du serveur figé ne dure qu'une seconde ou deux ;
     // chaque rappel de libcurl est transmis, pour éprouver la suite des octets reçus.
     TelechargementHttp::definirDelaisParDefaut({2000, 1, 0});

@@ -14,7 +14,6 @@
 #include "noyau/OperationsDeFichiers.h"
 #include "noyau/SupprimerArborescence.h"
 #include "noyau/TraiterDossiers.h"
-#include "noyau/UnzipFile.h"
 #include "noyau/VerificationSignature.h"
 #include "noyau/ZipFile.h"
 
@@ -29,70 +28,6 @@
 
 #include <windows.h>
 #endif
-
-namespace {
-
-// Compte rendu et attente qui notent ce que les routines leur demandent, sans fenêtre.
-class RapportFactice : public noyau::RapportInstallation {
-public:
-    void afficher() override
-    {
-        visible = true;
-        ++affichages;
-    }
-    void masquer() override { visible = false; }
-    void repeindre() override
-    {
-        ++repeints;
-        lignesRepeintes << m_lignes.constLast();
-        repeintes = m_lignes;
-    }
-    void definirTitre(const QString& texte) override { m_titre = texte; }
-    QString titre() const override { return m_titre; }
-    void definirDetail(const QString& texte) override { m_detail = texte; }
-    QString detail() const override { return m_detail; }
-    void ajouterLigne(const QString& ligne) override { m_lignes << ligne; }
-    QStringList lignes() const override { return m_lignes; }
-
-    bool visible = false;
-    int affichages = 0;
-    int repeints = 0;
-    QStringList lignesRepeintes;  // dernière ligne à chaque repeint
-    QStringList repeintes;        // compte rendu au dernier repeint
-
-private:
-    QString m_titre = QStringLiteral("Mise à jour");
-    QString m_detail = QStringLiteral("Mise à jour...");
-    QStringList m_lignes{QString()};
-};
-
-class AttenteFactice : public noyau::AttenteSuppression {
-public:
-    void montrer(const QString& element) override
-    {
-        montres << element;
-        visible = true;
-    }
-    void masquer() override { visible = false; }
-
-    QStringList montres;
-    bool visible = false;
-};
-
-// Extraction réelle, avec les options de la fenêtre de décompression du tableau de bord.
-bool extraireReellement(const QString& archive, const QString& destination, QString& raison)
-{
-    noyau::TUnzipFile unzip;
-    unzip.lpszZipFile.SetText(archive);
-    unzip.lpszDestination.SetText(destination);
-    unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
-    unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
-    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
-    raison = unzip.Raison;
-    return reussie;
-}
-
-}  // namespace
 
 class TestInstallationNoyau : public QObject, private EnvironnementInstallation {
     Q_OBJECT
@@ -797,9 +732,8 @@ private slots:
         ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"), ini("[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|"));
         RapportFactice rapport;
         QVERIFY(!noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, extraireReellement));
-        const QString attendu = echecCopie(QStringLiteral("lib.zip")) +
-                                QStringLiteral(" L'archive est refusée : entrée \"../../evade.txt\" refusée : chemin absolu, lecteur ou "
-                                               "sortie du dossier de destination.");
+        const QString attendu = QStringLiteral("La mise à jour \"lib.zip\" est refusée : l'entrée \"../../evade.txt\" de l'archive est "
+                                               "refusée : chemin qui sort du dossier de destination");
         QCOMPARE(m_dialogues->textes(), QStringList{attendu});
         QVERIFY(rapport.lignes().contains(attendu));
         QVERIFY(!QFile::exists(A() + QStringLiteral("htdocs/lib/a.php")));

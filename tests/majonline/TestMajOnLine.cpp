@@ -17,6 +17,7 @@
 #include "interface/TForm_RechercheAutomatiqueMAJ.h"
 #include "interface/TGProgress.h"
 #include "interface/TTimer.h"
+#include "noyau/AnnulationTelechargement.h"
 #include "noyau/ComparaisonVersions.h"
 #include "noyau/DescriptionsMiseAJour.h"
 #include "noyau/Fichiers.h"
@@ -1041,6 +1042,53 @@ private slots:
         QCOMPARE(statuts(), (QStringList{Ok, Ok, Ok}));
         QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("b.maj")), b);
         QCOMPARE(m_dialogues->textes(), (QStringList{MessagePatience, MessageFin}));
+    }
+
+    // « Fermer » pendant un téléchargement : le fichier en cours s'arrête aussitôt (le serveur, figé, ne
+    // l'aurait jamais fini), sa partie reçue reste pour la reprise, le suivant n'est pas demandé, et
+    // l'utilisateur lit pourquoi. Le téléchargement suivant ne demande que la suite.
+    void fermerPendantUnTelechargement()
+    {
+        const QByteArray b = contenu(4000, 'b');
+        publier(entree("a.maj", 2) + entree("b.maj", 4000) + entree("c.maj", 2));
+        m_serveur->servir(QStringLiteral("/fichiers/a.maj"), contenu(2, 'a'));
+        m_serveur->servirValide(QStringLiteral("/fichiers/b.maj"), b, {"\"v1\"", {}, true, 1000, true});
+        m_serveur->servir(QStringLiteral("/fichiers/c.maj"), contenu(2, 'c'));
+        QVERIFY(composant()->RechercherMisesAJour());
+        download()->show();
+        bool ferme = false;
+        m_horloge->aChaquePompage = [&] {
+            if (!ferme && texte("Label_Status").contains(QLatin1String("b.maj (1000 octet(s)"))) {
+                ferme = true;
+                bouton("Button_Fermer")->click();
+            }
+        };
+        QVERIFY(!composant()->TelechargerMisesAJour());
+        m_horloge->aChaquePompage = nullptr;
+        QVERIFY(ferme);
+        QVERIFY(!download()->isVisible());
+        QCOMPARE(m_dialogues->textes(), (QStringList{MessagePatience, noyau::messageTelechargementAnnule()}));
+        QCOMPARE(m_dialogues->boites.last().type, TypeBoite::Information);
+        QCOMPARE(statuts(), (QStringList{Ok, Erreur, QString()}));
+        QVERIFY(liste()->topLevelItem(1)->toolTip(3).contains(QStringLiteral("annulé")));
+        QVERIFY(!m_serveur->requetes().contains(QStringLiteral("/fichiers/c.maj")));
+        QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("b.maj.partiel")), b.left(1000));
+        QVERIFY(!QFile::exists(telechargements() + QStringLiteral("b.maj")));
+        // L'annulation ne pèse pas sur ce qui suit : un fichier se télécharge de nouveau.
+        QVERIFY(composant()->TelechargerFichier(lien(), QStringLiteral("LOGICIEL.INI"), QStringLiteral("Download\\LOGICIEL.INI"),
+                                                QStringLiteral("-"), QStringLiteral("-")));
+
+        // Rouverte, la fenêtre télécharge de nouveau : b.maj reprend à 1000 octets.
+        m_serveur->servirValide(QStringLiteral("/fichiers/b.maj"), b, {"\"v1\"", {}, true, -1, false});
+        m_serveur->oublierRequetes();
+        m_dialogues->boites.clear();
+        QVERIFY(composant()->TelechargerMisesAJour());
+        QCOMPARE(statuts(), (QStringList{Ok, Ok, Ok}));
+        QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("b.maj")), b);
+        const QList<ServeurHttpTest::Requete> journal = m_serveur->journal();
+        const auto demandeB = std::find_if(journal.begin(), journal.end(), [](const auto& r) { return r.chemin == "/fichiers/b.maj"; });
+        QVERIFY(demandeB != journal.end());
+        QCOMPARE(demandeB->plage, QByteArray("bytes=1000-"));
     }
 
     // Pannes du serveur et fichiers non conformes : échec, ancien fichier intact, historique en erreur.

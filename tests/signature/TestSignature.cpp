@@ -92,8 +92,9 @@ void TestSignature::signer(const QString& nomCle, const QStringList& options)
 
 void TestSignature::clesConstruites()
 {
-    // Les réglages vides de la construction ne donnent aucune clé.
-    QStringList attendues{ONDREL_CLE_ATTENDUE_1, ONDREL_CLE_ATTENDUE_2};
+    // Les réglages vides de la construction ne donnent aucune clé ; la clé de démonstration vient
+    // après celles de l'éditeur, et seulement dans une construction de démonstration.
+    QStringList attendues{ONDREL_CLE_ATTENDUE_1, ONDREL_CLE_ATTENDUE_2, ONDREL_CLE_ATTENDUE_DEMO};
     attendues.removeAll(QString());
     QCOMPARE(noyau::clesPubliquesConstruites(), attendues);
 }
@@ -248,7 +249,7 @@ void TestSignature::commentaireNommeLeFichier()
     QFETCH(QString, raison);
     m_editeur.signerFichier(fichier(), commentaire);
     noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
-    const QString obtenue = noyau::verifierSignatureDe(fichier(), QStringLiteral("FICHIERS.INI"));
+    const QString obtenue = noyau::verifierSignatureDe(fichier(), QStringLiteral("FICHIERS.INI"), noyau::clesDeConfiance());
     noyau::definirClesDeConfiance(std::nullopt);
     QCOMPARE(obtenue, raison);
 }
