@@ -155,15 +155,21 @@ void installerShell(Shell* service) { shellEnPlace = service; }
 
 fs::path cheminReel(std::string_view chemin)
 {
-    std::error_code erreur;
-    fs::path partie = fs::absolute(resoudre(chemin), erreur).lexically_normal();
-    if (erreur)
-        return {};
+    // Un chemin déjà complet n'est pas passé à fs::absolute, qui échoue au-delà de MAX_PATH sous Windows.
+    fs::path partie = resoudre(chemin);
+    if (!partie.is_absolute()) {
+        std::error_code erreur;
+        partie = fs::absolute(partie, erreur);
+        if (erreur)
+            return {};
+    }
+    partie = partie.lexically_normal();
     if (partie.filename().empty())
         partie = partie.parent_path();
     fs::path reste;
-    // Un lien cassé existe (symlink_status) : cheminFinal le refuse, on ne remonte pas au-dessus.
-    while (!fs::exists(fs::symlink_status(partie, erreur))) {
+    // Un lien cassé existe (attributs du lien lui-même) : cheminFinal le refuse, on ne remonte pas
+    // au-dessus. Pas de std::filesystem ici : sous Windows, il ne voit rien au-delà de MAX_PATH.
+    while (attributsReels(partie) == AttributsInvalides) {
         if (partie == partie.root_path() || partie.empty())
             return {};
         reste = reste.empty() ? partie.filename() : partie.filename() / reste;

@@ -150,19 +150,23 @@ fs::path cheminFinal(const fs::path& existant)
 {
     // Sans FILE_FLAG_OPEN_REPARSE_POINT, l'ouverture suit liens symboliques et jonctions ;
     // FILE_FLAG_BACKUP_SEMANTICS permet d'ouvrir un dossier.
-    const HANDLE poignee = ::CreateFileW(existant.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE poignee = ::CreateFileW(cheminSysteme(existant).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (poignee == INVALID_HANDLE_VALUE)
         return {};
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD longueur = ::GetFinalPathNameByHandleW(poignee, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
-    if (longueur >= final.size()) {
-        final.resize(longueur + 1);
-        longueur = ::GetFinalPathNameByHandleW(poignee, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
-    }
+    // Tampon de la plus grande longueur de chemin.
+    std::wstring final(32768, L'\0');
+    const DWORD longueur = ::GetFinalPathNameByHandleW(poignee, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
     ::CloseHandle(poignee);
-    if (longueur == 0 || longueur >= final.size())
-        return {};
+    if (longueur == 0 || longueur >= final.size()) {
+        // Wine ne rend pas le chemin final au-delà de MAX_PATH : celui du parent, suivi du nom, tant
+        // que l'élément lui-même n'est ni lien ni jonction.
+        const DWORD a = ::GetFileAttributesW(cheminSysteme(existant).c_str());
+        if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT) || existant.parent_path() == existant)
+            return {};
+        const fs::path parent = cheminFinal(existant.parent_path());
+        return parent.empty() ? fs::path() : parent / existant.filename();
+    }
     final.resize(longueur);
     // « \\?\C:\... » et « \\?\UNC\serveur\... » : la forme habituelle.
     if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)

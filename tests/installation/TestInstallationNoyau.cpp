@@ -660,7 +660,8 @@ private slots:
                      ini(QStringLiteral("[page.php]|Destination=%1|nouveaunom=page.php|[lib.zip]|Destination=%1|nouveaunom=lib.zip|")
                              .arg(destination)));
         RapportFactice rapport;
-        QVERIFY(noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, extraireReellement));
+        QVERIFY2(noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, extraireReellement),
+                 qPrintable(rapport.lignes().join(u'\n')));
         QVERIFY(m_dialogues->boites.isEmpty());
         QCOMPARE(lireOctets(dossier + QStringLiteral("page.php")), QByteArray("neuf"));
         QCOMPARE(lireOctets(dossier + QStringLiteral("lib/sous/b.txt")), QByteArray("b"));
