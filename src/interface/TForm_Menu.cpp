@@ -23,6 +23,7 @@
 #include "noyau/Fichiers.h"
 #include "noyau/InfoVersion.h"
 #include "noyau/InstallerFichiers.h"
+#include "noyau/IssueArchive.h"
 #include "noyau/JournalInstallation.h"
 #include "noyau/ListesSignees.h"
 #include "noyau/LecteurDuProgramme.h"
@@ -178,6 +179,8 @@ void TForm_Menu::showEvent(QShowEvent* evenement)
 void TForm_Menu::FormShow()
 {
     ChangerFondComposants();
+    // Une restauration tuée en route est terminée ou annulée avant tout le reste.
+    noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
     // Un journal d'installation signale aussi une installation arrêtée en route (son marqueur a pu
     // être installé et effacé avant l'arrêt).
     if (noyau::fichierExiste(noyau::dossierApplication() + QStringLiteral("Download\\AFaire.maj")) ||
@@ -843,7 +846,9 @@ void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
 
 void TForm_Menu::RpnButton_SauvegarderClick()
 {
-    CompresserDossier(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, QString());
+    noyau::IssueArchive issue;
+    CompresserDossier(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, QString(), &issue);
+    noyau::annoncerSauvegarde(issue);
 }
 
 void TForm_Menu::RpnButton_RestaurerClick()
@@ -854,7 +859,9 @@ void TForm_Menu::RpnButton_RestaurerClick()
                                                   "opération de restauration. Voulez-vous poursuivre cette opération?")) !=
         noyau::Reponse::Oui)
         return;
-    DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1);
+    noyau::IssueArchive issue;
+    DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1, &issue);
+    noyau::annoncerRestauration(issue);
 }
 
 // ---------------------------------------------------------------------------

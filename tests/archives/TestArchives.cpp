@@ -9,6 +9,7 @@
 #include "interface/TGProgress.h"
 #include "interface/DialoguesQt.h"
 #include "interface/TraductionQt.h"
+#include "noyau/UniteDeTaille.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -221,14 +222,20 @@ private:
         b->click();
     }
 
-    // Restauration depuis le tableau de bord : avertissement accepté, archive choisie.
-    void restaurer(const QString& archive)
+    // Restauration depuis le tableau de bord : avertissement accepté, archive choisie ; la boîte qui
+    // en donne l'issue suit l'avertissement.
+    DialoguesScriptes::Boite restaurer(const QString& archive)
     {
         const auto menu = tableauDeBord();
+        m_dialogues->boites.clear();
         m_dialogues->repondre(noyau::Reponse::Oui);
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Restaurer");
-        QCOMPARE(m_dialogues->boites.size(), 1);
+        if (m_dialogues->boites.size() != 2) {
+            qWarning("boîtes : %s", qPrintable(m_dialogues->textes().join(" | ")));
+            return {noyau::TypeBoite::Simple, noyau::Boutons::Ok, QString()};
+        }
+        return m_dialogues->boites.last();
     }
 
     // Contrôles d'Info-ZIP et de Python ; l'archive extraite par unzip redonne exactement les données.
@@ -472,7 +479,11 @@ private slots:
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Sauvegarder");
 
-        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_dialogues->boites.size(), 1);
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Information);
+        QCOMPARE(m_dialogues->boites.first().texte,
+                 "Sauvegarde terminée : 4 fichiers dans l'archive « " + QDir::toNativeSeparators(archive) + " » (" +
+                     noyau::texteTaille(QFileInfo(archive).size()) + ").");
         QCOMPARE(m_dialogues->dialogues.size(), 1);
         const DialoguesScriptes::Dialogue& d = m_dialogues->dialogues.first();
         QVERIFY(d.enregistrement);
@@ -641,7 +652,10 @@ private slots:
         ecrireOctets(donnees() + "etude.txt", "ancienne version");
         ecrireOctets(donnees() + "garde/perso.txt", "à garder");
 
-        restaurer(archive);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QVERIFY2(issue.type == noyau::TypeBoite::Information, qPrintable(issue.texte));
+        QCOMPARE(issue.texte, "Restauration terminée : 4 fichiers restaurés depuis l'archive « " +
+                                  QDir::toNativeSeparators(archive) + " ».");
 
         const DialoguesScriptes::Boite& boite = m_dialogues->boites.first();
         QCOMPARE(boite.type, noyau::TypeBoite::Avertissement);
@@ -699,7 +713,12 @@ private slots:
         const QString archive = ailleurs("mechante.zip");
         fabriquer(archive, {{"etude.txt", "écrasée"}, {"bon.txt", "bon"}, {nom, lien ? "../sentinelle.txt" : "MECHANT", lien}});
 
-        restaurer(archive);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        const QString entree = nom == "<absolu>" ? QDir::toNativeSeparators(sentinelle) : QDir::toNativeSeparators(nom);
+        QCOMPARE(issue.texte, "Restauration annulée : l'archive contient une entrée refusée (« " + entree +
+                                  " » : chemin hors du dossier des données, lien, fichier chiffré ou compression inconnue). "
+                                  "Aucun fichier n'a été modifié.");
         QCOMPARE(htdocs(), avant);
 
         m_dialogues->choisirFichier(archive);
@@ -712,10 +731,12 @@ private slots:
     void restaurationArchiveAbimee_data()
     {
         QTest::addColumn<QString>("abime");
-        QTest::newRow("tronquée") << "tronquee";
-        QTest::newRow("données corrompues") << "corrompue";
-        QTest::newRow("pas une archive") << "texte";
-        QTest::newRow("vide") << "vide";
+        QTest::addColumn<QString>("raison");
+        const QString illisible = "l'archive « %1 » n'est pas une archive zip lisible (absente, tronquée ou endommagée)";
+        QTest::newRow("tronquée") << "tronquee" << illisible;
+        QTest::newRow("données corrompues") << "corrompue" << "l'archive est endommagée (fichier « etude.txt »)";
+        QTest::newRow("pas une archive") << "texte" << illisible;
+        QTest::newRow("vide") << "vide" << illisible;
     }
 
     void restaurationArchiveAbimee()
@@ -745,7 +766,11 @@ private slots:
         QVERIFY(!DecompresserArchive(QString(), "htdocs/mesdonnees/", 1));
         QCOMPARE(htdocs(), avant);  // ni fichier remplacé, ni reste de fichier temporaire
 
-        restaurer(archive);
+        QFETCH(QString, raison);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, "Restauration annulée : " + raison.arg(QDir::toNativeSeparators(archive)) +
+                                  ". Aucun fichier n'a été modifié.");
         QCOMPARE(htdocs(), avant);
     }
 
