@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +52,48 @@ with zipfile.ZipFile(sys.argv[1], 'w', methode) as z:
         i.compress_type = methode
         i.external_attr = (0o120777 if lien else 0o100644) << 16
         z.writestr(i, contenu)
+)";
+
+// Abîme une archive : « tronquee », « octet<n> » (un octet des données de l'entrée n inversé), « crc<n> »
+// (CRC faux dans les deux en-têtes), « taille<n> » (taille annoncée réduite de moitié dans les deux),
+// « chevauchement<n> » (une seconde entrée du répertoire central désigne les données de l'entrée n).
+constexpr char scriptAbimer[] = R"(
+import struct, sys, zipfile
+chemin, cas = sys.argv[1], sys.argv[2]
+d = bytearray(open(chemin, 'rb').read())
+with zipfile.ZipFile(chemin) as z:
+    infos = z.infolist()
+fin = d.rfind(b'PK\x05\x06')
+nombre, taille_rc, debut_rc = struct.unpack('<HII', d[fin + 10:fin + 20])
+centraux, p = [], debut_rc
+for _ in range(nombre):
+    n, m, k = struct.unpack('<HHH', d[p + 28:p + 34])
+    centraux.append((p, 46 + n + m + k))
+    p += 46 + n + m + k
+sorte = cas.rstrip('0123456789')
+i = int(cas[len(sorte):] or 0)
+local = infos[i].header_offset
+central = centraux[i][0]
+if sorte == 'tronquee':
+    d = d[:len(d) * 6 // 10]
+elif sorte == 'octet':
+    n, m = struct.unpack('<HH', d[local + 26:local + 30])
+    d[local + 30 + n + m + infos[i].compress_size // 2] ^= 0x40
+elif sorte == 'crc':
+    d[local + 14] ^= 1
+    d[central + 16] ^= 1
+elif sorte == 'taille':
+    petite = struct.pack('<I', infos[i].file_size // 2)
+    d[local + 22:local + 26] = petite
+    d[central + 24:central + 28] = petite
+elif sorte == 'chevauchement':
+    copie = bytearray(d[central:central + centraux[i][1]])
+    n = struct.unpack('<H', copie[28:30])[0]
+    copie[46] = ord('z')
+    d[fin:fin] = copie
+    fin += len(copie)
+    d[fin + 8:fin + 16] = struct.pack('<HHI', nombre + 1, nombre + 1, taille_rc + len(copie))
+open(chemin, 'wb').write(d)
 )";
 
 struct EntreeFabriquee {
@@ -772,6 +815,170 @@ private slots:
         QCOMPARE(issue.texte, "Restauration annulée : " + raison.arg(QDir::toNativeSeparators(archive)) +
                                   ". Aucun fichier n'a été modifié.");
         QCOMPARE(htdocs(), avant);
+    }
+
+    // Une archive de onze fichiers abîmée d'une façon ou d'une autre : le dossier de données reste
+    // octet pour octet ce qu'il était, et la boîte dit pourquoi.
+    void restaurationToutOuRien_data()
+    {
+        QTest::addColumn<QString>("cas");
+        QTest::addColumn<QString>("raison");
+        const QString endommagee = "l'archive est endommagée (fichier « %1 »)";
+        QTest::newRow("tronquée") << "tronquee"
+                                  << "l'archive « %1 » n'est pas une archive zip lisible (absente, tronquée ou endommagée)";
+        QTest::newRow("octet de la première entrée") << "octet0" << endommagee.arg("f00.txt");
+        QTest::newRow("octet d'une entrée du milieu") << "octet5" << endommagee.arg("f05.txt");
+        QTest::newRow("octet de la dernière entrée") << "octet10" << endommagee.arg("sous/f10.txt");
+        QTest::newRow("CRC faux") << "crc5" << endommagee.arg("f05.txt");
+        QTest::newRow("taille annoncée plus petite") << "taille5" << endommagee.arg("f05.txt");
+        QTest::newRow("entrées qui se chevauchent")
+            << "chevauchement5"
+            << "l'archive est endommagée ou malveillante : ses entrées se chevauchent ou sortent de l'archive "
+               "(fichier « z05.txt »)";
+    }
+
+    void restaurationToutOuRien()
+    {
+        OUTILS_LINUX_REQUIS();
+        QFETCH(QString, cas);
+        QFETCH(QString, raison);
+        const QString source = ailleurs("source/");
+        for (int i = 0; i < 11; ++i)
+            ecrireOctets(source + QString(i == 10 ? "sous/f%1.txt" : "f%1.txt").arg(i, 2, 10, QChar('0')),
+                         octets(4000 + 300 * i, 50 + i));
+        const QString archive = ailleurs("onze.zip");
+        QStringList ordre;  // l'ordre des entrées de l'archive : f00.txt en premier, sous/f10.txt en dernier
+        for (int i = 0; i < 11; ++i)
+            ordre << QString(i == 10 ? "sous/f%1.txt" : "f%1.txt").arg(i, 2, 10, QChar('0'));
+        QCOMPARE(lancer("zip", QStringList{"-q", "-X", archive} + ordre, source), 0);
+        // Dans les données : des anciennes versions de fichiers de l'archive, et d'autres fichiers.
+        for (int i = 0; i < 11; i += 2)
+            ecrireOctets(donnees() + QString(i == 10 ? "sous/f%1.txt" : "f%1.txt").arg(i, 2, 10, QChar('0')),
+                         "ancienne version " + QByteArray::number(i));
+        ecrireOctets(donnees() + "perso.txt", "à garder");
+        const Arbre avant = htdocs();
+        QCOMPARE(lancer("python3", {"-c", scriptAbimer, archive, cas}), 0);
+
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, "Restauration annulée : " + raison.arg(QDir::toNativeSeparators(archive)) +
+                                  ". Aucun fichier n'a été modifié.");
+        QCOMPARE(htdocs(), avant);
+    }
+
+    // Un fichier en place qui ne peut être remplacé (ici un dossier à son nom, en fin d'archive) : ce
+    // qui a déjà été mis en place est défait, les données restent celles d'avant, la boîte le nomme.
+    void restaurationRemplacementRefuse()
+    {
+        OUTILS_LINUX_REQUIS();
+        const QString source = ailleurs("source/");
+        for (int i = 0; i < 6; ++i)
+            ecrireOctets(source + QString("f%1.txt").arg(i), "nouveau " + QByteArray::number(i));
+        const QString archive = ailleurs("six.zip");
+        QCOMPARE(lancer("zip", {"-q", "-r", "-D", archive, "."}, source), 0);
+        for (int i = 0; i < 5; ++i)
+            ecrireOctets(donnees() + QString("f%1.txt").arg(i), "ancien " + QByteArray::number(i));
+        ecrireOctets(donnees() + "f5.txt/dedans.txt", "un dossier à la place du fichier");
+        const Arbre avant = htdocs();
+
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « f5.txt » n'a pas pu être remplacé (il est "
+                                      "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
+        QCOMPARE(htdocs(), avant);
+    }
+
+    // Volume plein pendant la sauvegarde (un petit tmpfs, monté pour le test) : l'archive précédente
+    // reste telle quelle, aucun fichier temporaire ne reste, la boîte le dit.
+    void sauvegardeDisquePlein()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("volume monté pour le test : Linux seulement");
+#else
+        const QString volume = ailleurs("volume");
+        QVERIFY(QDir().mkpath(volume));
+        if (lancer("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", volume}) != 0)
+            QSKIP("montage d'un tmpfs impossible (il faut être root)");
+        const auto demonter = qScopeGuard([&] { lancer("umount", {volume}); });
+        const QString archive = volume + "/sauvegarde.zip";
+        ecrireOctets(archive, "ARCHIVE PRÉCÉDENTE");
+        ecrireOctets(donnees() + "gros.bin", octets(600 * 1024, 9));
+        const auto menu = tableauDeBord();
+        m_dialogues->choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{"Sauvegarde impossible : disque plein. L'archive précédente est intacte."});
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Erreur);
+        QCOMPARE(lireOuAbsent(archive), QByteArray("ARCHIVE PRÉCÉDENTE"));
+        QCOMPARE(QDir(volume).entryList(QDir::Files | QDir::Hidden), QStringList{"sauvegarde.zip"});
+#endif
+    }
+
+    // Un support qui altère un bit de ce qu'il reçoit : la relecture le voit, l'archive précédente
+    // reste, la boîte le dit.
+    void sauvegardeRelueFausse()
+    {
+        remplirDonnees();
+        const QString archive = ailleurs("sauvegarde.zip");
+        ecrireOctets(archive, "ARCHIVE PRÉCÉDENTE");
+        const auto menu = tableauDeBord();
+        m_dialogues->choisirFichier(archive);
+        QString relue;
+        m_horloge->aChaquePompage = [&] {
+            if (TFormDecompression* f = fenetreOuverte(); f && !f->ZipFile1.AvantRelecture)
+                f->ZipFile1.AvantRelecture = [&relue](const QString& temporaire) {
+                    relue = temporaire;
+                    QFile fichier(temporaire);
+                    QVERIFY(fichier.open(QIODevice::ReadWrite));
+                    QVERIFY(fichier.seek(fichier.size() / 2));
+                    char c = 0;
+                    QVERIFY(fichier.getChar(&c));
+                    QVERIFY(fichier.seek(fichier.size() / 2));
+                    QVERIFY(fichier.putChar(char(c ^ 0x08)));
+                };
+        };
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        m_horloge->aChaquePompage = nullptr;
+        QCOMPARE(relue, archive + ".ondrel-sauvegarde");
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{"Sauvegarde impossible : relue après l'écriture, l'archive ne correspond pas aux données "
+                             "(support défectueux ?). L'archive précédente est intacte."});
+        QCOMPARE(lireOuAbsent(archive), QByteArray("ARCHIVE PRÉCÉDENTE"));
+        QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sauvegarde.zip"});
+    }
+
+    // Un fichier qui ne peut plus être lu quand vient son tour (ici supprimé pendant la compression
+    // du premier, comme root lit tout) : la boîte le nomme, rien n'est écrit.
+    void sauvegardeFichierIllisible()
+    {
+        const QStringList noms{"a.txt", "b.txt", "c.txt"};
+        for (const QString& nom : noms)
+            ecrireOctets(donnees() + nom, octets(1000, 3));
+        const auto menu = tableauDeBord();
+        const QString archive = ailleurs("sauvegarde.zip");
+        m_dialogues->choisirFichier(archive);
+        QString illisible;
+        bool relie = false;
+        m_horloge->aChaquePompage = [&] {
+            TFormDecompression* f = fenetreOuverte();
+            if (!f || relie)
+                return;
+            relie = true;
+            // Au premier fichier compressé, un autre disparaît.
+            const auto original = f->ZipFile1.OnMinorCallback;
+            f->ZipFile1.OnMinorCallback = [&, original](const QString& texte, int pourcentage, bool& annuler) {
+                original(texte, pourcentage, annuler);
+                if (!illisible.isEmpty())
+                    return;
+                illisible = donnees() + (texte == noms.first() ? noms.last() : noms.first());
+                QVERIFY(QFile::remove(illisible));
+            };
+        };
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        m_horloge->aChaquePompage = nullptr;
+        QCOMPARE(m_dialogues->textes(), QStringList{"Le fichier « " + QDir::toNativeSeparators(illisible) +
+                                                    " » n'a pas pu être lu : la sauvegarde n'a pas été faite."});
+        QVERIFY(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void restaurationRefusee()
