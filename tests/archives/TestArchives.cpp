@@ -23,6 +23,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTabWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -56,7 +59,8 @@ with zipfile.ZipFile(sys.argv[1], 'w', methode) as z:
 
 // Abîme une archive : « tronquee », « octet<n> » (un octet des données de l'entrée n inversé), « crc<n> »
 // (CRC faux dans les deux en-têtes), « taille<n> » (taille annoncée réduite de moitié dans les deux),
-// « chevauchement<n> » (une seconde entrée du répertoire central désigne les données de l'entrée n).
+// « chevauchement<n> » (une seconde entrée du répertoire central désigne les données de l'entrée n) ;
+// « sorte:nom » désigne l'entrée par son nom.
 constexpr char scriptAbimer[] = R"(
 import struct, sys, zipfile
 chemin, cas = sys.argv[1], sys.argv[2]
@@ -70,8 +74,12 @@ for _ in range(nombre):
     n, m, k = struct.unpack('<HHH', d[p + 28:p + 34])
     centraux.append((p, 46 + n + m + k))
     p += 46 + n + m + k
-sorte = cas.rstrip('0123456789')
-i = int(cas[len(sorte):] or 0)
+if ':' in cas:
+    sorte, nom = cas.split(':')
+    i = [x.filename for x in infos].index(nom)
+else:
+    sorte = cas.rstrip('0123456789')
+    i = int(cas[len(sorte):] or 0)
 local = infos[i].header_offset
 central = centraux[i][0]
 if sorte == 'tronquee':
@@ -182,6 +190,39 @@ private:
         QVERIFY2(f, "pas de fenêtre de progression pendant le dialogue");
         vuesAuDialogue.append(vue(*f));
     }
+};
+
+// Les boîtes à bouton OK passent par les vraies boîtes de Qt (DialoguesQt) : leur icône et leur texte
+// sont relevés, leur image enregistrée dans ONDREL_CAPTURES s'il est donné (sous un écran X, l'écran
+// entier aussi), puis elles sont fermées.
+class DialoguesAvecVraiesBoites : public DialoguesObservateurs {
+public:
+    noyau::Reponse message(noyau::TypeBoite type, noyau::Boutons boutons, const QString& texte) override
+    {
+        if (boutons != noyau::Boutons::Ok)
+            return DialoguesObservateurs::message(type, boutons, texte);
+        DialoguesScriptes::message(type, boutons, texte);
+        QTimer::singleShot(0, [this] {
+            auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!boite)
+                return;
+            icones << boite->icon();
+            textesMontres << boite->text();
+            const QString dossier = qEnvironmentVariable("ONDREL_CAPTURES");
+            if (!dossier.isEmpty() && !nomCapture.isEmpty()) {
+                boite->grab().save(dossier + "/" + nomCapture + ".png");
+                if (QGuiApplication::platformName() == "xcb" && QTest::qWaitForWindowExposed(boite)) {
+                    QApplication::processEvents();
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(dossier + "/" + nomCapture + "-ecran.png");
+                }
+            }
+            boite->button(QMessageBox::Ok)->click();
+        });
+        return interface::DialoguesQt().message(type, boutons, texte);
+    }
+    QString nomCapture;
+    QList<QMessageBox::Icon> icones;
+    QStringList textesMontres;
 };
 
 // Compte les fenêtres de progression montrées.
@@ -979,6 +1020,57 @@ private slots:
         QCOMPARE(m_dialogues->textes(), QStringList{"Le fichier « " + QDir::toNativeSeparators(illisible) +
                                                     " » n'a pas pu être lu : la sauvegarde n'a pas été faite."});
         QVERIFY(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Réussites et échecs dans les boîtes ordinaires du programme : information ou erreur.
+    void boitesDIssue()
+    {
+        OUTILS_LINUX_REQUIS();
+        m_dialogues.reset();
+        auto dialogues = std::make_unique<DialoguesAvecVraiesBoites>();
+        DialoguesAvecVraiesBoites& d = *dialogues;
+        m_dialogues = std::move(dialogues);
+        remplirDonnees();
+        const auto menu = tableauDeBord();
+        menu->show();
+        // Les deux boutons, sous l'onglet « Autres options » des options avancées.
+        cliquer(*menu, "Button_OptionsAvancees");
+        auto* onglets = menu->findChild<QTabWidget*>("PageControl");
+        QVERIFY(onglets);
+        onglets->setCurrentWidget(menu->findChild<QWidget*>("Tab_Divers"));
+        const QString archive = ailleurs("sauvegarde.zip");
+
+        d.nomCapture = "sauvegarde-reussie";
+        d.choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Sauvegarder");
+
+        d.nomCapture = "restauration-reussie";
+        d.repondre(noyau::Reponse::Oui);
+        d.choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Restaurer");
+
+        const QString abimee = ailleurs("abimee.zip");
+        QVERIFY(QFile::copy(archive, abimee));
+        QCOMPARE(lancer("python3", {"-c", scriptAbimer, abimee, "octet:sous/gros.bin"}), 0);
+        d.nomCapture = "restauration-annulee";
+        d.repondre(noyau::Reponse::Oui);
+        d.choisirFichier(abimee);
+        cliquer(*menu, "RpnButton_Restaurer");
+
+        d.nomCapture = "sauvegarde-impossible";
+        d.choisirFichier(ailleurs("absent/sauvegarde.zip"));
+        cliquer(*menu, "RpnButton_Sauvegarder");
+
+        QCOMPARE(d.icones, (QList<QMessageBox::Icon>{QMessageBox::Information, QMessageBox::Information,
+                                                      QMessageBox::Critical, QMessageBox::Critical}));
+        QCOMPARE(d.textesMontres.size(), 4);
+        QVERIFY(d.textesMontres[0].startsWith("Sauvegarde terminée : 4 fichiers"));
+        QVERIFY(d.textesMontres[1].startsWith("Restauration terminée : 4 fichiers restaurés"));
+        QCOMPARE(d.textesMontres[2], "Restauration annulée : l'archive est endommagée (fichier « " +
+                                         QDir::toNativeSeparators("sous/gros.bin") + " »). Aucun fichier n'a été modifié.");
+        QCOMPARE(d.textesMontres[3], "Sauvegarde impossible : l'archive « " +
+                                         QDir::toNativeSeparators(ailleurs("absent/sauvegarde.zip")) +
+                                         " » n'a pas pu être écrite. Aucune archive n'a été écrite.");
     }
 
     void restaurationRefusee()
