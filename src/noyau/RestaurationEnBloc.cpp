@@ -29,12 +29,6 @@ bool existe(const fs::path& chemin)
     return fs::symlink_status(chemin, ignoree).type() != fs::file_type::not_found;
 }
 
-bool estDossier(const fs::path& chemin)
-{
-    std::error_code ignoree;
-    return fs::symlink_status(chemin, ignoree).type() == fs::file_type::directory;
-}
-
 QJsonArray enTableau(const std::vector<std::string>& textes)
 {
     QJsonArray tableau;
@@ -117,7 +111,7 @@ bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
         abandonner();
         return false;
     }
-    if (avancer(plan, enCause)) {
+    if (avancer(plan, enCause, false)) {
         finir("terminee");
         return true;
     }
@@ -128,8 +122,9 @@ bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
 }
 
 // Chaque fichier : l'ancien mis de côté, le nouveau renommé à sa place. Reprise possible à tout
-// instant : un fichier dont le nouveau n'est plus en attente est en place.
-bool RestaurationEnBloc::avancer(const Plan& plan, std::string& enCause)
+// instant : un fichier dont le nouveau n'est plus en attente est en place, un ancien déjà de côté
+// n'y est pas remis (hors reprise, tout est encore en attente et rien n'est de côté).
+bool RestaurationEnBloc::avancer(const Plan& plan, std::string& enCause, bool reprise)
 {
     std::error_code ignoree;
     for (const std::string& dossier : plan.dossiersACreer)
@@ -139,15 +134,16 @@ bool RestaurationEnBloc::avancer(const Plan& plan, std::string& enCause)
     for (const std::string& fichier : plan.fichiers) {
         const fs::path relatif = cheminUtf8(fichier);
         const fs::path nouveau = nouveaux() / relatif, ancien = anciens / relatif, cible = m_dossier / relatif;
-        if (!existe(nouveau))
+        if (reprise && !existe(nouveau))
             continue;
-        if (existe(cible) && !existe(ancien)) {
+        const fs::file_type type = fs::symlink_status(cible, ignoree).type();
+        if (type != fs::file_type::not_found && (!reprise || !existe(ancien))) {
             if (ancien.parent_path() != dernierParent) {
                 dernierParent = ancien.parent_path();
                 fs::create_directories(dernierParent, ignoree);
             }
             // Un dossier à la place d'un fichier de l'archive n'est pas déplacé.
-            if (estDossier(cible) || !plateforme::renommer(cible, ancien)) {
+            if (type == fs::file_type::directory || !plateforme::renommer(cible, ancien)) {
                 enCause = fichier;
                 return false;
             }
@@ -226,7 +222,7 @@ RestaurationEnBloc::IssueReprise RestaurationEnBloc::reprendre()
         issue.reprise = Reprise::Terminee;
     } else if (etat == QLatin1String("extraite")) {
         std::string enCause;
-        if (avancer(plan, enCause)) {
+        if (avancer(plan, enCause, true)) {
             issue.reprise = Reprise::Terminee;
         } else {
             noter(QJsonDocument(QJsonArray{QStringLiteral("annulation")}).toJson(QJsonDocument::Compact));

@@ -55,7 +55,7 @@ public:
 
 private:
     bool noter(const QByteArray& ligne);
-    bool avancer(const Plan& plan, std::string& enCause);
+    bool avancer(const Plan& plan, std::string& enCause, bool reprise);
     bool defaire(const Plan& plan);
     void finir(const char* issue);
 

@@ -354,8 +354,13 @@ int TUnzipFile::extraire()
             return fin(echec(EcritureImpossible, texteUtf8(bloc->nouveaux())));
     }
     const auto abandon = [&](int resultat, const std::string& enCause) {
-        if (bloc)
+        if (bloc) {
             bloc->abandonner();
+            // Le dossier de données créé pour l'occasion ne reste pas (vide seulement).
+            std::error_code ignoree;
+            if (!destinationExistait)
+                fs::remove(destination, ignoree);
+        }
         return fin(echec(resultat, enCause));
     };
 
@@ -413,8 +418,12 @@ int TUnzipFile::extraire()
     }
     if (bloc) {
         std::string enCause;
-        if (!bloc->mettreEnPlace(plan, enCause))
+        if (!bloc->mettreEnPlace(plan, enCause)) {
+            std::error_code ignoree;
+            if (!destinationExistait)
+                fs::remove(destination, ignoree);
             return fin(echec(enCause.empty() ? EcritureImpossible : RemplacementImpossible, enCause));
+        }
     }
     Octets = octetsFaits;
     signalerMajeur(QStringLiteral("Item %1 of %1").arg(fichiers), 100);

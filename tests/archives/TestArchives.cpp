@@ -37,6 +37,7 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
+#include <windows.h>
 #include <zip.h>
 #endif
 
@@ -927,6 +928,34 @@ private slots:
         QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « f5.txt » n'a pas pu être remplacé (il est "
                                       "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
         QCOMPARE(htdocs(), avant);
+    }
+
+    // Sous Windows, un fichier tenu ouvert par un autre programme (sans partage de suppression) ne
+    // peut être déplacé : la restauration est défaite et la boîte le nomme.
+    void restaurationFichierOuvert()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("sous POSIX, un fichier ouvert se renomme");
+#else
+        const QString source = ailleurs("source/");
+        for (int i = 0; i < 4; ++i)
+            ecrireOctets(source + QString("sous/f%1.txt").arg(i), "nouveau " + QByteArray::number(i));
+        const QString archive = ailleurs("quatre.zip");
+        noyau::TZipFile zip;
+        QVERIFY(compresser(zip, archive, source + "*.*"));
+        for (int i = 0; i < 4; ++i)
+            ecrireOctets(donnees() + QString("sous/f%1.txt").arg(i), "ancien " + QByteArray::number(i));
+        const Arbre avant = htdocs();
+        const HANDLE ouvert = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(donnees() + "sous/f2.txt").utf16()),
+                                            GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(ouvert != INVALID_HANDLE_VALUE);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        ::CloseHandle(ouvert);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « sous\\f2.txt » n'a pas pu être remplacé (il est "
+                                      "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
+        QCOMPARE(htdocs(), avant);
+#endif
     }
 
     // Volume plein pendant la sauvegarde (un petit tmpfs, monté pour le test) : l'archive précédente

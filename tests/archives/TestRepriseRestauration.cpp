@@ -45,17 +45,26 @@ QStringList demarrer(const QString& A)
     return dialogues.textes();
 }
 
-// L'enfant : restauration depuis le tableau de bord, textes des boîtes sur la sortie.
-int restaurerEnEnfant(const QString& A, const QString& archive)
+// Restauration depuis le tableau de bord (avertissement accepté, archive choisie) ; textes des boîtes.
+QStringList restaurer(const QString& A, const QString& archive)
 {
     HorlogeVirtuelle horloge;
     noyau::definirDossierApplication(A);
     DialoguesScriptes dialogues;
     dialogues.repondre(noyau::Reponse::Oui);
     dialogues.choisirFichier(archive);
-    TForm_Menu fenetre;
-    fenetre.findChild<QAbstractButton*>("RpnButton_Restaurer")->click();
-    for (const QString& texte : dialogues.textes())
+    {
+        TForm_Menu fenetre;
+        fenetre.findChild<QAbstractButton*>("RpnButton_Restaurer")->click();
+    }
+    noyau::definirDossierApplication(QString());
+    return dialogues.textes();
+}
+
+// L'enfant : la restauration, textes des boîtes sur la sortie.
+int restaurerEnEnfant(const QString& A, const QString& archive)
+{
+    for (const QString& texte : restaurer(A, archive))
         std::printf("%s\n", texte.toUtf8().constData());
     return 0;
 }
@@ -93,6 +102,7 @@ class TestRepriseRestauration : public QObject {
 private slots:
     void initTestCase()
     {
+        OUTILS_LINUX_REQUIS();
         QVERIFY(m_racine.isValid());
         // L'archive : nouvelles versions des anciens fichiers, nouveaux fichiers, un gros fichier.
         const QString source = racine() + "source/";
@@ -110,17 +120,7 @@ private slots:
         m_ancien = arbre(m_modele + "htdocs");
 
         const QString R = copie("reference");
-        {
-            HorlogeVirtuelle horloge;
-            noyau::definirDossierApplication(R);
-            DialoguesScriptes dialogues;
-            dialogues.repondre(noyau::Reponse::Oui);
-            dialogues.choisirFichier(m_archive);
-            TForm_Menu fenetre;
-            fenetre.findChild<QAbstractButton*>("RpnButton_Restaurer")->click();
-            noyau::definirDossierApplication(QString());
-            QVERIFY(dialogues.textes().last().startsWith("Restauration terminée : "));
-        }
+        QVERIFY(restaurer(R, m_archive).last().startsWith("Restauration terminée : "));
         m_nouveau = arbre(R + "htdocs");
         QCOMPARE(m_nouveau.value("mesdonnees/perso.txt"), QByteArray("hors de l'archive"));
         QCOMPARE(m_nouveau.value("mesdonnees/gros.bin").size(), 24 * 1024 * 1024);
