@@ -43,8 +43,8 @@ void annoncerSauvegarde(const IssueArchive& issue)
         texte = QStringLiteral("Sauvegarde impossible : disque plein.") + intacte;
         break;
     case TDynaZip::LectureImpossible:
-        texte = QStringLiteral("Le fichier ") + guillemets(issue.fichier) +
-                QStringLiteral(" n'a pas pu être lu : la sauvegarde n'a pas été faite.");
+        texte = (issue.fichier.endsWith(QLatin1Char('/')) ? QStringLiteral("Le dossier ") : QStringLiteral("Le fichier ")) +
+                guillemets(issue.fichier) + QStringLiteral(" n'a pas pu être lu : la sauvegarde n'a pas été faite.");
         break;
     case TDynaZip::VerificationEchouee:
         texte = QStringLiteral("Sauvegarde impossible : relue après l'écriture, l'archive ne correspond pas aux données "

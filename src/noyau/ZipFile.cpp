@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -126,15 +127,34 @@ bool poserDateExacte(zip_t* za, zip_uint64_t index, time_t date)
                                     ZIP_FL_LOCAL | ZIP_FL_CENTRAL) >= 0;
 }
 
-// Efface les archives temporaires qu'une sauvegarde tuée a laissées à côté de `archive` : la
-// nôtre, et celle de libzip qui l'écrivait (même nom suivi de six caractères).
-void effacerTemporairesArchive(const fs::path& temporaire)
+// Archive commencée et jamais finie : un en-tête local au début, pas de fin de répertoire central.
+bool archiveInachevee(const fs::path& chemin)
 {
-    const std::string nom = texteUtf8(temporaire.filename());
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly) || fichier.read(4) != QByteArray("PK\x03\x04", 4))
+        return false;
+    const qint64 queue = std::min<qint64>(fichier.size(), 0xFFFF + 22);
+    return fichier.seek(fichier.size() - queue) && !fichier.read(queue).contains(QByteArray("PK\x05\x06", 4));
+}
+
+// Nom suivi d'un point et de six lettres ou chiffres (fichier temporaire de libzip).
+bool temporaireDe(const std::string& present, const std::string& nom)
+{
+    return present.size() == nom.size() + 7 && present.compare(0, nom.size() + 1, nom + ".") == 0 &&
+           std::all_of(present.begin() + static_cast<std::ptrdiff_t>(nom.size()) + 1, present.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Efface ce qu'une sauvegarde tuée a laissé à côté de `archive` : notre archive temporaire, celle de
+// libzip qui l'écrivait, et l'archive inachevée que libzip écrivait directement à côté d'elle.
+void effacerTemporairesArchive(const fs::path& archive, const fs::path& temporaire)
+{
+    const std::string nom = texteUtf8(archive.filename()), nomTemporaire = texteUtf8(temporaire.filename());
     std::error_code erreur;
     for (const fs::directory_entry& e : fs::directory_iterator(temporaire.parent_path(), erreur)) {
         const std::string present = texteUtf8(e.path().filename());
-        if (present == nom || (present.size() == nom.size() + 7 && present.compare(0, nom.size() + 1, nom + ".") == 0)) {
+        if (present == nomTemporaire || temporaireDe(present, nomTemporaire) ||
+            (temporaireDe(present, nom) && archiveInachevee(e.path()))) {
             std::error_code ignoree;
             fs::remove(e.path(), ignoree);
         }
@@ -294,7 +314,8 @@ int TZipFile::ajouter()
         }
         if (!chercher(dossier, motif, Options.testFlag(RecurseFlag), wZipSubOptions.testFlag(ZSO_RELATIVEPATH),
                       archive, trouves)) {
-            FichierEnCause = QString::fromStdString(texteUtf8(dossier));
+            // « / » final : c'est un dossier qui n'a pu être lu.
+            FichierEnCause = QString::fromStdString(texteUtf8(dossier / ""));
             return LectureImpossible;
         }
     }
@@ -316,7 +337,7 @@ int TZipFile::ajouter()
     const fs::path ecrite =
         neuve ? plateforme::resoudre(NomTemporaire(QString::fromStdString(texteUtf8(archive))).toStdString()) : archive;
     if (neuve)
-        effacerTemporairesArchive(ecrite);
+        effacerTemporairesArchive(archive, ecrite);
     int erreur = 0;
     zip_t* za = zip_open(texteUtf8(ecrite).c_str(), ZIP_CREATE | (neuve ? ZIP_TRUNCATE : 0), &erreur);
     if (!za) {
@@ -380,7 +401,7 @@ int TZipFile::ajouter()
         const int resultat = resultatLibzip(zip_error_code_zip(zip_get_error(za)), ecrite);
         abandonner(resultat);
         if (neuve)
-            effacerTemporairesArchive(ecrite);
+            effacerTemporairesArchive(archive, ecrite);
         return resultat;
     }
     if (neuve) {

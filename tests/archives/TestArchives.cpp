@@ -702,8 +702,13 @@ private slots:
         fabriquer(archive, {{"ancien.txt", "ancien"}});
         const QByteArray avant = lireOuAbsent(archive);
         m_dialogues->choisirFichier(archive);
-        QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString()));
+        noyau::IssueArchive issue;
+        QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString(), &issue));
         QCOMPARE(lireOuAbsent(archive), avant);
+        QVERIFY(issue.archiveExistait);
+        noyau::annoncerSauvegarde(issue);
+        QCOMPARE(m_dialogues->textes(), QStringList{"Le dossier « " + QDir::toNativeSeparators(application() + "htdocs/absent/") +
+                                                    " » n'a pas pu être lu : la sauvegarde n'a pas été faite."});
         QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ancienne.zip"});
     }
 

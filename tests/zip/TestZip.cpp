@@ -890,10 +890,15 @@ void TestZip::temporairesDUneSauvegardeTuee()
     const QString donnees = temp.path() + "/donnees";
     ecrire(donnees + "/a.txt", "a");
     const QString archive = temp.path() + "/sauvegarde.zip";
-    const QStringList restes{archive + ".ondrel-sauvegarde", archive + ".ondrel-sauvegarde.Ab12Cd"};
-    const QStringList voisins{archive + ".backup", archive + ".ondrel-sauvegarde-copie", temp.path() + "/autre.zip.ondrel-sauvegarde"};
+    const QStringList restes{archive + ".ondrel-sauvegarde", archive + ".ondrel-sauvegarde.Ab12Cd", archive + ".Xy12Zw"};
+    QStringList voisins{archive + ".backup", archive + ".ondrel-sauvegarde-copie", temp.path() + "/autre.zip.ondrel-sauvegarde"};
     for (const QString& chemin : restes + voisins)
         ecrire(chemin, octets(5000, 1));
+    voisins << archive + ".copie1";
+    // Archive inachevée de libzip (en-tête local, pas de fin) ; une copie complète du même nom reste.
+    ecrire(archive + ".Xy12Zw", QByteArray("PK\x03\x04", 4) + octets(5000, 2));
+    TZipFile complete;
+    QVERIFY(compresser(complete, archive + ".copie1", donnees + "/*.*"));
     TZipFile zip;
     zip.Options = TZipFile::RecurseFlag | TZipFile::NouvelleArchiveFlag;
     QVERIFY(compresser(zip, archive, donnees + "/*.*"));
