@@ -2,6 +2,7 @@
 #include "ArchivesTest.h"
 
 #include "noyau/LibelleProgression.h"
+#include "noyau/RestaurationEnBloc.h"
 #include "noyau/UnzipFile.h"
 #include "noyau/ZipFile.h"
 #include "plateforme/Plateforme.h"
@@ -159,6 +160,8 @@ private slots:
     void echecAuMilieuDUnFichier_data();
     void echecAuMilieuDUnFichier();
     void allerRetourDatesEtDroits();
+    void repriseDeLaMiseEnPlace_data();
+    void repriseDeLaMiseEnPlace();
     void temporairesDUneSauvegardeTuee();
 };
 
@@ -880,6 +883,70 @@ void TestZip::allerRetourDatesEtDroits()
     QVERIFY(QFileInfo(rendu + "/impair.txt").isWritable());
 #endif
     QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
+}
+
+void TestZip::repriseDeLaMiseEnPlace_data()
+{
+    QTest::addColumn<int>("pas");           // pas de la mise en place faits à l'arrêt (deux par fichier)
+    QTest::addColumn<bool>("annulation");   // un remplacement avait échoué : retour en arrière commencé
+    for (int pas = 0; pas <= 8; ++pas)
+        for (const bool annulation : {false, true})
+            QTest::addRow("%d pas, %s", pas, annulation ? "annulation" : "mise en place") << pas << annulation;
+}
+
+// Arrêt à chaque pas de la mise en place (ancien mis de côté, nouveau à sa place), état relu au
+// démarrage suivant : terminée, tout est nouveau ; en cours d'annulation, tout redevient ancien.
+void TestZip::repriseDeLaMiseEnPlace()
+{
+    QFETCH(int, pas);
+    QFETCH(bool, annulation);
+    QTemporaryDir temp;
+    const QString donnees = temp.path() + "/donnees/";
+    const QString attente = temp.path() + "/.donnees.restauration/";
+    const QStringList fichiers{"a.txt", "sous/b.txt", "c.txt", "nouveau/d.txt"};
+    for (const QString& f : fichiers.first(3))
+        ecrire(donnees + f, "ancien " + f.toUtf8());
+    ecrire(donnees + "perso.txt", "à garder");
+    const Arbre ancien = arbre(donnees);
+
+    noyau::RestaurationEnBloc bloc(plateforme::resoudre(donnees.toStdString()));
+    QVERIFY(bloc.commencer("archive.zip"));
+    for (const QString& f : fichiers)
+        ecrire(attente + "nouveaux/" + f, "nouveau " + f.toUtf8());
+    // Le nouvel arbre attendu : ce que donne une mise en place d'un trait, sur une copie.
+    Arbre nouveau = ancien;
+    for (const QString& f : fichiers)
+        nouveau[f] = "nouveau " + f.toUtf8();
+    nouveau["nouveau/"] = {};
+
+    // Les pas faits avant l'arrêt, comme les fait la mise en place.
+    QVERIFY(QDir().mkpath(donnees + "nouveau"));
+    for (int i = 0; i < pas; ++i) {
+        const QString& f = fichiers[i / 2];
+        if (i % 2 == 0) {
+            if (QFileInfo::exists(donnees + f)) {
+                QVERIFY(QDir().mkpath(QFileInfo(attente + "anciens/" + f).path()));
+                QVERIFY(QFile::rename(donnees + f, attente + "anciens/" + f));
+            }
+        } else {
+            QVERIFY(QFile::rename(attente + "nouveaux/" + f, donnees + f));
+        }
+    }
+    QFile journal(attente + "journal");
+    QVERIFY(journal.open(QIODevice::Append));
+    journal.write(R"(["extraite",["a.txt","sous/b.txt","c.txt","nouveau/d.txt"],["nouveau"],[]])" "\n");
+    if (annulation)
+        journal.write(R"(["annulation"])" "\n");
+    journal.close();
+
+    const noyau::RestaurationEnBloc::IssueReprise issue = noyau::RestaurationEnBloc(plateforme::resoudre(donnees.toStdString())).reprendre();
+    QCOMPARE(issue.archive, QString("archive.zip"));
+    QCOMPARE(issue.reprise, annulation ? noyau::RestaurationEnBloc::Reprise::Annulee : noyau::RestaurationEnBloc::Reprise::Terminee);
+    QCOMPARE(arbre(donnees), annulation ? ancien : nouveau);
+    QVERIFY(!QFileInfo::exists(attente));
+    // Rien de plus à reprendre ensuite.
+    QCOMPARE(noyau::RestaurationEnBloc(plateforme::resoudre(donnees.toStdString())).reprendre().reprise,
+             noyau::RestaurationEnBloc::Reprise::Aucune);
 }
 
 // Une sauvegarde tuée laisse son archive temporaire (et celle de libzip qui l'écrivait) : la sauvegarde
