@@ -65,7 +65,10 @@ RestaurationEnBloc::RestaurationEnBloc(fs::path dossier) : m_dossier(std::move(d
 {
     if (m_dossier.filename().empty())
         m_dossier = m_dossier.parent_path();
-    m_attente = m_dossier.parent_path() / cheminUtf8("." + texteUtf8(m_dossier.filename()) + ".restauration");
+    std::string nom = ".";
+    nom += texteUtf8(m_dossier.filename());
+    nom += ".restauration";
+    m_attente = m_dossier.parent_path() / cheminUtf8(nom);
     m_journal = m_attente / NomJournal;
 }
 

@@ -300,6 +300,12 @@ int TZipFile::ajouter()
     if (!lpszZipFile.estDonne() || !lpszItemList.estDonne())
         return ParametreManquant;
     const fs::path archive = plateforme::resoudre(lpszZipFile.texte().toStdString());
+    const bool neuve = Options.testFlag(NouvelleArchiveFlag);
+    const fs::path ecrite =
+        neuve ? plateforme::resoudre(NomTemporaire(QString::fromStdString(texteUtf8(archive))).toStdString()) : archive;
+    // Avant la liste des fichiers : l'archive peut être rangée dans le dossier sauvegardé.
+    if (neuve)
+        effacerTemporairesArchive(archive, ecrite);
 
     std::vector<Trouve> trouves;
     for (const std::string& element : elements(lpszItemList.texte().toStdString())) {
@@ -333,11 +339,6 @@ int TZipFile::ajouter()
     // libzip écrit dans un fichier temporaire voisin et ne le renomme sur l'archive qu'une fois
     // complet : un échec laisse l'archive existante telle quelle. Une archive neuve passe de plus par
     // un nom à nous, pour être relue avant de remplacer l'ancienne.
-    const bool neuve = Options.testFlag(NouvelleArchiveFlag);
-    const fs::path ecrite =
-        neuve ? plateforme::resoudre(NomTemporaire(QString::fromStdString(texteUtf8(archive))).toStdString()) : archive;
-    if (neuve)
-        effacerTemporairesArchive(archive, ecrite);
     int erreur = 0;
     zip_t* za = zip_open(texteUtf8(ecrite).c_str(), ZIP_CREATE | (neuve ? ZIP_TRUNCATE : 0), &erreur);
     if (!za) {

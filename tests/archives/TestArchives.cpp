@@ -39,6 +39,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <zip.h>
+#undef interface  // macro de windows.h, nom d'un espace de noms ici
 #endif
 
 namespace {

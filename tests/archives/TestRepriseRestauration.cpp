@@ -31,6 +31,8 @@ void ecrireConfiguration(const QString& A)
 }
 
 QString donnees(const QString& A) { return A + "htdocs/mesdonnees/"; }
+
+#ifndef Q_OS_WIN
 QString journal(const QString& A) { return A + "htdocs/.mesdonnees.restauration/journal"; }
 
 // Textes des boîtes d'un démarrage du tableau de bord.
@@ -44,6 +46,7 @@ QStringList demarrer(const QString& A)
     noyau::definirDossierApplication(QString());
     return dialogues.textes();
 }
+#endif
 
 // Restauration depuis le tableau de bord (avertissement accepté, archive choisie) ; textes des boîtes.
 QStringList restaurer(const QString& A, const QString& archive)
