@@ -876,7 +876,7 @@ private slots:
                                   << "l'archive « %1 » n'est pas une archive zip lisible (absente, tronquée ou endommagée)";
         QTest::newRow("octet de la première entrée") << "octet0" << endommagee.arg("f00.txt");
         QTest::newRow("octet d'une entrée du milieu") << "octet5" << endommagee.arg("f05.txt");
-        QTest::newRow("octet de la dernière entrée") << "octet10" << endommagee.arg("sous/f10.txt");
+        QTest::newRow("octet de la dernière entrée") << "octet10" << endommagee.arg(QDir::toNativeSeparators("sous/f10.txt"));
         QTest::newRow("CRC faux") << "crc5" << endommagee.arg("f05.txt");
         QTest::newRow("taille annoncée plus petite") << "taille5" << endommagee.arg("f05.txt");
         QTest::newRow("entrées qui se chevauchent")
