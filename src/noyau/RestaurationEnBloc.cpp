@@ -74,9 +74,14 @@ RestaurationEnBloc::RestaurationEnBloc(fs::path dossier) : m_dossier(std::move(d
 
 fs::path RestaurationEnBloc::nouveaux() const { return m_attente / "nouveaux"; }
 
-bool RestaurationEnBloc::noter(const QByteArray& ligne)
+bool RestaurationEnBloc::noter(const QByteArray& ligne, bool durable)
 {
-    return plateforme::ajouterDurablement(m_journal, (ligne + '\n').toStdString());
+    if (durable)
+        return plateforme::ajouterDurablement(m_journal, (ligne + '\n').toStdString());
+    // Les autres lignes peuvent se perdre dans une coupure de courant sans rien fausser : sans elles,
+    // la reprise refait le chemin depuis la ligne précédente. Un arrêt du programme ne les perd pas.
+    QFile journal(QString::fromStdString(texteUtf8(m_journal)));
+    return journal.open(QIODevice::Append) && journal.write(ligne + '\n') == ligne.size() + 1 && journal.flush();
 }
 
 bool RestaurationEnBloc::commencer(const QString& archive)
@@ -109,7 +114,8 @@ bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
     // pendant la mise en place ne peut la terminer avec des fichiers vides.
     if (!noter(QJsonDocument(QJsonArray{QStringLiteral("extraite"), enTableau(plan.fichiers), enTableau(plan.dossiersACreer),
                                         dates})
-                   .toJson(QJsonDocument::Compact))) {
+                   .toJson(QJsonDocument::Compact),
+               true)) {
         enCause.clear();
         abandonner();
         return false;

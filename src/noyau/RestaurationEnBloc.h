@@ -54,7 +54,9 @@ public:
     IssueReprise reprendre();
 
 private:
-    bool noter(const QByteArray& ligne);
+    // Ajoute une ligne au journal ; `durable` : après tout ce qui a été écrit avant sur le volume, et
+    // sur le disque au retour.
+    bool noter(const QByteArray& ligne, bool durable = false);
     bool avancer(const Plan& plan, std::string& enCause, bool reprise);
     bool defaire(const Plan& plan);
     void finir(const char* issue);

@@ -162,7 +162,6 @@ Dossier* dossierCible(Dossiers& dossiers, const std::string& relatif, std::vecto
     return &dossiers.emplace(cle, Dossier{reel, existait, {}, relatifReel}).first->second;
 }
 
-
 // Met le fichier complet, et contrôlé, à la place de la cible. La cible est supprimée d'abord
 // (comme le fait unzip) plutôt que remplacée d'un seul renommage : sur ext4, renommer par-dessus
 // un fichier force l'écriture sur disque du nouveau, ce qui triplait le temps d'une restauration
