@@ -1,5 +1,7 @@
 // Banc d'essai du moteur zip face à Info-ZIP (zip -r -5 -q, unzip -q -o) sur les mêmes données :
-// 10 000 petits fichiers, puis un fichier de 500 Mo. Temps réel et mémoire maximale (ru_maxrss)
+// 10 000 petits fichiers, puis un fichier de 500 Mo. La sauvegarde (archive relue et contrôlée avant
+// de remplacer l'ancienne) est comparée à zip -T, qui teste aussi l'archive écrite ; la restauration
+// en bloc (dossier d'attente, journal, mise en place par renommage) à unzip -o. Temps réel et mémoire maximale (ru_maxrss)
 // de chaque exécution, mesurés dans un processus fils. Linux seulement (fork, wait4).
 #include "noyau/UnzipFile.h"
 #include "noyau/ZipFile.h"
@@ -146,6 +148,11 @@ void comparer(const std::string& soi, const fs::path& travail, const char* nom)
                                           fs::remove(archiveMoteur);
                                           fs::remove(archiveInfoZip);
                                       });
+    // Sur l'archive précédente, comme une sauvegarde de plus.
+    const Paire sauvegarde = mesurer({soi, "--sauvegarder", archiveMoteur, donnees},
+                                     {"zip", "-r", "-5", "-q", "-T", archiveInfoZip, "."}, donnees, travail, [&] {
+                                         fs::remove(archiveInfoZip);
+                                     });
     // Les deux extraient la même archive (celle d'Info-ZIP), d'abord dans un dossier vide...
     const std::vector<std::string> extraction{soi, "--extraire", archiveInfoZip, renduMoteur};
     const std::vector<std::string> unzip{"unzip", "-q", "-o", archiveInfoZip, "-d", renduInfoZip};
@@ -155,23 +162,30 @@ void comparer(const std::string& soi, const fs::path& travail, const char* nom)
     });
     // ... puis par-dessus les fichiers déjà là, comme une restauration.
     const Paire dessus = mesurer(extraction, unzip, travail, travail, [] {});
+    const Paire restauration = mesurer({soi, "--restaurer", archiveInfoZip, renduMoteur}, unzip, travail, travail, [] {});
 
     std::printf("\n%s (archives : moteur %.1f Mo, Info-ZIP %.1f Mo)\n", nom,
                 fs::file_size(archiveMoteur) / 1048576.0, fs::file_size(archiveInfoZip) / 1048576.0);
     std::printf("%-38s %10s %10s %8s %11s %11s\n", "opération", "moteur", "Info-ZIP", "rapport", "mém. moteur",
                 "mém. Info-ZIP");
     afficher("compression (archive neuve)", compression);
+    afficher("sauvegarde relue (zip -T)", sauvegarde);
     afficher("extraction dans un dossier vide", vide);
     afficher("extraction sur les fichiers en place", dessus);
+    afficher("restauration en bloc (unzip -o)", restauration);
 }
 
 int commande(const char* action, const char* archive, const char* dossier)
 {
-    if (std::strcmp(action, "--compresser") == 0) {
+    const bool sauvegarder = std::strcmp(action, "--sauvegarder") == 0;
+    if (sauvegarder || std::strcmp(action, "--compresser") == 0) {
         noyau::TZipFile zip;
         zip.lpszZipFile.SetText(QString::fromUtf8(archive));
         zip.lpszItemList.SetText(QStringLiteral("\"%1/*.*\"").arg(QString::fromUtf8(dossier)));
-        zip.Options = noyau::TZipFile::RecurseFlag | noyau::TZipFile::NouvelleArchiveFlag;
+        // Sans archive existante, la compression seule ; la sauvegarde relit et contrôle l'archive.
+        zip.Options = noyau::TZipFile::RecurseFlag;
+        if (sauvegarder)
+            zip.Options |= noyau::TZipFile::NouvelleArchiveFlag;
         zip.wZipSubOptions = noyau::TZipFile::ZSO_RELATIVEPATH;
         zip.CompFactor = 5;
         return zip.Execute(noyau::TZipFile::Ajouter) ? 0 : 1;
@@ -181,6 +195,8 @@ int commande(const char* action, const char* archive, const char* dossier)
     unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
     unzip.lpszDestination.SetText(QString::fromUtf8(dossier));
     unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
+    if (std::strcmp(action, "--restaurer") == 0)
+        unzip.Options |= noyau::TUnzipFile::ToutOuRienFlag;
     return unzip.Execute(noyau::TUnzipFile::Extraire) ? 0 : 1;
 }
 

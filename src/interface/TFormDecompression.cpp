@@ -4,6 +4,7 @@
 
 #include "Polices.h"
 
+#include "noyau/Fichiers.h"
 #include "noyau/HeureLongue.h"
 #include "noyau/LibelleProgression.h"
 
@@ -39,6 +40,22 @@ void rafraichir(TFormDecompression& fenetre)
 {
     fenetre.repaint();
     noyau::horloge().pomper();
+}
+
+// Lance la commande et note son issue.
+bool executer(noyau::TDynaZip& moteur, int commande, const QString& archive, noyau::IssueArchive* issue)
+{
+    const bool reussie = moteur.Execute(commande);
+    if (issue) {
+        issue->annulee = false;
+        issue->code = moteur.ErrorCode;
+        issue->archive = archive;
+        issue->fichier = moteur.FichierEnCause;
+        issue->fichiers = moteur.FichiersTraites;
+        issue->octets = moteur.Octets;
+        issue->raison = moteur.Raison;
+    }
+    return reussie;
 }
 
 }  // namespace
@@ -131,7 +148,7 @@ void TFormDecompression::ZipFile1MinorCallback(const QString& szItem, int Percen
     Pomper(false);
 }
 
-bool DecompresserArchive(const QString& archive, const QString& destination, int mode, QString* raison)
+bool DecompresserArchive(const QString& archive, const QString& destination, int mode, noyau::IssueArchive* issue)
 {
     if (commandeEnCours)
         return false;
@@ -153,18 +170,18 @@ bool DecompresserArchive(const QString& archive, const QString& destination, int
             return false;
         unzip.lpszZipFile.SetText(choisie);
         unzip.lpszDestination.SetText(noyau::dossierApplication() + destination);
+        // Restauration : rien ne change dans les données tant que toute l'archive n'est pas extraite.
+        unzip.Options |= noyau::TUnzipFile::ToutOuRienFlag;
     } else {
         unzip.lpszZipFile.SetText(archive);
         unzip.lpszDestination.SetText(destination);
     }
     unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
-    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
-    if (raison)
-        *raison = unzip.Raison;
-    return reussie;
+    return executer(unzip, noyau::TUnzipFile::Extraire, unzip.lpszZipFile.texte(), issue);
 }
 
-bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, const QString& commentaire)
+bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, const QString& commentaire,
+                       noyau::IssueArchive* issue)
 {
     if (commandeEnCours)
         return false;
@@ -194,5 +211,7 @@ bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, cons
     // Le dialogue a fait confirmer le remplacement : l'archive choisie est remplacée, pas complétée,
     // sans quoi elle ramènerait les fichiers supprimés depuis.
     zip.Options |= noyau::TZipFile::AddCommentFlag | noyau::TZipFile::NouvelleArchiveFlag;
-    return zip.Execute(noyau::TZipFile::Ajouter);
+    if (issue)
+        issue->archiveExistait = noyau::fichierExiste(choisie);
+    return executer(zip, noyau::TZipFile::Ajouter, choisie, issue);
 }

@@ -1,6 +1,7 @@
 // Fenêtre de progression des commandes d'archive, et les deux routines qui font et extraient les archives zip.
 #pragma once
 
+#include "noyau/IssueArchive.h"
 #include "noyau/Services.h"
 #include "noyau/UnzipFile.h"
 #include "noyau/ZipFile.h"
@@ -47,11 +48,15 @@ private:
     QElapsedTimer m_dernierPompage;
 };
 
-// Extrait toute l'archive dans le dossier. Mode 1 : l'archive est choisie par l'utilisateur et le dossier est
-// relatif au dossier de l'application ; autres modes : chemins complets. Vrai si l'extraction a réussi.
-// `raison`, s'il est donné, reçoit pourquoi une archive est refusée (l'entrée et la règle).
-bool DecompresserArchive(const QString& archive, const QString& destination, int mode, QString* raison = nullptr);
+// Extrait toute l'archive dans le dossier. Mode 1 (restauration) : l'archive est choisie par l'utilisateur,
+// le dossier est relatif au dossier de l'application et l'extraction est tout ou rien ; autres modes :
+// chemins complets. Vrai si l'extraction a réussi ; `issue` reçoit ce qu'il faut en dire,
+// dont pourquoi une archive est refusée (l'entrée et la règle).
+bool DecompresserArchive(const QString& archive, const QString& destination, int mode,
+                         noyau::IssueArchive* issue = nullptr);
 
 // Archive le contenu du dossier (relatif au dossier de l'application, terminé par un séparateur) dans une
-// archive choisie par l'utilisateur, qui remplace l'archive existante de ce nom. Vrai si l'archive est écrite.
-bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, const QString& commentaire);
+// archive choisie par l'utilisateur, qui remplace l'archive existante de ce nom une fois relue et contrôlée.
+// Vrai si l'archive est écrite ; `issue` reçoit ce qu'il faut en dire.
+bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, const QString& commentaire,
+                       noyau::IssueArchive* issue = nullptr);

@@ -24,6 +24,7 @@
 #include "noyau/Fichiers.h"
 #include "noyau/InfoVersion.h"
 #include "noyau/InstallerFichiers.h"
+#include "noyau/IssueArchive.h"
 #include "noyau/JournalInstallation.h"
 #include "noyau/ListesSignees.h"
 #include "noyau/LecteurDuProgramme.h"
@@ -181,6 +182,8 @@ void TForm_Menu::FormShow()
     ChangerFondComposants();
     // Les modules remplacés pendant que le tableau de bord tournait (lanceur.exe.ancien...).
     noyau::EffacerModulesMisDeCote();
+    // Une restauration tuée en route est terminée ou annulée avant tout le reste.
+    noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
     // Un journal d'installation signale aussi une installation arrêtée en route (son marqueur a pu
     // être installé et effacé avant l'arrêt).
     if (noyau::fichierExiste(noyau::dossierApplication() + QStringLiteral("Download\\AFaire.maj")) ||
@@ -369,7 +372,10 @@ void TForm_Menu::Button_InstallerMAJClick()
         fichiersInstalles = noyau::InstallerFichiers(
             QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
             [](const QString& archive, const QString& destination, QString& raison) {
-                return DecompresserArchive(archive, destination, 0, &raison);
+                noyau::IssueArchive issue;
+                const bool reussie = DecompresserArchive(archive, destination, 0, &issue);
+                raison = issue.raison;
+                return reussie;
             },
             &journal);
     } catch (const noyau::Erreur&) {
@@ -899,7 +905,9 @@ void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
 
 void TForm_Menu::RpnButton_SauvegarderClick()
 {
-    CompresserDossier(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, QString());
+    noyau::IssueArchive issue;
+    CompresserDossier(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, QString(), &issue);
+    noyau::annoncerSauvegarde(issue);
 }
 
 void TForm_Menu::RpnButton_RestaurerClick()
@@ -910,7 +918,9 @@ void TForm_Menu::RpnButton_RestaurerClick()
                                                   "opération de restauration. Voulez-vous poursuivre cette opération?")) !=
         noyau::Reponse::Oui)
         return;
-    DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1);
+    noyau::IssueArchive issue;
+    DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1, &issue);
+    noyau::annoncerRestauration(issue);
 }
 
 // ---------------------------------------------------------------------------

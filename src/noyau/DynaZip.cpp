@@ -15,6 +15,9 @@ bool TDynaZip::Execute(int code)
     m_majeur = {};
     m_mineur = {};
     Raison.clear();
+    FichierEnCause.clear();
+    FichiersTraites = 0;
+    Octets = 0;
     ErrorCode = executer(code);
     return ErrorCode == Reussie;
 }
@@ -27,6 +30,13 @@ bool TDynaZip::signalerMajeur(const QString& texte, int pourcentage)
 bool TDynaZip::signalerMineur(const QString& texte, int pourcentage)
 {
     return signaler(OnMinorCallback, m_mineur, texte, pourcentage);
+}
+
+int TDynaZip::resultatEcriture(const std::filesystem::path& dossier)
+{
+    std::error_code erreur;
+    const std::filesystem::space_info place = std::filesystem::space(dossier, erreur);
+    return !erreur && place.available < 1024 * 1024 ? DisquePlein : EcritureImpossible;
 }
 
 int TDynaZip::pourcentage(qint64 fait, qint64 total)

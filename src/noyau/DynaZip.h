@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 
 namespace noyau {
@@ -21,6 +22,11 @@ public:
         EcritureImpossible = 7,
         RienAFaire = 8,         // aucun fichier à ajouter
         Annulee = 9,
+        DisquePlein = 10,           // plus de place sur le volume de destination
+        ArchiveDangereuse = 11,     // entrées qui se chevauchent ou sortent de l'archive (bombe)
+        EspaceInsuffisant = 12,     // le volume ne peut contenir ce que l'archive déclare
+        RemplacementImpossible = 13,// un fichier en place n'a pu être remplacé (ouvert ailleurs, protégé)
+        VerificationEchouee = 14,   // l'archive écrite, relue, n'est pas celle qui a été écrite
     };
 
     // Événement d'état : texte de l'élément, pourcentage de 0 à 100, annulation demandée.
@@ -36,6 +42,14 @@ public:
     int ErrorCode = Reussie;
     // Avec EntreeRefusee : l'entrée et la règle qu'elle enfreint, en français ; vide sinon.
     QString Raison;
+    // Issue de la dernière commande : fichier ou entrée en cause d'un échec, fichiers traités,
+    // octets de l'archive écrite (compression) ou des fichiers écrits (extraction).
+    QString FichierEnCause;
+    int FichiersTraites = 0;
+    qint64 Octets = 0;
+
+    // Résultat d'une écriture refusée dans `dossier` : DisquePlein quand son volume n'a plus de place.
+    static int resultatEcriture(const std::filesystem::path& dossier);
 
 protected:
     virtual int executer(int code) = 0;

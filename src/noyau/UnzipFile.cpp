@@ -2,6 +2,7 @@
 
 #include "CheminUtf8.h"
 #include "Fichiers.h"
+#include "RestaurationEnBloc.h"
 #include "plateforme/Plateforme.h"
 #include "plateforme/Utf8.h"
 
@@ -10,11 +11,13 @@
 
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,6 +33,7 @@ struct Entree {
     bool dossier;
     qint64 taille;
     time_t date;
+    std::optional<fs::perms> droits;  // droits POSIX, ou lecture seule, notés dans l'archive
 };
 
 // Dossier de la destination : chemin réel et noms qu'il contient, sans tenir compte de la casse.
@@ -37,6 +41,7 @@ struct Dossier {
     fs::path reel;
     bool aLire;  // existait avant l'extraction : ses noms sont lus à la première recherche
     std::unordered_map<std::u32string, std::string> noms;  // nom en minuscules → nom réel
+    std::string relatif;  // chemin relatif réel, séparateurs « / »
 };
 using Dossiers = std::unordered_map<std::u32string, Dossier>;  // clé : chemin relatif en minuscules
 
@@ -91,13 +96,18 @@ std::optional<std::string> cheminSur(std::string nom)
     return chemin;
 }
 
-bool estLien(zip_t* za, zip_uint64_t index, zip_uint8_t* systeme)
+constexpr zip_uint32_t TypeFichier = 0170000, LienSymbolique = 0120000;
+
+// Droits à poser : les bits POSIX d'une archive faite sous Unix (comme Info-ZIP), sinon l'attribut
+// lecture seule de DOS et Windows ; rien quand l'archive n'en dit rien.
+std::optional<fs::perms> droitsEntree(zip_uint8_t systeme, zip_uint32_t attributs)
 {
-    zip_uint32_t attributs = 0;
-    if (zip_file_get_external_attributes(za, index, 0, systeme, &attributs) < 0)
-        return false;
-    constexpr zip_uint32_t typeFichier = 0170000, lienSymbolique = 0120000;
-    return ((attributs >> 16) & typeFichier) == lienSymbolique;
+    const zip_uint32_t mode = (attributs >> 16) & 0777;
+    if (systeme == ZIP_OPSYS_UNIX && ((attributs >> 16) & TypeFichier) != 0)
+        return static_cast<fs::perms>(mode);
+    if (attributs & 0x01)
+        return fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    return std::nullopt;
 }
 
 // Date exacte (UTC) du champ « UT » d'Info-ZIP, quand il est là ; sinon l'heure DOS de l'entrée.
@@ -126,22 +136,30 @@ std::string nomReel(Dossier& dossier, const std::string& nom)
     return dossier.noms.try_emplace(plateforme::minusculesUtf8(nom), nom).first->second;
 }
 
-// Dossier de destination d'un chemin relatif, créé au besoin ; nullptr si impossible.
-Dossier* dossierCible(Dossiers& dossiers, const std::string& relatif)
+// Dossier de destination d'un chemin relatif ; nullptr si impossible. Un dossier absent est créé, ou,
+// avec `aCreer`, y est noté (parents d'abord) pour être créé plus tard.
+Dossier* dossierCible(Dossiers& dossiers, const std::string& relatif, std::vector<std::string>* aCreer = nullptr)
 {
     const std::u32string cle = plateforme::minusculesUtf8(relatif);
     if (const auto trouve = dossiers.find(cle); trouve != dossiers.end())
         return &trouve->second;
     const std::size_t barre = relatif.rfind('/');
-    Dossier* parent = dossierCible(dossiers, barre == std::string::npos ? std::string() : relatif.substr(0, barre));
+    Dossier* parent =
+        dossierCible(dossiers, barre == std::string::npos ? std::string() : relatif.substr(0, barre), aCreer);
     if (!parent)
         return nullptr;
-    const fs::path reel = parent->reel / cheminUtf8(nomReel(*parent, relatif.substr(barre + 1)));
+    const std::string nom = nomReel(*parent, relatif.substr(barre + 1));
+    const fs::path reel = parent->reel / cheminUtf8(nom);
+    const std::string relatifReel = parent->relatif.empty() ? nom : parent->relatif + "/" + nom;
     std::error_code erreur;
     const bool existait = fs::is_directory(reel, erreur);
-    if (!existait && !fs::create_directory(reel, erreur))
-        return nullptr;
-    return &dossiers.emplace(cle, Dossier{reel, existait, {}}).first->second;
+    if (!existait) {
+        if (aCreer)
+            aCreer->push_back(relatifReel);
+        else if (!fs::create_directory(reel, erreur))
+            return nullptr;
+    }
+    return &dossiers.emplace(cle, Dossier{reel, existait, {}, relatifReel}).first->second;
 }
 
 // Met le fichier complet, et contrôlé, à la place de la cible. La cible est supprimée d'abord
@@ -199,8 +217,11 @@ int ecrireFichier(zip_t* za, const Entree& entree, const fs::path& dossier, cons
     qint64 ecrits = 0;
     zip_int64_t lus;
     while ((lus = zip_fread(fichier, tampon.data(), tampon.size())) > 0) {
+        // Plus de données que la taille annoncée : arrêt tout de suite, sans remplir le disque.
+        if (ecrits + lus > entree.taille)
+            return abandonner(TDynaZip::DonneesCorrompues);
         if (sortie.write(tampon.data(), lus) != lus)
-            return abandonner(TDynaZip::EcritureImpossible);
+            return abandonner(TDynaZip::resultatEcriture(dossier));
         ecrits += lus;
         if (avancer(ecrits))
             return abandonner(TDynaZip::Annulee);
@@ -209,11 +230,18 @@ int ecrireFichier(zip_t* za, const Entree& entree, const fs::path& dossier, cons
         return abandonner(resultatLecture(zip_error_code_zip(zip_file_get_error(fichier))));
     if (ecrits != entree.taille)
         return abandonner(TDynaZip::DonneesCorrompues);
-    if (!sortie.flush() ||
-        !sortie.setFileTime(QDateTime::fromSecsSinceEpoch(entree.date, Qt::UTC), QFileDevice::FileModificationTime))
+    if (!sortie.flush())
+        return abandonner(TDynaZip::resultatEcriture(dossier));
+    if (!sortie.setFileTime(QDateTime::fromSecsSinceEpoch(entree.date, Qt::UTC), QFileDevice::FileModificationTime))
         return abandonner(TDynaZip::EcritureImpossible);
     sortie.close();
-    if (sortie.error() != QFileDevice::NoError || (!direct && !remplacer(sortie.filesystemFileName(), cible)))
+    if (sortie.error() != QFileDevice::NoError)
+        return abandonner(TDynaZip::resultatEcriture(dossier));
+    if (entree.droits) {
+        std::error_code erreur;
+        fs::permissions(sortie.filesystemFileName(), *entree.droits, erreur);
+    }
+    if (!direct && !remplacer(sortie.filesystemFileName(), cible))
         return abandonner(TDynaZip::EcritureImpossible);
     zip_fclose(fichier);
     return TDynaZip::Reussie;
@@ -226,6 +254,12 @@ int TUnzipFile::executer(int code)
     return code == Extraire ? extraire() : CommandeNonPriseEnCharge;
 }
 
+int TUnzipFile::echec(int resultat, const std::string& enCause)
+{
+    FichierEnCause = QString::fromStdString(enCause);
+    return resultat;
+}
+
 int TUnzipFile::extraire()
 {
     if (!lpszZipFile.estDonne() || !lpszDestination.estDonne())
@@ -233,12 +267,16 @@ int TUnzipFile::extraire()
     const fs::path archive = plateforme::resoudre(lpszZipFile.texte().toStdString());
     const fs::path destination = plateforme::resoudre(lpszDestination.texte().toStdString());
     const std::string motif = lpszFileSpec.estDonne() ? lpszFileSpec.texte().toStdString() : std::string("*.*");
+    const bool enBloc = Options.testFlag(ToutOuRienFlag);
 
     // libzip prendrait un fichier vide pour une archive vide : ce n'est pas une archive.
     std::error_code erreurTaille;
-    if (fs::file_size(archive, erreurTaille) == 0 || erreurTaille)
+    const std::uintmax_t tailleArchive = fs::file_size(archive, erreurTaille);
+    if (tailleArchive == 0 || erreurTaille)
         return ArchiveIllisible;
     int erreur = 0;
+    // Sans ZIP_CHECKCONS : libzip 1.7 y refuse les dossiers en Zip64 d'Info-ZIP (zip -fz), que
+    // unzip et Python acceptent ; les chevauchements sont contrôlés plus bas.
     zip_t* za = zip_open(texteUtf8(archive).c_str(), ZIP_RDONLY, &erreur);
     if (!za)
         return ArchiveIllisible;
@@ -252,20 +290,29 @@ int TUnzipFile::extraire()
     std::vector<Entree> entrees;
     qint64 octetsTotal = 0;
     int fichiers = 0;
+    // Chaque entrée occupe au moins son en-tête local (30 octets et son nom) et ses données
+    // compressées, sans recouvrir les autres : leur somme ne peut dépasser la taille de l'archive.
+    // Des entrées qui se chevauchent (bombe) la dépassent.
+    zip_uint64_t occupe = 0;
     const zip_int64_t nombre = zip_get_num_entries(za, 0);
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(nombre); ++index) {
         zip_stat_t etat;
         zip_uint8_t systeme = ZIP_OPSYS_DEFAULT;
+        zip_uint32_t attributs = 0;
         if (zip_stat_index(za, index, 0, &etat) < 0)
             return fin(ArchiveIllisible);
-        // estLien lit aussi le système d'origine, dont dépend le codage du nom.
-        const bool lien = estLien(za, index, &systeme);
+        if (zip_file_get_external_attributes(za, index, 0, &systeme, &attributs) < 0)
+            attributs = 0;
         const std::string nom = nomEntree(za, index, systeme);
+        const char* brut = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+        occupe += 30 + (brut ? std::strlen(brut) : 0) + etat.comp_size;
+        if (etat.comp_size > tailleArchive || occupe > tailleArchive)
+            return fin(echec(ArchiveDangereuse, nom));
         const auto refuser = [&](const char* regle) {
             Raison = QStringLiteral("entrée \"%1\" refusée : %2").arg(QString::fromStdString(nom).left(255), QString::fromUtf8(regle));
-            return fin(EntreeRefusee);
+            return fin(echec(EntreeRefusee, nom));
         };
-        if (lien)
+        if (((attributs >> 16) & TypeFichier) == LienSymbolique)
             return refuser("lien symbolique");
         if (etat.encryption_method != ZIP_EM_NONE)
             return refuser("entrée chiffrée");
@@ -280,7 +327,8 @@ int TUnzipFile::extraire()
         if (!choisie || chemin->empty())
             continue;
         const qint64 taille = dossier ? 0 : static_cast<qint64>(etat.size);
-        entrees.push_back({index, *chemin, dossier, taille, dateEntree(za, index, etat.mtime)});
+        entrees.push_back({index, *chemin, dossier, taille, dateEntree(za, index, etat.mtime),
+                           enBloc ? droitsEntree(systeme, attributs) : std::nullopt});
         if (!dossier) {
             ++fichiers;
             octetsTotal += taille;
@@ -289,18 +337,49 @@ int TUnzipFile::extraire()
 
     std::error_code erreurDossier;
     const bool destinationExistait = fs::is_directory(destination, erreurDossier);
+    if (enBloc) {
+        // Les anciennes versions restent sur le volume jusqu'au bout : toute la place est à trouver.
+        const fs::space_info place = fs::space(destinationExistait ? destination : destination.parent_path(), erreurDossier);
+        if (!erreurDossier && place.available < static_cast<std::uintmax_t>(octetsTotal)) {
+            Octets = octetsTotal;
+            return fin(EspaceInsuffisant);
+        }
+    }
     if (!destinationExistait && !fs::create_directories(destination, erreurDossier))
-        return fin(EcritureImpossible);
+        return fin(echec(EcritureImpossible, texteUtf8(destination)));
     Dossiers dossiers;
-    dossiers.emplace(std::u32string(), Dossier{destination, destinationExistait, {}});
+    dossiers.emplace(std::u32string(), Dossier{destination, destinationExistait, {}, {}});
+
+    std::optional<RestaurationEnBloc> bloc;
+    RestaurationEnBloc::Plan plan;
+    std::unordered_set<std::string> planifies;
+    fs::path dernierCree;
+    if (enBloc) {
+        bloc.emplace(destination);
+        if (!bloc->commencer(lpszZipFile.texte()))
+            return fin(echec(EcritureImpossible, texteUtf8(bloc->nouveaux())));
+    }
+    const auto abandon = [&](int resultat, const std::string& enCause) {
+        if (bloc) {
+            bloc->abandonner();
+            // Le dossier de données créé pour l'occasion ne reste pas (vide seulement).
+            std::error_code ignoree;
+            if (!destinationExistait)
+                fs::remove(destination, ignoree);
+        }
+        return fin(echec(resultat, enCause));
+    };
 
     std::vector<char> tampon(256 * 1024);
     qint64 octetsFaits = 0;
     int numero = 0;
     for (const Entree& entree : entrees) {
         if (entree.dossier) {
-            if (!dossierCible(dossiers, entree.chemin))
-                return fin(EcritureImpossible);
+            Dossier* dossier = dossierCible(dossiers, entree.chemin, enBloc ? &plan.dossiersACreer : nullptr);
+            if (!dossier)
+                return abandon(EcritureImpossible, entree.chemin);
+            if (enBloc)
+                plan.datesDossiers.emplace_back(dossier->relatif, entree.date);
             continue;
         }
         const QString compteur = QStringLiteral("Item %1 of %2").arg(++numero).arg(fichiers);
@@ -310,22 +389,49 @@ int TUnzipFile::extraire()
             return signalerMineur(element, pourcentage(ecrits, entree.taille)) || majeur;
         };
         if (avancer(0))
-            return fin(Annulee);
+            return abandon(Annulee, {});
 
         const std::size_t barre = entree.chemin.rfind('/');
-        Dossier* dossier =
-            dossierCible(dossiers, barre == std::string::npos ? std::string() : entree.chemin.substr(0, barre));
+        Dossier* dossier = dossierCible(dossiers, barre == std::string::npos ? std::string() : entree.chemin.substr(0, barre),
+                                        enBloc ? &plan.dossiersACreer : nullptr);
         if (!dossier)
-            return fin(EcritureImpossible);
-        const fs::path cible = dossier->reel / cheminUtf8(nomReel(*dossier, entree.chemin.substr(barre + 1)));
+            return abandon(EcritureImpossible, entree.chemin);
+        const std::string nom = nomReel(*dossier, entree.chemin.substr(barre + 1));
+        fs::path cible = dossier->reel / cheminUtf8(nom);
+        fs::path dossierEcrit = dossier->reel;
         std::error_code ignoree;
         if (!Options.testFlag(OverWriteFlag) && fs::exists(cible, ignoree))
             continue;
-        const int resultat = ecrireFichier(za, entree, dossier->reel, cible, tampon, avancer);
+        if (enBloc) {
+            // En attente sous son chemin réel ; une seconde entrée du même nom remplace la première.
+            const std::string relatif = dossier->relatif.empty() ? nom : dossier->relatif + "/" + nom;
+            cible = bloc->nouveaux() / cheminUtf8(relatif);
+            dossierEcrit = cible.parent_path();
+            if (dossierEcrit != dernierCree) {
+                fs::create_directories(dossierEcrit, ignoree);
+                dernierCree = dossierEcrit;
+            }
+            if (planifies.insert(relatif).second)
+                plan.fichiers.push_back(relatif);
+            else
+                fs::remove(cible, ignoree);
+        }
+        const int resultat = ecrireFichier(za, entree, dossierEcrit, cible, tampon, avancer);
         if (resultat != Reussie)
-            return fin(resultat);
+            return abandon(resultat, entree.chemin);
         octetsFaits += entree.taille;
+        ++FichiersTraites;
     }
+    if (bloc) {
+        std::string enCause;
+        if (!bloc->mettreEnPlace(plan, enCause)) {
+            std::error_code ignoree;
+            if (!destinationExistait)
+                fs::remove(destination, ignoree);
+            return fin(echec(enCause.empty() ? EcritureImpossible : RemplacementImpossible, enCause));
+        }
+    }
+    Octets = octetsFaits;
     signalerMajeur(QStringLiteral("Item %1 of %1").arg(fichiers), 100);
     return fin(Reussie);
 }

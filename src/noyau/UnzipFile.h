@@ -6,6 +6,8 @@
 
 #include <QFlags>
 
+#include <string>
+
 namespace noyau {
 
 class TUnzipFile : public TDynaZip {
@@ -13,6 +15,9 @@ public:
     enum OptionDezip {
         OverWriteFlag = 0x1,  // les fichiers existants sont remplacés (sinon gardés)
         RecurseFlag = 0x2,    // les entrées des sous-dossiers aussi (sinon la racine de l'archive seule)
+        // Tout ou rien : tout est extrait dans un dossier d'attente voisin de la destination, puis mis
+        // en place d'un coup (voir RestaurationEnBloc) ; un échec laisse la destination telle quelle.
+        ToutOuRienFlag = 0x4,
     };
     Q_DECLARE_FLAGS(TUnzipOptions, OptionDezip)
 
@@ -28,6 +33,7 @@ protected:
 
 private:
     int extraire();
+    int echec(int resultat, const std::string& enCause);
 };
 
 }  // namespace noyau

@@ -8,8 +8,11 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,7 +97,7 @@ bool chercher(const fs::path& dossier, const std::string& motif, bool recursif, 
     return !erreur;
 }
 
-int resultatLibzip(int code)
+int resultatLibzip(int code, const fs::path& archive)
 {
     switch (code) {
     case ZIP_ER_CANCELLED:
@@ -107,8 +110,90 @@ int resultatLibzip(int code)
     case ZIP_ER_MULTIDISK:
         return TDynaZip::ArchiveIllisible;
     default:
-        return TDynaZip::EcritureImpossible;
+        return TDynaZip::resultatEcriture(archive.parent_path());
     }
+}
+
+// Champ « UT » d'Info-ZIP : date de modification exacte en UTC (secondes, 32 bits signés), que la
+// date DOS (heure locale, pas de 2 s, pas avant 1980) ne donne pas.
+bool poserDateExacte(zip_t* za, zip_uint64_t index, time_t date)
+{
+    if (date < INT32_MIN || date > INT32_MAX)
+        return true;
+    const zip_uint32_t secondes = static_cast<zip_uint32_t>(static_cast<zip_int32_t>(date));
+    const zip_uint8_t champ[5] = {1, static_cast<zip_uint8_t>(secondes), static_cast<zip_uint8_t>(secondes >> 8),
+                                  static_cast<zip_uint8_t>(secondes >> 16), static_cast<zip_uint8_t>(secondes >> 24)};
+    return zip_file_extra_field_set(za, index, 0x5455, ZIP_EXTRA_FIELD_NEW, champ, sizeof(champ),
+                                    ZIP_FL_LOCAL | ZIP_FL_CENTRAL) >= 0;
+}
+
+// Archive commencée et jamais finie : un en-tête local au début, pas de fin de répertoire central.
+bool archiveInachevee(const fs::path& chemin)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly) || fichier.read(4) != QByteArray("PK\x03\x04", 4))
+        return false;
+    const qint64 queue = std::min<qint64>(fichier.size(), 0xFFFF + 22);
+    return fichier.seek(fichier.size() - queue) && !fichier.read(queue).contains(QByteArray("PK\x05\x06", 4));
+}
+
+// Nom suivi d'un point et de six lettres ou chiffres (fichier temporaire de libzip).
+bool temporaireDe(const std::string& present, const std::string& nom)
+{
+    return present.size() == nom.size() + 7 && present.compare(0, nom.size() + 1, nom + ".") == 0 &&
+           std::all_of(present.begin() + static_cast<std::ptrdiff_t>(nom.size()) + 1, present.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Efface ce qu'une sauvegarde tuée a laissé à côté de `archive` : notre archive temporaire, celle de
+// libzip qui l'écrivait, et l'archive inachevée que libzip écrivait directement à côté d'elle.
+void effacerTemporairesArchive(const fs::path& archive, const fs::path& temporaire)
+{
+    const std::string nom = texteUtf8(archive.filename()), nomTemporaire = texteUtf8(temporaire.filename());
+    std::error_code erreur;
+    for (const fs::directory_entry& e : fs::directory_iterator(temporaire.parent_path(), erreur)) {
+        const std::string present = texteUtf8(e.path().filename());
+        if (present == nomTemporaire || temporaireDe(present, nomTemporaire) ||
+            (temporaireDe(present, nom) && archiveInachevee(e.path()))) {
+            std::error_code ignoree;
+            fs::remove(e.path(), ignoree);
+        }
+    }
+}
+
+// Relit l'archive écrite : mêmes entrées, dans l'ordre, chacune lue jusqu'au bout (libzip contrôle
+// alors son CRC) et de la taille attendue.
+int relire(const std::string& temporaire, const std::vector<Trouve>& trouves)
+{
+    int erreur = 0;
+    zip_t* za = zip_open(temporaire.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erreur);
+    if (!za)
+        return TDynaZip::VerificationEchouee;
+    std::vector<char> tampon(256 * 1024);
+    bool conforme = zip_get_num_entries(za, 0) == static_cast<zip_int64_t>(trouves.size());
+    for (zip_uint64_t index = 0; conforme && index < trouves.size(); ++index) {
+        const Trouve& trouve = trouves[index];
+        const char* nom = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+        if (!nom || trouve.nom != nom) {
+            conforme = false;
+            break;
+        }
+        if (trouve.dossier)
+            continue;
+        zip_file_t* fichier = zip_fopen_index(za, index, 0);
+        if (!fichier) {
+            conforme = false;
+            break;
+        }
+        qint64 total = 0;
+        zip_int64_t lus;
+        while ((lus = zip_fread(fichier, tampon.data(), tampon.size())) > 0)
+            total += lus;
+        conforme = lus == 0 && total == trouve.taille;
+        zip_fclose(fichier);
+    }
+    zip_discard(za);
+    return conforme ? TDynaZip::Reussie : TDynaZip::VerificationEchouee;
 }
 
 }  // namespace
@@ -136,14 +221,18 @@ private:
         switch (commande) {
         case ZIP_SOURCE_OPEN:
             // libzip lit par blocs : le tampon de QFile ne ferait que doubler les appels système.
-            if (!m_fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            if (!m_fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                m_moteur.FichierEnCause = QString::fromStdString(texteUtf8(m_trouve.chemin));
                 return echec(ZIP_ER_OPEN);
+            }
             m_lus = 0;
             return signaler() ? echec(ZIP_ER_CANCELLED) : 0;
         case ZIP_SOURCE_READ: {
             const qint64 lus = m_fichier.read(static_cast<char*>(donnees), static_cast<qint64>(longueur));
-            if (lus < 0)
+            if (lus < 0) {
+                m_moteur.FichierEnCause = QString::fromStdString(texteUtf8(m_trouve.chemin));
                 return echec(ZIP_ER_READ);
+            }
             m_lus += lus;
             m_avancement.octetsFaits += lus;
             return signaler() ? echec(ZIP_ER_CANCELLED) : lus;
@@ -202,11 +291,21 @@ int TZipFile::executer(int code)
     return code == Ajouter ? ajouter() : CommandeNonPriseEnCharge;
 }
 
+QString TZipFile::NomTemporaire(const QString& archive) { return archive + QStringLiteral(".ondrel-sauvegarde"); }
+
+
+
 int TZipFile::ajouter()
 {
     if (!lpszZipFile.estDonne() || !lpszItemList.estDonne())
         return ParametreManquant;
     const fs::path archive = plateforme::resoudre(lpszZipFile.texte().toStdString());
+    const bool neuve = Options.testFlag(NouvelleArchiveFlag);
+    const fs::path ecrite =
+        neuve ? plateforme::resoudre(NomTemporaire(QString::fromStdString(texteUtf8(archive))).toStdString()) : archive;
+    // Avant la liste des fichiers : l'archive peut être rangée dans le dossier sauvegardé.
+    if (neuve)
+        effacerTemporairesArchive(archive, ecrite);
 
     std::vector<Trouve> trouves;
     for (const std::string& element : elements(lpszItemList.texte().toStdString())) {
@@ -220,8 +319,11 @@ int TZipFile::ajouter()
             motif = "*.*";
         }
         if (!chercher(dossier, motif, Options.testFlag(RecurseFlag), wZipSubOptions.testFlag(ZSO_RELATIVEPATH),
-                      archive, trouves))
+                      archive, trouves)) {
+            // « / » final : c'est un dossier qui n'a pu être lu.
+            FichierEnCause = QString::fromStdString(texteUtf8(dossier / ""));
             return LectureImpossible;
+        }
     }
     if (trouves.empty())
         return RienAFaire;
@@ -235,15 +337,15 @@ int TZipFile::ajouter()
     }
 
     // libzip écrit dans un fichier temporaire voisin et ne le renomme sur l'archive qu'une fois
-    // complet : un échec laisse l'archive existante telle quelle.
+    // complet : un échec laisse l'archive existante telle quelle. Une archive neuve passe de plus par
+    // un nom à nous, pour être relue avant de remplacer l'ancienne.
     int erreur = 0;
-    const int mode = ZIP_CREATE | (Options.testFlag(NouvelleArchiveFlag) ? ZIP_TRUNCATE : 0);
-    zip_t* za = zip_open(texteUtf8(archive).c_str(), mode, &erreur);
+    zip_t* za = zip_open(texteUtf8(ecrite).c_str(), ZIP_CREATE | (neuve ? ZIP_TRUNCATE : 0), &erreur);
     if (!za) {
         // Sans archive existante, rien n'était à lire : c'est l'écriture qui est impossible (libzip
         // pour Windows échoue dès l'ouverture quand le dossier de l'archive manque).
         std::error_code absente;
-        if (!fs::exists(archive, absente))
+        if (!fs::exists(ecrite, absente))
             return EcritureImpossible;
         return erreur == ZIP_ER_OPEN || erreur == ZIP_ER_READ ? LectureImpossible : ArchiveIllisible;
     }
@@ -280,7 +382,12 @@ int TZipFile::ajouter()
             else if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), methode, niveau) < 0)
                 return abandonner(EcritureImpossible);
         }
-        if (index < 0 || zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), trouve.date, 0) < 0)
+        if (index < 0)
+            return abandonner(EcritureImpossible);
+        const zip_uint64_t i = static_cast<zip_uint64_t>(index);
+        const plateforme::AttributsZip attributs = plateforme::attributsZip(trouve.chemin);
+        if (zip_file_set_mtime(za, i, trouve.date, 0) < 0 || !poserDateExacte(za, i, trouve.date) ||
+            zip_file_set_external_attributes(za, i, 0, attributs.systeme, attributs.attributs) < 0)
             return abandonner(EcritureImpossible);
     }
 
@@ -291,8 +398,31 @@ int TZipFile::ajouter()
             return abandonner(EcritureImpossible);
     }
 
-    if (zip_close(za) < 0)
-        return abandonner(resultatLibzip(zip_error_code_zip(zip_get_error(za))));
+    if (zip_close(za) < 0) {
+        const int resultat = resultatLibzip(zip_error_code_zip(zip_get_error(za)), ecrite);
+        abandonner(resultat);
+        if (neuve)
+            effacerTemporairesArchive(archive, ecrite);
+        return resultat;
+    }
+    if (neuve) {
+        // Sur le disque puis relue depuis le support : l'archive précédente n'est remplacée que par
+        // une archive contrôlée.
+        const bool surDisque = plateforme::ecrireSurLeDisque(ecrite);
+        if (AvantRelecture)
+            AvantRelecture(QString::fromStdString(texteUtf8(ecrite)));
+        int resultat = surDisque ? relire(texteUtf8(ecrite), trouves) : resultatEcriture(ecrite.parent_path());
+        if (resultat == Reussie && !plateforme::remplacerFichier(ecrite, archive))
+            resultat = EcritureImpossible;
+        if (resultat != Reussie) {
+            std::error_code ignoree;
+            fs::remove(ecrite, ignoree);
+            return resultat;
+        }
+    }
+    std::error_code ignoree;
+    FichiersTraites = avancement.fichiers;
+    Octets = static_cast<qint64>(fs::file_size(archive, ignoree));
     signalerMajeur(QStringLiteral("Zip %1 de %1").arg(avancement.fichiers), 100);
     return Reussie;
 }

@@ -5,6 +5,9 @@
 #include "LPStr.h"
 
 #include <QFlags>
+#include <QString>
+
+#include <functional>
 
 namespace noyau {
 
@@ -13,8 +16,9 @@ public:
     enum OptionZip {
         RecurseFlag = 0x1,     // les sous-dossiers aussi
         AddCommentFlag = 0x2,  // lpszComment devient le commentaire de l'archive
-        // Archive neuve : une archive existante de ce nom est remplacée entière, une fois la
-        // nouvelle complète, au lieu de recevoir les fichiers en plus des siens.
+        // Archive neuve : écrite sous un nom temporaire voisin, mise sur le disque, relue et
+        // contrôlée (chaque entrée et son CRC), puis renommée sur l'archive existante de ce nom,
+        // qui est ainsi remplacée entière au lieu de recevoir les fichiers en plus des siens.
         NouvelleArchiveFlag = 0x4,
     };
     Q_DECLARE_FLAGS(TZipOptions, OptionZip)
@@ -34,6 +38,12 @@ public:
     TZipOptions Options;
     TZipSubOptions wZipSubOptions;
     int CompFactor = 5;  // 0 : stocké ; 1 à 9 : niveau de deflate
+    // Archive neuve : appelé avec le chemin du fichier temporaire écrit, avant sa relecture (un test
+    // y simule un support qui altère ce qu'il reçoit).
+    std::function<void(const QString& temporaire)> AvantRelecture;
+
+    // Nom temporaire d'une archive neuve, à côté d'elle.
+    static QString NomTemporaire(const QString& archive);
 
 protected:
     int executer(int code) override;

@@ -128,6 +128,26 @@ bool estImageEnCours(const std::filesystem::path& fichier);
 // Réessayé tant qu'un autre programme tient l'un des deux.
 bool remplacerFichier(const std::filesystem::path& temporaire, const std::filesystem::path& cible);
 
+// Renomme un fichier ou un dossier, en remplaçant d'un coup un fichier de ce nom s'il y en a un
+// (Windows : MoveFileEx avec remplacement). Sans écriture forcée sur le disque. Vrai si réussi.
+bool renommer(const std::filesystem::path& source, const std::filesystem::path& cible);
+
+// Date de modification (secondes depuis 1970, UTC) d'un fichier ou d'un dossier ; vrai si posée.
+bool changerDate(const std::filesystem::path& chemin, std::int64_t secondes);
+
+// Attributs externes d'une entrée zip pour un fichier ou un dossier, et système qui les définit :
+// sous POSIX le mode (bits de droits compris) comme Info-ZIP, sous Windows les attributs DOS
+// (lecture seule comprise).
+struct AttributsZip {
+    std::uint8_t systeme;  // 3 : Unix, 0 : DOS
+    std::uint32_t attributs;
+};
+AttributsZip attributsZip(const std::filesystem::path& chemin);
+
+// Met sur le disque ce qui a été écrit dans le fichier puis, là où le système le permet, oublie ses
+// pages en mémoire : une relecture lit alors ce que le support a vraiment gardé. Vrai si réussi.
+bool ecrireSurLeDisque(const std::filesystem::path& fichier);
+
 // Fichier écrit d'un bout à l'autre (téléchargement) : chaque écriture va droit au système, sans
 // tampon, et l'écriture sur le disque des octets déjà reçus est lancée par tranches en arrière-plan,
 // là où le système le permet, pour que la synchronisation finale (remplacerFichier) soit courte.

@@ -289,6 +289,41 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     return ecrit && renommer(temporaire, cible, true) == Issue::Reussie;
 }
 
+bool renommer(const fs::path& source, const fs::path& cible)
+{
+    return std::rename(source.c_str(), cible.c_str()) == 0;
+}
+
+bool changerDate(const fs::path& chemin, std::int64_t secondes)
+{
+    const struct timespec dates[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(secondes), 0}};
+    return ::utimensat(AT_FDCWD, chemin.c_str(), dates, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+AttributsZip attributsZip(const fs::path& chemin)
+{
+    struct stat etat {};
+    if (::stat(chemin.c_str(), &etat) != 0)
+        return {3, 0};
+    std::uint32_t dos = S_ISDIR(etat.st_mode) ? 0x10 : 0;
+    if (!(etat.st_mode & S_IWUSR))
+        dos |= 0x01;
+    return {3, (static_cast<std::uint32_t>(etat.st_mode & 0xFFFF) << 16) | dos};
+}
+
+bool ecrireSurLeDisque(const fs::path& fichier)
+{
+    const int d = ::open(fichier.c_str(), O_RDONLY | O_CLOEXEC);
+    if (d < 0)
+        return false;
+    const bool ecrit = ::fsync(d) == 0;
+#if defined(__linux__)
+    if (ecrit)
+        ::posix_fadvise(d, 0, 0, POSIX_FADV_DONTNEED);
+#endif
+    return ::close(d) == 0 && ecrit;
+}
+
 namespace {
 
 // Écart entre deux lancements de l'écriture sur le disque : assez grand pour peu d'appels, assez

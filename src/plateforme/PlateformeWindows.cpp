@@ -292,6 +292,47 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     return ecrit && renommer(temporaire, cible, true) == Issue::Reussie;
 }
 
+bool renommer(const fs::path& source, const fs::path& cible)
+{
+    return ::MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool changerDate(const fs::path& chemin, std::int64_t secondes)
+{
+    // Un dossier ne s'ouvre qu'avec FILE_FLAG_BACKUP_SEMANTICS.
+    const HANDLE h = ::CreateFileW(chemin.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    // Intervalles de 100 ns depuis le 1er janvier 1601.
+    const std::uint64_t intervalles = static_cast<std::uint64_t>(secondes + 11644473600LL) * 10000000ULL;
+    FILETIME date;
+    date.dwLowDateTime = static_cast<DWORD>(intervalles);
+    date.dwHighDateTime = static_cast<DWORD>(intervalles >> 32);
+    const bool pose = ::SetFileTime(h, nullptr, nullptr, &date) != 0;
+    ::CloseHandle(h);
+    return pose;
+}
+
+AttributsZip attributsZip(const fs::path& chemin)
+{
+    const DWORD a = ::GetFileAttributesW(chemin.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return {0, 0};
+    return {0, a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
+                    FILE_ATTRIBUTE_ARCHIVE)};
+}
+
+bool ecrireSurLeDisque(const fs::path& fichier)
+{
+    const HANDLE h = ::CreateFileW(fichier.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ecrit = ::FlushFileBuffers(h) != 0;
+    return ::CloseHandle(h) != 0 && ecrit;
+}
+
 FichierSequentiel::~FichierSequentiel() { fermer(); }
 
 bool FichierSequentiel::ouvrir(const fs::path& chemin, bool ajouter)

@@ -9,6 +9,7 @@
 #include "interface/TGProgress.h"
 #include "interface/DialoguesQt.h"
 #include "interface/TraductionQt.h"
+#include "noyau/UniteDeTaille.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,8 +23,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTabWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,7 +37,9 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
+#include <windows.h>
 #include <zip.h>
+#undef interface  // macro de windows.h, nom d'un espace de noms ici
 #endif
 
 namespace {
@@ -50,6 +57,53 @@ with zipfile.ZipFile(sys.argv[1], 'w', methode) as z:
         i.compress_type = methode
         i.external_attr = (0o120777 if lien else 0o100644) << 16
         z.writestr(i, contenu)
+)";
+
+// Abîme une archive : « tronquee », « octet<n> » (un octet des données de l'entrée n inversé), « crc<n> »
+// (CRC faux dans les deux en-têtes), « taille<n> » (taille annoncée réduite de moitié dans les deux),
+// « chevauchement<n> » (une seconde entrée du répertoire central désigne les données de l'entrée n) ;
+// « sorte:nom » désigne l'entrée par son nom.
+constexpr char scriptAbimer[] = R"(
+import struct, sys, zipfile
+chemin, cas = sys.argv[1], sys.argv[2]
+d = bytearray(open(chemin, 'rb').read())
+with zipfile.ZipFile(chemin) as z:
+    infos = z.infolist()
+fin = d.rfind(b'PK\x05\x06')
+nombre, taille_rc, debut_rc = struct.unpack('<HII', d[fin + 10:fin + 20])
+centraux, p = [], debut_rc
+for _ in range(nombre):
+    n, m, k = struct.unpack('<HHH', d[p + 28:p + 34])
+    centraux.append((p, 46 + n + m + k))
+    p += 46 + n + m + k
+if ':' in cas:
+    sorte, nom = cas.split(':')
+    i = [x.filename for x in infos].index(nom)
+else:
+    sorte = cas.rstrip('0123456789')
+    i = int(cas[len(sorte):] or 0)
+local = infos[i].header_offset
+central = centraux[i][0]
+if sorte == 'tronquee':
+    d = d[:len(d) * 6 // 10]
+elif sorte == 'octet':
+    n, m = struct.unpack('<HH', d[local + 26:local + 30])
+    d[local + 30 + n + m + infos[i].compress_size // 2] ^= 0x40
+elif sorte == 'crc':
+    d[local + 14] ^= 1
+    d[central + 16] ^= 1
+elif sorte == 'taille':
+    petite = struct.pack('<I', infos[i].file_size // 2)
+    d[local + 22:local + 26] = petite
+    d[central + 24:central + 28] = petite
+elif sorte == 'chevauchement':
+    copie = bytearray(d[central:central + centraux[i][1]])
+    n = struct.unpack('<H', copie[28:30])[0]
+    copie[46] = ord('z')
+    d[fin:fin] = copie
+    fin += len(copie)
+    d[fin + 8:fin + 16] = struct.pack('<HHI', nombre + 1, nombre + 1, taille_rc + len(copie))
+open(chemin, 'wb').write(d)
 )";
 
 struct EntreeFabriquee {
@@ -140,6 +194,39 @@ private:
     }
 };
 
+// Les boîtes à bouton OK passent par les vraies boîtes de Qt (DialoguesQt) : leur icône et leur texte
+// sont relevés, leur image enregistrée dans ONDREL_CAPTURES s'il est donné (sous un écran X, l'écran
+// entier aussi), puis elles sont fermées.
+class DialoguesAvecVraiesBoites : public DialoguesObservateurs {
+public:
+    noyau::Reponse message(noyau::TypeBoite type, noyau::Boutons boutons, const QString& texte) override
+    {
+        if (boutons != noyau::Boutons::Ok)
+            return DialoguesObservateurs::message(type, boutons, texte);
+        DialoguesScriptes::message(type, boutons, texte);
+        QTimer::singleShot(0, [this] {
+            auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!boite)
+                return;
+            icones << boite->icon();
+            textesMontres << boite->text();
+            const QString dossier = qEnvironmentVariable("ONDREL_CAPTURES");
+            if (!dossier.isEmpty() && !nomCapture.isEmpty()) {
+                boite->grab().save(dossier + "/" + nomCapture + ".png");
+                if (QGuiApplication::platformName() == "xcb" && QTest::qWaitForWindowExposed(boite)) {
+                    QApplication::processEvents();
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(dossier + "/" + nomCapture + "-ecran.png");
+                }
+            }
+            boite->button(QMessageBox::Ok)->click();
+        });
+        return interface::DialoguesQt().message(type, boutons, texte);
+    }
+    QString nomCapture;
+    QList<QMessageBox::Icon> icones;
+    QStringList textesMontres;
+};
+
 // Compte les fenêtres de progression montrées.
 class CompteurFenetres : public QObject {
 public:
@@ -221,14 +308,20 @@ private:
         b->click();
     }
 
-    // Restauration depuis le tableau de bord : avertissement accepté, archive choisie.
-    void restaurer(const QString& archive)
+    // Restauration depuis le tableau de bord : avertissement accepté, archive choisie ; la boîte qui
+    // en donne l'issue suit l'avertissement.
+    DialoguesScriptes::Boite restaurer(const QString& archive)
     {
         const auto menu = tableauDeBord();
+        m_dialogues->boites.clear();
         m_dialogues->repondre(noyau::Reponse::Oui);
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Restaurer");
-        QCOMPARE(m_dialogues->boites.size(), 1);
+        if (m_dialogues->boites.size() != 2) {
+            qWarning("boîtes : %s", qPrintable(m_dialogues->textes().join(" | ")));
+            return {noyau::TypeBoite::Simple, noyau::Boutons::Ok, QString()};
+        }
+        return m_dialogues->boites.last();
     }
 
     // Contrôles d'Info-ZIP et de Python ; l'archive extraite par unzip redonne exactement les données.
@@ -472,7 +565,11 @@ private slots:
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Sauvegarder");
 
-        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(m_dialogues->boites.size(), 1);
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Information);
+        QCOMPARE(m_dialogues->boites.first().texte,
+                 "Sauvegarde terminée : 4 fichiers dans l'archive « " + QDir::toNativeSeparators(archive) + " » (" +
+                     noyau::texteTaille(QFileInfo(archive).size()) + ").");
         QCOMPARE(m_dialogues->dialogues.size(), 1);
         const DialoguesScriptes::Dialogue& d = m_dialogues->dialogues.first();
         QVERIFY(d.enregistrement);
@@ -606,8 +703,13 @@ private slots:
         fabriquer(archive, {{"ancien.txt", "ancien"}});
         const QByteArray avant = lireOuAbsent(archive);
         m_dialogues->choisirFichier(archive);
-        QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString()));
+        noyau::IssueArchive issue;
+        QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString(), &issue));
         QCOMPARE(lireOuAbsent(archive), avant);
+        QVERIFY(issue.archiveExistait);
+        noyau::annoncerSauvegarde(issue);
+        QCOMPARE(m_dialogues->textes(), QStringList{"Le dossier « " + QDir::toNativeSeparators(application() + "htdocs/absent/") +
+                                                    " » n'a pas pu être lu : la sauvegarde n'a pas été faite."});
         QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ancienne.zip"});
     }
 
@@ -709,7 +811,10 @@ private slots:
         ecrireOctets(donnees() + "etude.txt", "ancienne version");
         ecrireOctets(donnees() + "garde/perso.txt", "à garder");
 
-        restaurer(archive);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QVERIFY2(issue.type == noyau::TypeBoite::Information, qPrintable(issue.texte));
+        QCOMPARE(issue.texte, "Restauration terminée : 4 fichiers restaurés depuis l'archive « " +
+                                  QDir::toNativeSeparators(archive) + " ».");
 
         const DialoguesScriptes::Boite& boite = m_dialogues->boites.first();
         QCOMPARE(boite.type, noyau::TypeBoite::Avertissement);
@@ -767,7 +872,12 @@ private slots:
         const QString archive = ailleurs("mechante.zip");
         fabriquer(archive, {{"etude.txt", "écrasée"}, {"bon.txt", "bon"}, {nom, lien ? "../sentinelle.txt" : "MECHANT", lien}});
 
-        restaurer(archive);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        const QString entree = nom == "<absolu>" ? QDir::toNativeSeparators(sentinelle) : QDir::toNativeSeparators(nom);
+        QCOMPARE(issue.texte, "Restauration annulée : l'archive contient une entrée refusée (« " + entree +
+                                  " » : chemin hors du dossier des données, lien, fichier chiffré ou compression inconnue). "
+                                  "Aucun fichier n'a été modifié.");
         QCOMPARE(htdocs(), avant);
 
         m_dialogues->choisirFichier(archive);
@@ -780,10 +890,12 @@ private slots:
     void restaurationArchiveAbimee_data()
     {
         QTest::addColumn<QString>("abime");
-        QTest::newRow("tronquée") << "tronquee";
-        QTest::newRow("données corrompues") << "corrompue";
-        QTest::newRow("pas une archive") << "texte";
-        QTest::newRow("vide") << "vide";
+        QTest::addColumn<QString>("raison");
+        const QString illisible = "l'archive « %1 » n'est pas une archive zip lisible (absente, tronquée ou endommagée)";
+        QTest::newRow("tronquée") << "tronquee" << illisible;
+        QTest::newRow("données corrompues") << "corrompue" << "l'archive est endommagée (fichier « etude.txt »)";
+        QTest::newRow("pas une archive") << "texte" << illisible;
+        QTest::newRow("vide") << "vide" << illisible;
     }
 
     void restaurationArchiveAbimee()
@@ -813,8 +925,255 @@ private slots:
         QVERIFY(!DecompresserArchive(QString(), "htdocs/mesdonnees/", 1));
         QCOMPARE(htdocs(), avant);  // ni fichier remplacé, ni reste de fichier temporaire
 
-        restaurer(archive);
+        QFETCH(QString, raison);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, "Restauration annulée : " + raison.arg(QDir::toNativeSeparators(archive)) +
+                                  ". Aucun fichier n'a été modifié.");
         QCOMPARE(htdocs(), avant);
+    }
+
+    // Une archive de onze fichiers abîmée d'une façon ou d'une autre : le dossier de données reste
+    // octet pour octet ce qu'il était, et la boîte dit pourquoi.
+    void restaurationToutOuRien_data()
+    {
+        QTest::addColumn<QString>("cas");
+        QTest::addColumn<QString>("raison");
+        const QString endommagee = "l'archive est endommagée (fichier « %1 »)";
+        QTest::newRow("tronquée") << "tronquee"
+                                  << "l'archive « %1 » n'est pas une archive zip lisible (absente, tronquée ou endommagée)";
+        QTest::newRow("octet de la première entrée") << "octet0" << endommagee.arg("f00.txt");
+        QTest::newRow("octet d'une entrée du milieu") << "octet5" << endommagee.arg("f05.txt");
+        QTest::newRow("octet de la dernière entrée") << "octet10" << endommagee.arg(QDir::toNativeSeparators("sous/f10.txt"));
+        QTest::newRow("CRC faux") << "crc5" << endommagee.arg("f05.txt");
+        QTest::newRow("taille annoncée plus petite") << "taille5" << endommagee.arg("f05.txt");
+        QTest::newRow("entrées qui se chevauchent")
+            << "chevauchement5"
+            << "l'archive est endommagée ou malveillante : ses entrées se chevauchent ou sortent de l'archive "
+               "(fichier « z05.txt »)";
+    }
+
+    void restaurationToutOuRien()
+    {
+        OUTILS_LINUX_REQUIS();
+        QFETCH(QString, cas);
+        QFETCH(QString, raison);
+        const QString source = ailleurs("source/");
+        for (int i = 0; i < 11; ++i)
+            ecrireOctets(source + QString(i == 10 ? "sous/f%1.txt" : "f%1.txt").arg(i, 2, 10, QChar('0')),
+                         octets(4000 + 300 * i, 50 + i));
+        const QString archive = ailleurs("onze.zip");
+        QStringList ordre;  // l'ordre des entrées de l'archive : f00.txt en premier, sous/f10.txt en dernier
+        for (int i = 0; i < 11; ++i)
+            ordre << QString(i == 10 ? "sous/f%1.txt" : "f%1.txt").arg(i, 2, 10, QChar('0'));
+        QCOMPARE(lancer("zip", QStringList{"-q", "-X", archive} + ordre, source), 0);
+        // Dans les données : des anciennes versions de fichiers de l'archive, et d'autres fichiers.
+        for (int i = 0; i < 11; i += 2)
+            ecrireOctets(donnees() + QString(i == 10 ? "sous/f%1.txt" : "f%1.txt").arg(i, 2, 10, QChar('0')),
+                         "ancienne version " + QByteArray::number(i));
+        ecrireOctets(donnees() + "perso.txt", "à garder");
+        const Arbre avant = htdocs();
+        QCOMPARE(lancer("python3", {"-c", scriptAbimer, archive, cas}), 0);
+
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, "Restauration annulée : " + raison.arg(QDir::toNativeSeparators(archive)) +
+                                  ". Aucun fichier n'a été modifié.");
+        QCOMPARE(htdocs(), avant);
+    }
+
+    // Un fichier en place qui ne peut être remplacé (ici un dossier à son nom, en fin d'archive) : ce
+    // qui a déjà été mis en place est défait, les données restent celles d'avant, la boîte le nomme.
+    void restaurationRemplacementRefuse()
+    {
+        OUTILS_LINUX_REQUIS();
+        const QString source = ailleurs("source/");
+        for (int i = 0; i < 6; ++i)
+            ecrireOctets(source + QString("f%1.txt").arg(i), "nouveau " + QByteArray::number(i));
+        const QString archive = ailleurs("six.zip");
+        QCOMPARE(lancer("zip", {"-q", "-r", "-D", archive, "."}, source), 0);
+        for (int i = 0; i < 5; ++i)
+            ecrireOctets(donnees() + QString("f%1.txt").arg(i), "ancien " + QByteArray::number(i));
+        ecrireOctets(donnees() + "f5.txt/dedans.txt", "un dossier à la place du fichier");
+        const Arbre avant = htdocs();
+
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « f5.txt » n'a pas pu être remplacé (il est "
+                                      "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
+        QCOMPARE(htdocs(), avant);
+    }
+
+    // Sous Windows, un fichier tenu ouvert par un autre programme (sans partage de suppression) ne
+    // peut être déplacé : la restauration est défaite et la boîte le nomme.
+    void restaurationFichierOuvert()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("sous POSIX, un fichier ouvert se renomme");
+#else
+        const QString source = ailleurs("source/");
+        for (int i = 0; i < 4; ++i)
+            ecrireOctets(source + QString("sous/f%1.txt").arg(i), "nouveau " + QByteArray::number(i));
+        const QString archive = ailleurs("quatre.zip");
+        noyau::TZipFile zip;
+        QVERIFY(compresser(zip, archive, source + "*.*"));
+        for (int i = 0; i < 4; ++i)
+            ecrireOctets(donnees() + QString("sous/f%1.txt").arg(i), "ancien " + QByteArray::number(i));
+        const Arbre avant = htdocs();
+        const HANDLE ouvert = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(donnees() + "sous/f2.txt").utf16()),
+                                            GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(ouvert != INVALID_HANDLE_VALUE);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        ::CloseHandle(ouvert);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « sous\\f2.txt » n'a pas pu être remplacé (il est "
+                                      "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
+        QCOMPARE(htdocs(), avant);
+#endif
+    }
+
+    // Volume plein pendant la sauvegarde (un petit tmpfs, monté pour le test) : l'archive précédente
+    // reste telle quelle, aucun fichier temporaire ne reste, la boîte le dit.
+    void sauvegardeDisquePlein()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("volume monté pour le test : Linux seulement");
+#else
+        const QString volume = ailleurs("volume");
+        QVERIFY(QDir().mkpath(volume));
+        if (lancer("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", volume}) != 0)
+            QSKIP("montage d'un tmpfs impossible (il faut être root)");
+        const auto demonter = qScopeGuard([&] { lancer("umount", {volume}); });
+        const QString archive = volume + "/sauvegarde.zip";
+        ecrireOctets(archive, "ARCHIVE PRÉCÉDENTE");
+        ecrireOctets(donnees() + "gros.bin", octets(600 * 1024, 9));
+        const auto menu = tableauDeBord();
+        m_dialogues->choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{"Sauvegarde impossible : disque plein. L'archive précédente est intacte."});
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Erreur);
+        QCOMPARE(lireOuAbsent(archive), QByteArray("ARCHIVE PRÉCÉDENTE"));
+        QCOMPARE(QDir(volume).entryList(QDir::Files | QDir::Hidden), QStringList{"sauvegarde.zip"});
+#endif
+    }
+
+    // Un support qui altère un bit de ce qu'il reçoit : la relecture le voit, l'archive précédente
+    // reste, la boîte le dit.
+    void sauvegardeRelueFausse()
+    {
+        remplirDonnees();
+        const QString archive = ailleurs("sauvegarde.zip");
+        ecrireOctets(archive, "ARCHIVE PRÉCÉDENTE");
+        const auto menu = tableauDeBord();
+        m_dialogues->choisirFichier(archive);
+        QString relue;
+        m_horloge->aChaquePompage = [&] {
+            if (TFormDecompression* f = fenetreOuverte(); f && !f->ZipFile1.AvantRelecture)
+                f->ZipFile1.AvantRelecture = [&relue](const QString& temporaire) {
+                    relue = temporaire;
+                    QFile fichier(temporaire);
+                    QVERIFY(fichier.open(QIODevice::ReadWrite));
+                    QVERIFY(fichier.seek(fichier.size() / 2));
+                    char c = 0;
+                    QVERIFY(fichier.getChar(&c));
+                    QVERIFY(fichier.seek(fichier.size() / 2));
+                    QVERIFY(fichier.putChar(char(c ^ 0x08)));
+                };
+        };
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        m_horloge->aChaquePompage = nullptr;
+        QCOMPARE(relue, archive + ".ondrel-sauvegarde");
+        QCOMPARE(m_dialogues->textes(),
+                 QStringList{"Sauvegarde impossible : relue après l'écriture, l'archive ne correspond pas aux données "
+                             "(support défectueux ?). L'archive précédente est intacte."});
+        QCOMPARE(lireOuAbsent(archive), QByteArray("ARCHIVE PRÉCÉDENTE"));
+        QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sauvegarde.zip"});
+    }
+
+    // Un fichier qui ne peut plus être lu quand vient son tour (ici supprimé pendant la compression
+    // du premier, comme root lit tout) : la boîte le nomme, rien n'est écrit.
+    void sauvegardeFichierIllisible()
+    {
+        const QStringList noms{"a.txt", "b.txt", "c.txt"};
+        for (const QString& nom : noms)
+            ecrireOctets(donnees() + nom, octets(1000, 3));
+        const auto menu = tableauDeBord();
+        const QString archive = ailleurs("sauvegarde.zip");
+        m_dialogues->choisirFichier(archive);
+        QString illisible;
+        bool relie = false;
+        m_horloge->aChaquePompage = [&] {
+            TFormDecompression* f = fenetreOuverte();
+            if (!f || relie)
+                return;
+            relie = true;
+            // Au premier fichier compressé, un autre disparaît.
+            const auto original = f->ZipFile1.OnMinorCallback;
+            f->ZipFile1.OnMinorCallback = [&, original](const QString& texte, int pourcentage, bool& annuler) {
+                original(texte, pourcentage, annuler);
+                if (!illisible.isEmpty())
+                    return;
+                illisible = donnees() + (texte == noms.first() ? noms.last() : noms.first());
+                QVERIFY(QFile::remove(illisible));
+            };
+        };
+        cliquer(*menu, "RpnButton_Sauvegarder");
+        m_horloge->aChaquePompage = nullptr;
+        QCOMPARE(m_dialogues->textes(), QStringList{"Le fichier « " + QDir::toNativeSeparators(illisible) +
+                                                    " » n'a pas pu être lu : la sauvegarde n'a pas été faite."});
+        QVERIFY(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Réussites et échecs dans les boîtes ordinaires du programme : information ou erreur.
+    void boitesDIssue()
+    {
+        OUTILS_LINUX_REQUIS();
+        m_dialogues.reset();
+        auto dialogues = std::make_unique<DialoguesAvecVraiesBoites>();
+        DialoguesAvecVraiesBoites& d = *dialogues;
+        m_dialogues = std::move(dialogues);
+        remplirDonnees();
+        const auto menu = tableauDeBord();
+        menu->show();
+        // Les deux boutons, sous l'onglet « Autres options » des options avancées.
+        cliquer(*menu, "Button_OptionsAvancees");
+        auto* onglets = menu->findChild<QTabWidget*>("PageControl");
+        QVERIFY(onglets);
+        onglets->setCurrentWidget(menu->findChild<QWidget*>("Tab_Divers"));
+        const QString archive = ailleurs("sauvegarde.zip");
+
+        d.nomCapture = "sauvegarde-reussie";
+        d.choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Sauvegarder");
+
+        d.nomCapture = "restauration-reussie";
+        d.repondre(noyau::Reponse::Oui);
+        d.choisirFichier(archive);
+        cliquer(*menu, "RpnButton_Restaurer");
+
+        const QString abimee = ailleurs("abimee.zip");
+        QVERIFY(QFile::copy(archive, abimee));
+        QCOMPARE(lancer("python3", {"-c", scriptAbimer, abimee, "octet:sous/gros.bin"}), 0);
+        d.nomCapture = "restauration-annulee";
+        d.repondre(noyau::Reponse::Oui);
+        d.choisirFichier(abimee);
+        cliquer(*menu, "RpnButton_Restaurer");
+
+        d.nomCapture = "sauvegarde-impossible";
+        d.choisirFichier(ailleurs("absent/sauvegarde.zip"));
+        cliquer(*menu, "RpnButton_Sauvegarder");
+
+        QCOMPARE(d.icones, (QList<QMessageBox::Icon>{QMessageBox::Information, QMessageBox::Information,
+                                                      QMessageBox::Critical, QMessageBox::Critical}));
+        QCOMPARE(d.textesMontres.size(), 4);
+        QVERIFY(d.textesMontres[0].startsWith("Sauvegarde terminée : 4 fichiers"));
+        QVERIFY(d.textesMontres[1].startsWith("Restauration terminée : 4 fichiers restaurés"));
+        QCOMPARE(d.textesMontres[2], "Restauration annulée : l'archive est endommagée (fichier « " +
+                                         QDir::toNativeSeparators("sous/gros.bin") + " »). Aucun fichier n'a été modifié.");
+        QCOMPARE(d.textesMontres[3], "Sauvegarde impossible : l'archive « " +
+                                         QDir::toNativeSeparators(ailleurs("absent/sauvegarde.zip")) +
+                                         " » n'a pas pu être écrite. Aucune archive n'a été écrite.");
     }
 
     void restaurationRefusee()

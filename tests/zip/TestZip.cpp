@@ -2,8 +2,10 @@
 #include "ArchivesTest.h"
 
 #include "noyau/LibelleProgression.h"
+#include "noyau/RestaurationEnBloc.h"
 #include "noyau/UnzipFile.h"
 #include "noyau/ZipFile.h"
+#include "plateforme/Plateforme.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,8 +16,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <ctime>
 
 using noyau::EtatZip;
 using noyau::TDynaZip;
@@ -154,6 +159,10 @@ private slots:
     void etatsExtraction();
     void echecAuMilieuDUnFichier_data();
     void echecAuMilieuDUnFichier();
+    void allerRetourDatesEtDroits();
+    void repriseDeLaMiseEnPlace_data();
+    void repriseDeLaMiseEnPlace();
+    void temporairesDUneSauvegardeTuee();
 };
 
 void TestZip::libelles_data()
@@ -779,6 +788,193 @@ void TestZip::echecAuMilieuDUnFichier()
     QCOMPARE(lire(cible), enPlace ? QByteArray("version en place") : QByteArray("<absent>"));
     QCOMPARE(lire(donnees + "/0-petit.txt"), QByteArray("bon\n"));
     QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
+}
+
+namespace {
+
+void changerFuseau(const char* fuseau)
+{
+    qputenv("TZ", fuseau);
+    tzset();
+}
+
+qint64 date(const QString& chemin) { return QFileInfo(chemin).lastModified().toSecsSinceEpoch(); }
+
+void dater(const QString& chemin, qint64 secondes)
+{
+    QVERIFY(plateforme::changerDate(plateforme::resoudre(chemin.toStdString()), secondes));
+    QCOMPARE(date(chemin), secondes);
+}
+
+}  // namespace
+
+// Sauvegarde faite à Paris, restaurée à New York : dates exactes à la seconde (champ « UT »), même
+// avant 1980, dates des dossiers, droits POSIX (lecture seule sous Windows) ; Info-ZIP et Python
+// acceptent l'archive, et unzip rend les mêmes dates et les mêmes droits.
+void TestZip::allerRetourDatesEtDroits()
+{
+    OUTILS_LINUX_REQUIS();
+    const QByteArray fuseau = qgetenv("TZ");
+    const auto remettre = qScopeGuard([&] {
+        if (fuseau.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", fuseau);
+        tzset();
+    });
+    QTemporaryDir temp;
+    const QString donnees = temp.path() + "/donnees";
+    ecrire(donnees + "/impair.txt", "seconde impaire");
+    ecrire(donnees + "/ancien.txt", "avant 1980");
+    ecrire(donnees + "/sous/script.sh", "#!/bin/sh\necho 1\n");
+    ecrire(donnees + "/sous/prive.txt", "privé");
+    ecrire(donnees + "/lecture.txt", "lecture seule");
+    QVERIFY(QDir().mkpath(donnees + "/vide"));
+    const QMap<QString, qint64> dates{{"impair.txt", 1678875697},  // 2023-03-15 10:21:37 UTC
+                                      {"ancien.txt", 170842801},   // 1975-06-01 08:20:01 UTC
+                                      {"sous/script.sh", 1600000001},
+                                      {"sous/prive.txt", 1600000003},
+                                      {"lecture.txt", 1500000005},
+                                      {"sous", 1577934245},        // 2020-01-02 03:04:05 UTC
+                                      {"vide", 1400000007}};
+#ifndef Q_OS_WIN
+    using P = QFileDevice::Permission;
+    const QMap<QString, QFileDevice::Permissions> droits{
+        {"sous/script.sh", P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther},
+        {"sous/prive.txt", P::ReadOwner | P::WriteOwner},
+        {"lecture.txt", P::ReadOwner | P::ReadGroup | P::ReadOther}};
+    for (auto it = droits.cbegin(); it != droits.cend(); ++it)
+        QVERIFY(QFile::setPermissions(donnees + "/" + it.key(), it.value()));
+#else
+    QVERIFY(QFile::setPermissions(donnees + "/lecture.txt", QFileDevice::ReadOwner));
+#endif
+    for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+        dater(donnees + "/" + it.key(), it.value());
+
+    changerFuseau("Europe/Paris");
+    const QString archive = temp.path() + "/sauvegarde.zip";
+    TZipFile zip;
+    zip.Options = TZipFile::RecurseFlag | TZipFile::NouvelleArchiveFlag;
+    QVERIFY(compresser(zip, archive, donnees + "/*.*"));
+    QCOMPARE(lancer("unzip", {"-tq", archive}), 0);
+    QVERIFY(controlePython(archive).value("mauvais").isNull());
+
+    changerFuseau("America/New_York");
+    const QString rendu = temp.path() + "/rendu";
+    TUnzipFile unzip;
+    unzip.Options = TUnzipFile::OverWriteFlag | TUnzipFile::RecurseFlag | TUnzipFile::ToutOuRienFlag;
+    QVERIFY(extraire(unzip, archive, rendu));
+    QCOMPARE(unzip.FichiersTraites, 5);
+    const QString infoZip = temp.path() + "/infozip";
+    QCOMPARE(lancer("unzip", {"-q", archive, "-d", infoZip}), 0);
+    for (const QString& dossier : {rendu, infoZip}) {
+        QCOMPARE(arbre(dossier), arbre(donnees));
+        for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+            QVERIFY2(date(dossier + "/" + it.key()) == it.value(),
+                     qPrintable(dossier + "/" + it.key() + " : " + QString::number(date(dossier + "/" + it.key()))));
+#ifndef Q_OS_WIN
+        for (auto it = droits.cbegin(); it != droits.cend(); ++it)
+            QVERIFY2((QFile::permissions(dossier + "/" + it.key()) & 0x7077) == (it.value() & 0x7077),
+                     qPrintable(dossier + "/" + it.key()));
+#endif
+    }
+#ifdef Q_OS_WIN
+    QVERIFY(!QFileInfo(rendu + "/lecture.txt").isWritable());
+    QVERIFY(QFileInfo(rendu + "/impair.txt").isWritable());
+#endif
+    QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
+}
+
+void TestZip::repriseDeLaMiseEnPlace_data()
+{
+    QTest::addColumn<int>("pas");           // pas de la mise en place faits à l'arrêt (deux par fichier)
+    QTest::addColumn<bool>("annulation");   // un remplacement avait échoué : retour en arrière commencé
+    for (int pas = 0; pas <= 8; ++pas)
+        for (const bool annulation : {false, true})
+            QTest::addRow("%d pas, %s", pas, annulation ? "annulation" : "mise en place") << pas << annulation;
+}
+
+// Arrêt à chaque pas de la mise en place (ancien mis de côté, nouveau à sa place), état relu au
+// démarrage suivant : terminée, tout est nouveau ; en cours d'annulation, tout redevient ancien.
+void TestZip::repriseDeLaMiseEnPlace()
+{
+    QFETCH(int, pas);
+    QFETCH(bool, annulation);
+    QTemporaryDir temp;
+    const QString donnees = temp.path() + "/donnees/";
+    const QString attente = temp.path() + "/.donnees.restauration/";
+    const QStringList fichiers{"a.txt", "sous/b.txt", "c.txt", "nouveau/d.txt"};
+    for (const QString& f : fichiers.first(3))
+        ecrire(donnees + f, "ancien " + f.toUtf8());
+    ecrire(donnees + "perso.txt", "à garder");
+    const Arbre ancien = arbre(donnees);
+
+    noyau::RestaurationEnBloc bloc(plateforme::resoudre(donnees.toStdString()));
+    QVERIFY(bloc.commencer("archive.zip"));
+    for (const QString& f : fichiers)
+        ecrire(attente + "nouveaux/" + f, "nouveau " + f.toUtf8());
+    // Le nouvel arbre attendu : ce que donne une mise en place d'un trait, sur une copie.
+    Arbre nouveau = ancien;
+    for (const QString& f : fichiers)
+        nouveau[f] = "nouveau " + f.toUtf8();
+    nouveau["nouveau/"] = {};
+
+    // Les pas faits avant l'arrêt, comme les fait la mise en place.
+    QVERIFY(QDir().mkpath(donnees + "nouveau"));
+    for (int i = 0; i < pas; ++i) {
+        const QString& f = fichiers[i / 2];
+        if (i % 2 == 0) {
+            if (QFileInfo::exists(donnees + f)) {
+                QVERIFY(QDir().mkpath(QFileInfo(attente + "anciens/" + f).path()));
+                QVERIFY(QFile::rename(donnees + f, attente + "anciens/" + f));
+            }
+        } else {
+            QVERIFY(QFile::rename(attente + "nouveaux/" + f, donnees + f));
+        }
+    }
+    QFile journal(attente + "journal");
+    QVERIFY(journal.open(QIODevice::Append));
+    journal.write(R"(["extraite",["a.txt","sous/b.txt","c.txt","nouveau/d.txt"],["nouveau"],[]])" "\n");
+    if (annulation)
+        journal.write(R"(["annulation"])" "\n");
+    journal.close();
+
+    const noyau::RestaurationEnBloc::IssueReprise issue = noyau::RestaurationEnBloc(plateforme::resoudre(donnees.toStdString())).reprendre();
+    QCOMPARE(issue.archive, QString("archive.zip"));
+    QCOMPARE(issue.reprise, annulation ? noyau::RestaurationEnBloc::Reprise::Annulee : noyau::RestaurationEnBloc::Reprise::Terminee);
+    QCOMPARE(arbre(donnees), annulation ? ancien : nouveau);
+    QVERIFY(!QFileInfo::exists(attente));
+    // Rien de plus à reprendre ensuite.
+    QCOMPARE(noyau::RestaurationEnBloc(plateforme::resoudre(donnees.toStdString())).reprendre().reprise,
+             noyau::RestaurationEnBloc::Reprise::Aucune);
+}
+
+// Une sauvegarde tuée laisse son archive temporaire (et celle de libzip qui l'écrivait) : la sauvegarde
+// suivante du même nom les efface ; les autres fichiers voisins restent.
+void TestZip::temporairesDUneSauvegardeTuee()
+{
+    QTemporaryDir temp;
+    const QString donnees = temp.path() + "/donnees";
+    ecrire(donnees + "/a.txt", "a");
+    const QString archive = temp.path() + "/sauvegarde.zip";
+    const QStringList restes{archive + ".ondrel-sauvegarde", archive + ".ondrel-sauvegarde.Ab12Cd", archive + ".Xy12Zw"};
+    QStringList voisins{archive + ".backup", archive + ".ondrel-sauvegarde-copie", temp.path() + "/autre.zip.ondrel-sauvegarde"};
+    for (const QString& chemin : restes + voisins)
+        ecrire(chemin, octets(5000, 1));
+    voisins << archive + ".copie1";
+    // Archive inachevée de libzip (en-tête local, pas de fin) ; une copie complète du même nom reste.
+    ecrire(archive + ".Xy12Zw", QByteArray("PK\x03\x04", 4) + octets(5000, 2));
+    TZipFile complete;
+    QVERIFY(compresser(complete, archive + ".copie1", donnees + "/*.*"));
+    TZipFile zip;
+    zip.Options = TZipFile::RecurseFlag | TZipFile::NouvelleArchiveFlag;
+    QVERIFY(compresser(zip, archive, donnees + "/*.*"));
+    for (const QString& chemin : restes)
+        QVERIFY2(!QFileInfo::exists(chemin), qPrintable(chemin));
+    for (const QString& chemin : voisins)
+        QVERIFY2(QFileInfo::exists(chemin), qPrintable(chemin));
+    QCOMPARE(zip.FichiersTraites, 1);
+    QCOMPARE(zip.Octets, QFileInfo(archive).size());
 }
 
 QTEST_GUILESS_MAIN(TestZip)

@@ -1,0 +1,69 @@
+// Restauration d'un dossier tout ou rien : les fichiers de l'archive sont extraits dans un dossier
+// d'attente voisin, sur le même volume, puis mis en place par renommage une fois tous extraits ; les
+// anciennes versions sont gardées de côté jusqu'au dernier et remises si un remplacement échoue. Un
+// journal permet au démarrage suivant de terminer ou d'annuler une restauration tuée en route.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace noyau {
+
+class RestaurationEnBloc {
+public:
+    // Dossier de données, chemin réel.
+    explicit RestaurationEnBloc(std::filesystem::path dossier);
+
+    // Dossier où chaque fichier est extrait, sous son chemin relatif au dossier de données.
+    std::filesystem::path nouveaux() const;
+
+    // Commence : une restauration laissée en route est d'abord reprise, puis le début est noté au
+    // journal. Faux si le dossier d'attente ou le journal ne peut être écrit.
+    bool commencer(const QString& archive);
+
+    struct Plan {
+        std::vector<std::string> fichiers;  // chemins relatifs réels, séparateurs « / », sans doublon
+        std::vector<std::string> dossiersACreer;  // absents du dossier de données, parents d'abord
+        std::vector<std::pair<std::string, std::int64_t>> datesDossiers;  // posées une fois tout en place
+    };
+
+    // Tout est extrait : le plan est noté au journal (après ce qui a été écrit, sur le disque), puis les
+    // fichiers sont mis en place. Si l'un d'eux ne peut l'être, tout est remis comme avant et
+    // `enCause` reçoit son chemin relatif. Vrai si tout est en place.
+    bool mettreEnPlace(const Plan& plan, std::string& enCause);
+
+    // Échec avant la mise en place : rien n'a été touché, le dossier d'attente disparaît.
+    void abandonner();
+
+    enum class Reprise {
+        Aucune,     // pas de restauration laissée en route
+        Terminee,   // elle avait tout extrait : elle a été terminée, les données sont celles de l'archive
+        Annulee,    // elle n'avait pas tout extrait, ou ne pouvait être terminée : données d'avant
+        Impossible, // ni terminée ni annulée : fichiers laissés dans le dossier d'attente
+    };
+    struct IssueReprise {
+        Reprise reprise = Reprise::Aucune;
+        QString archive;
+        QString attente;  // dossier d'attente, pour Impossible
+    };
+    // Termine ou annule la restauration laissée en route dans ce dossier de données.
+    IssueReprise reprendre();
+
+private:
+    // Ajoute une ligne au journal ; `durable` : après tout ce qui a été écrit avant sur le volume, et
+    // sur le disque au retour.
+    bool noter(const QByteArray& ligne, bool durable = false);
+    bool avancer(const Plan& plan, std::string& enCause, bool reprise);
+    bool defaire(const Plan& plan);
+    void finir(const char* issue);
+
+    std::filesystem::path m_dossier;
+    std::filesystem::path m_attente;
+    std::filesystem::path m_journal;
+};
+
+}  // namespace noyau

@@ -1,0 +1,209 @@
+// Restauration tuée pour de vrai (SIGKILL) à des instants variés, dans un processus enfant, puis
+// démarrage suivant : le dossier de données est tout ancien ou tout nouveau, jamais mêlé, et la boîte
+// du démarrage dit lequel des deux.
+#include "ArchivesTest.h"
+#include "Doublures.h"
+#include "FichiersTest.h"
+
+#include "interface/TForm_Menu.h"
+#include "noyau/Services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int NombreAnciens = 300;
+constexpr int NombreNouveaux = 100;
+
+void ecrireConfiguration(const QString& A)
+{
+    ecrireOctets(A + "config.ini", "[EDIT]\r\nNomDuFichierDeSauvegarde=sauvegarde.zip\r\n"
+                                   "CheminDesFichiersASauvegarder=htdocs/mesdonnees/\r\n"
+                                   "[CHECK]\r\nRechercheMAJAuto_2=0\r\nSUPPRIMERDOSSIER=0\r\n");
+}
+
+QString donnees(const QString& A) { return A + "htdocs/mesdonnees/"; }
+
+#ifndef Q_OS_WIN
+QString journal(const QString& A) { return A + "htdocs/.mesdonnees.restauration/journal"; }
+
+// Textes des boîtes d'un démarrage du tableau de bord.
+QStringList demarrer(const QString& A)
+{
+    noyau::definirDossierApplication(A);
+    DialoguesScriptes dialogues;
+    ShellFactice shell;
+    TForm_Menu fenetre;
+    fenetre.FormShow();
+    noyau::definirDossierApplication(QString());
+    return dialogues.textes();
+}
+#endif
+
+// Restauration depuis le tableau de bord (avertissement accepté, archive choisie) ; textes des boîtes.
+QStringList restaurer(const QString& A, const QString& archive)
+{
+    HorlogeVirtuelle horloge;
+    noyau::definirDossierApplication(A);
+    DialoguesScriptes dialogues;
+    dialogues.repondre(noyau::Reponse::Oui);
+    dialogues.choisirFichier(archive);
+    {
+        TForm_Menu fenetre;
+        fenetre.findChild<QAbstractButton*>("RpnButton_Restaurer")->click();
+    }
+    noyau::definirDossierApplication(QString());
+    return dialogues.textes();
+}
+
+// L'enfant : la restauration, textes des boîtes sur la sortie.
+int restaurerEnEnfant(const QString& A, const QString& archive)
+{
+    for (const QString& texte : restaurer(A, archive))
+        std::printf("%s\n", texte.toUtf8().constData());
+    return 0;
+}
+
+}  // namespace
+
+class TestRepriseRestauration : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_racine;
+    QString m_modele;
+    QString m_archive;
+    Arbre m_ancien;
+    Arbre m_nouveau;
+
+    QString racine() const { return m_racine.path() + "/"; }
+
+    QString copie(const QString& nom)
+    {
+        const QString A = racine() + nom + "/";
+        QDir(A).removeRecursively();
+        if (!copierDossier(m_modele, A))
+            qFatal("copie du modèle impossible");
+        return A;
+    }
+
+    bool lancerEnfant(QProcess& enfant, const QString& A)
+    {
+        enfant.setProgram(QCoreApplication::applicationFilePath());
+        enfant.setArguments({"--enfant", A, m_archive});
+        enfant.start();
+        return enfant.waitForStarted();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OUTILS_LINUX_REQUIS();
+        QVERIFY(m_racine.isValid());
+        // L'archive : nouvelles versions des anciens fichiers, nouveaux fichiers, un gros fichier.
+        const QString source = racine() + "source/";
+        for (int i = 0; i < NombreAnciens + NombreNouveaux; ++i)
+            ecrireOctets(source + QString("d%1/f%2.txt").arg(i % 7).arg(i), octets(3000 + (i * 53) % 9000, 1000 + i));
+        ecrireOctets(source + "gros.bin", octets(24 * 1024 * 1024, 4));
+        m_archive = racine() + "sauvegarde.zip";
+        QCOMPARE(lancer("zip", {"-q", "-r", "-1", m_archive, "."}, source), 0);
+
+        m_modele = racine() + "modele/";
+        ecrireConfiguration(m_modele);
+        for (int i = 0; i < NombreAnciens; ++i)
+            ecrireOctets(donnees(m_modele) + QString("d%1/f%2.txt").arg(i % 7).arg(i), "ancienne " + QByteArray::number(i));
+        ecrireOctets(donnees(m_modele) + "perso.txt", "hors de l'archive");
+        m_ancien = arbre(m_modele + "htdocs");
+
+        const QString R = copie("reference");
+        QVERIFY(restaurer(R, m_archive).last().startsWith("Restauration terminée : "));
+        m_nouveau = arbre(R + "htdocs");
+        QCOMPARE(m_nouveau.value("mesdonnees/perso.txt"), QByteArray("hors de l'archive"));
+        QCOMPARE(m_nouveau.value("mesdonnees/gros.bin").size(), 24 * 1024 * 1024);
+        QVERIFY(m_nouveau != m_ancien);
+    }
+
+    void tueEnCoursDeRoute()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("SIGKILL n'existe que sous POSIX");
+#else
+        const QString R = copie("enfant-reference");
+        QProcess reference;
+        QElapsedTimer chrono;
+        chrono.start();
+        QVERIFY(lancerEnfant(reference, R));
+        QVERIFY(reference.waitForFinished(120000));
+        const qint64 duree = chrono.elapsed();
+        QCOMPARE(reference.exitCode(), 0);
+        QCOMPARE(arbre(R + "htdocs"), m_nouveau);
+
+        // -1 : quand le journal dit tout extrait ; sinon au temps donné.
+        QList<qint64> instants{-1, 0};
+        for (int k = 1; k <= 9; ++k)
+            instants << duree * k / 10;
+        const QString annulee = "Une restauration de l'archive « " + QDir::toNativeSeparators(m_archive) +
+                                " » a été interrompue avant d'être complète. Elle a été annulée : les données sont "
+                                "restées celles d'avant la restauration.";
+        const QString terminee = "Une restauration de l'archive « " + QDir::toNativeSeparators(m_archive) +
+                                 " » a été interrompue après l'extraction de tous ses fichiers. Elle vient d'être "
+                                 "terminée : les données sont maintenant celles de l'archive.";
+        int anciens = 0, nouveaux = 0;
+        for (const qint64 instant : std::as_const(instants)) {
+            const QString cas = instant < 0 ? QString("tué à la fin de l'extraction") : QString("tué à %1 ms").arg(instant);
+            const QString A = copie("tue");
+            QProcess enfant;
+            QVERIFY(lancerEnfant(enfant, A));
+            if (instant < 0) {
+                while (enfant.state() == QProcess::Running && !lireOctets(journal(A)).contains("[\"extraite\""))
+                    enfant.waitForFinished(1);
+            } else {
+                enfant.waitForFinished(int(instant));
+            }
+            const bool tue = enfant.state() == QProcess::Running;
+            if (tue)
+                enfant.kill();  // SIGKILL
+            QVERIFY(enfant.state() == QProcess::NotRunning || enfant.waitForFinished(60000));
+
+            const QStringList boites = demarrer(A);
+            const Arbre apres = arbre(A + "htdocs");
+            QVERIFY2(apres == m_ancien || apres == m_nouveau, qPrintable(cas + " : données mêlées"));
+            if (apres == m_ancien) {
+                ++anciens;
+                // Tuée avant même sa première ligne de journal : rien n'a bougé, rien à dire.
+                QVERIFY2(boites == QStringList{annulee} || boites.isEmpty(), qPrintable(cas + " : " + boites.join(" | ")));
+            } else {
+                ++nouveaux;
+                // Finie avant d'être tuée : elle l'a dit elle-même, le démarrage n'a rien à ajouter.
+                const QStringList attendues = tue ? QStringList{terminee} : QStringList{};
+                QVERIFY2(boites == attendues || (tue && boites.isEmpty()), qPrintable(cas + " : " + boites.join(" | ")));
+            }
+            qInfo("%s (%s) : %s, boîte : %s", qPrintable(cas), tue ? "tuée" : "déjà finie",
+                  apres == m_ancien ? "tout ancien" : "tout nouveau",
+                  qPrintable(boites.value(0, "aucune").left(60)));
+        }
+        qInfo("durée d'une restauration : %lld ms ; %d fois tout ancien, %d fois tout nouveau",
+              static_cast<long long>(duree), anciens, nouveaux);
+        QVERIFY(anciens > 0 && nouveaux > 0);
+#endif
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--enfant") == 0)
+        return restaurerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestRepriseRestauration test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestRepriseRestauration.moc"
