@@ -40,7 +40,9 @@ FIN
   printf '[AFaire.maj]\r\nVersion=2.30\r\nDestination=\r\n[lanceur.exe]\r\nDestination=\r\nnouveaunom=lanceur.exe\r\n' > "$publication/FICHIERS.INI"
   printf '; rien à faire sur les dossiers\r\n' > "$publication/DOSSIERS.INI"
   sh "$racine/outils/publier-maj.sh" -s "$racine/examples/cle-demo/cle-demo.key" "$publication" 2.30 >/dev/null
-  for fichier in AFaire.maj lanceur.exe FICHIERS.INI FICHIERS.INI.minisig DOSSIERS.INI DOSSIERS.INI.minisig; do
+  # La publication signée entière : l'installation vérifie de nouveau le fichier de description et ses listes.
+  for fichier in AFaire.maj lanceur.exe ondrel.ini ondrel.ini.minisig FICHIERS.INI FICHIERS.INI.minisig DOSSIERS.INI \
+    DOSSIERS.INI.minisig; do
     cp "$publication/$fichier" "$copie/Download/"
   done
   x86_64-w64-mingw32-g++ -std=c++20 -O1 -municode "$racine/outils/windows/VersionEnMemoire.cpp" \
@@ -62,8 +64,9 @@ repondre || echec "la boîte « installation détectée » n'est pas venue"
 attendre 90 installe || echec "lanceur.exe n'a pas été remplacé pendant qu'il tournait"
 repondre || echec "la boîte « nouvelle version au prochain démarrage » n'est pas venue"
 avant=$(version || true)
-echo "pendant le premier démarrage : $avant"
-echo "$avant" | grep -q 'version en mémoire 3\.0\.0\.200$' || echec "le premier démarrage ne tourne plus sur l'ancienne version"
+# printf et non echo : un chemin Windows lu par echo (« \c »...) serait coupé.
+printf '%s\n' "pendant le premier démarrage : $avant"
+printf '%s\n' "$avant" | grep -q 'version en mémoire 3\.0\.0\.200$' || echec "le premier démarrage ne tourne plus sur l'ancienne version"
 grep -a -q "du tableau de bord en cours est remplac" "$copie/Download/installation.log" ||
   echec "installation.log ne dit pas que le lanceur en cours est remplacé"
 wineserver -k 2>/dev/null || true
@@ -72,8 +75,8 @@ sleep 1
 env -u QT_QPA_PLATFORM wine lanceur.exe > "$copie/lanceur-2.log" 2>&1 &
 attendre 60 demarrage_fini || echec "le second démarrage n'a pas ouvert le tableau de bord"
 apres=$(version || true)
-echo "au démarrage suivant : $apres"
-echo "$apres" | grep -q 'lanceur.exe : version en mémoire 3\.0\.0\.201$' || echec "le démarrage suivant ne tourne pas sur la nouvelle version"
+printf '%s\n' "au démarrage suivant : $apres"
+printf '%s\n' "$apres" | grep -q 'lanceur.exe : version en mémoire 3\.0\.0\.201$' || echec "le démarrage suivant ne tourne pas sur la nouvelle version"
 attendre 20 test ! -e "$copie/lanceur.exe.ancien" || echec "lanceur.exe.ancien n'a pas été effacé au démarrage suivant"
 [ ! -e "$copie/Download/modules-anciens.lst" ] || echec "Download/modules-anciens.lst reste"
 wineserver -k 2>/dev/null || true
