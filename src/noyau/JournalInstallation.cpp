@@ -145,10 +145,13 @@ void JournalInstallation::noterEtape(const QString& etape, const QStringList& li
 {
     // Écrite tout de suite (un arrêt du processus ne la perd pas), vidée sur le disque avec son groupe.
     const QByteArray ligne = enLigne({QStringLiteral("etape"), etape, QJsonArray::fromStringList(lignes)});
-    QFile fichier(resoudre(m_chemin));
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Append) || fichier.write(ligne + '\n') != ligne.size() + 1 ||
-        !fichier.flush())
-        echecDEcriture();
+    {
+        // Fermé avant une validation : Windows refuserait de rouvrir un fichier tenu ouvert en écriture.
+        QFile fichier(resoudre(m_chemin));
+        if (!fichier.open(QIODevice::WriteOnly | QIODevice::Append) || fichier.write(ligne + '\n') != ligne.size() + 1 ||
+            !fichier.flush())
+            echecDEcriture();
+    }
     m_lignesValides << ligne;
     m_faites.insert(etape, lignes);
     if (!aEffacer.isEmpty())
