@@ -1,6 +1,6 @@
 // Banc d'essai de l'installation d'une mise à jour : une archive zip de 10 000 fichiers et N
 // fichiers seuls (200 puis 2 000 par défaut), installés par InstallerFichiers (fenêtre du compte
-// rendu réelle, extraction par DecompresserArchive) et, sur le même contenu, par « unzip -q -o »
+// rendu réelle, extraction par DecompresserArchive, journal de reprise) et, sur le même contenu, par « unzip -q -o »
 // puis un « cp » des N fichiers. Le coût par fichier seul doit rester le même quand N grandit.
 // Les attentes fixes de l'installation (10 ms par entrée, 2 s à la fin) sont comptées, pas dormies.
 // Usage : bench_installation [dossier de travail] [nombre de passes] [N,N...]
@@ -214,6 +214,9 @@ int main(int argc, char** argv)
             {
                 TFormMiseAJour vue(nullptr);
                 RapportMesure rapport(vue);
+                // Journal tenu comme au démarrage : c'est lui qui rend les étapes durables.
+                noyau::JournalInstallation journal(A + QStringLiteral("DOWNLOAD/"));
+                journal.commencer({QStringLiteral("FICHIERS.INI")});
                 reussie = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport,
                                                    [&](const QString& archive, const QString& destination, QString& raison) {
                                                        QElapsedTimer e;
@@ -223,7 +226,9 @@ int main(int argc, char** argv)
                                                        dureeExtraction += e.nsecsElapsed();
                                                        pompageExtraction += horloge.pompage - pompageAvant;
                                                        return ok;
-                                                   });
+                                                   },
+                                                   &journal);
+                journal.valider();
                 dureeFenetre = rapport.duree;
             }
             nous.push_back(t.nsecsElapsed() / 1e9);

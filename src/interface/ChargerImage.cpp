@@ -1,7 +1,8 @@
 #include "ChargerImage.h"
 
+#include "ImageJpeg.h"
+
 #include "noyau/Fichiers.h"
-#include "noyau/ImageJpeg.h"
 
 #include <QFile>
 
@@ -15,7 +16,7 @@ QImage ChargerImage(const QString& chemin)
     if (!fichier.open(QIODevice::ReadOnly))
         return QImage();
     const QByteArray octets = fichier.readAll();
-    return noyau::estJpeg(octets) ? noyau::decoderImageJpeg(octets) : QImage::fromData(octets);
+    return interface::estJpeg(octets) ? interface::decoderImageJpeg(octets) : QImage::fromData(octets);
 }
 
 }  // namespace interface

@@ -1,6 +1,7 @@
 #include "MajOnLine.h"
 
 #include "ChargerImage.h"
+#include "Garde.h"
 #include "TForm_Download.h"
 #include "TForm_Log.h"
 
@@ -10,6 +11,8 @@
 #include <QMetaObject>
 #include <QWidget>
 #include <QtDebug>
+
+#include <functional>
 
 TMajOnLine::TMajOnLine(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
@@ -42,6 +45,7 @@ void TMajOnLine::setNomFichierMotifPlein(const QString& valeur) { m_NomFichierMo
 void TMajOnLine::setNomFichierMotifPleinPetit(const QString& valeur)
 {
     m_NomFichierMotifPleinPetit = noyau::texteCourt(valeur);
+    habillerFenetres();
 }
 void TMajOnLine::setNomDuFichierLog(const QString& valeur) { m_service.parametres().NomDuFichierLog = noyau::texteCourt(valeur); }
 
@@ -49,10 +53,24 @@ void TMajOnLine::setNomDuFichierLog(const QString& valeur) { m_service.parametre
 TForm_Download* TMajOnLine::Form_Download()
 {
     if (!m_Form_Download) {
-        m_Form_Download = std::make_unique<TForm_Download>(this);
+        m_Form_Download = std::make_unique<TForm_Download>();
+        TForm_Download* fenetre = m_Form_Download.get();
         // La recherche vise toujours la version installée : le choix est caché.
-        m_Form_Download->CacherChoixDeRecherche();
-        m_service.definirSuivi(m_Form_Download.get());
+        fenetre->CacherChoixDeRecherche();
+        m_service.definirSuivi(fenetre);
+        // Un échec ne traverse pas le signal : il est montré ici, comme dans un gestionnaire.
+        const auto relier = [this, fenetre](void (TForm_Download::*signal)(), std::function<void()> action) {
+            connect(fenetre, signal, this, [action = std::move(action)] { interface::garder(action); });
+        };
+        relier(&TForm_Download::rechercheDemandee, [this] { RechercherMisesAJour(); });
+        relier(&TForm_Download::telechargementDemande, [this] { TelechargerMisesAJour(); });
+        relier(&TForm_Download::historiqueDemande, [this] { AfficherHistorique(); });
+        relier(&TForm_Download::annulationDemandee, [this] { AnnulerTelechargement(); });
+        relier(&TForm_Download::listeModifiee, [this] {
+            CocherTout();
+            CompterSelection(0);
+        });
+        habillerFenetres();
     }
     return m_Form_Download.get();
 }
@@ -60,9 +78,11 @@ TForm_Download* TMajOnLine::Form_Download()
 TForm_Log* TMajOnLine::Form_Log()
 {
     if (!m_Form_Log) {
-        m_Form_Log = std::make_unique<TForm_Log>(this);
+        m_Form_Log = std::make_unique<TForm_Log>(m_service.historique());
         TForm_Log* log = m_Form_Log.get();
         m_service.surHistoriqueModifie([log] { log->HistoriqueModifie(); });
+        connect(log, &TForm_Log::effacementDemande, this, [this] { interface::garder([this] { m_service.viderHistorique(); }); });
+        habillerFenetres();
     }
     return m_Form_Log.get();
 }
@@ -83,6 +103,7 @@ bool TMajOnLine::AfficheFenetre(int ARechercheImmediate)
     m_service.chargerHistorique();
     if (m_MotifDeFond.isNull() && !m_NomFichierMotifPlein.isEmpty())
         m_MotifDeFond = interface::ChargerImage(noyau::dossierApplication() + m_NomFichierMotifPlein);
+    habillerFenetres();
     m_FonctionAfficheFenetreAppelee = true;
     TForm_Download* fenetre = Form_Download();
     if (ARechercheImmediate == 1) {
@@ -91,6 +112,14 @@ bool TMajOnLine::AfficheFenetre(int ARechercheImmediate)
     }
     fenetre->exec();
     return true;
+}
+
+void TMajOnLine::habillerFenetres()
+{
+    if (m_Form_Download)
+        m_Form_Download->definirMotif(m_NomFichierMotifPleinPetit);
+    if (m_Form_Log)
+        m_Form_Log->definirMotifs(m_NomFichierMotifPleinPetit, m_MotifDeFond);
 }
 
 qint64 TMajOnLine::CompterSelection(int AMode)

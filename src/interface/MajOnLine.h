@@ -79,6 +79,9 @@ public:
     void CocherTout();
 
 private:
+    // Les motifs d'habillage passés aux fenêtres déjà créées.
+    void habillerFenetres();
+
     QWidget* m_owner;
     noyau::MiseAJourEnLigne m_service;
     std::unique_ptr<TForm_Download> m_Form_Download;

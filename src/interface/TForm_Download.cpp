@@ -4,7 +4,6 @@
 
 #include "Garde.h"
 #include "HabillageMiseAJour.h"
-#include "MajOnLine.h"
 #include "Polices.h"
 
 #include <QKeyEvent>
@@ -18,7 +17,7 @@ constexpr int ColonneStatus = 3;
 
 }  // namespace
 
-TForm_Download::TForm_Download(TMajOnLine* majOnLine) : MajOnLine(majOnLine), ui(new Ui::TForm_Download)
+TForm_Download::TForm_Download() : ui(new Ui::TForm_Download)
 {
     ui->setupUi(this);
     QFont police(QStringLiteral("MS Sans Serif"));
@@ -67,7 +66,7 @@ void TForm_Download::FormShow()
 void TForm_Download::ChangerFondComposants()
 {
     for (QObject* composant : findChildren<QObject*>())
-        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Telechargement, MajOnLine->NomFichierMotifPleinPetit());
+        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Telechargement, m_motif);
 }
 
 bool TForm_Download::eventFilter(QObject* objet, QEvent* evenement)
@@ -82,21 +81,17 @@ bool TForm_Download::eventFilter(QObject* objet, QEvent* evenement)
     return QDialog::eventFilter(objet, evenement);
 }
 
-void TForm_Download::Button_RechercheMiseAJourClick() { MajOnLine->RechercherMisesAJour(); }
+void TForm_Download::Button_RechercheMiseAJourClick() { emit rechercheDemandee(); }
 
-void TForm_Download::Button_TelechargerMiseAJourClick() { MajOnLine->TelechargerMisesAJour(); }
+void TForm_Download::Button_TelechargerMiseAJourClick() { emit telechargementDemande(); }
 
-void TForm_Download::RpnButton_AfficherLogClick() { MajOnLine->AfficherHistorique(); }
+void TForm_Download::RpnButton_AfficherLogClick() { emit historiqueDemande(); }
 
-void TForm_Download::ListView_FichiersAChargerClick()
-{
-    MajOnLine->CocherTout();
-    MajOnLine->CompterSelection(0);
-}
+void TForm_Download::ListView_FichiersAChargerClick() { emit listeModifiee(); }
 
 void TForm_Download::reject()
 {
-    MajOnLine->AnnulerTelechargement();
+    emit annulationDemandee();
     QDialog::reject();
 }
 

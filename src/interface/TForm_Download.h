@@ -11,18 +11,17 @@ namespace Ui {
 class TForm_Download;
 }
 
-class TMajOnLine;
-
-// Montre ce que rapporte la mise à jour en ligne (liste, statuts, barres, textes) et lui transmet
-// les choix de l'utilisateur.
+// Montre ce que rapporte la mise à jour en ligne (liste, statuts, barres, textes) et transmet les
+// choix de l'utilisateur à son propriétaire par des signaux.
 class TForm_Download : public QDialog, public noyau::SuiviMiseAJour {
     Q_OBJECT
 
 public:
-    explicit TForm_Download(TMajOnLine* majOnLine);
+    TForm_Download();
     ~TForm_Download() override;
 
-    TMajOnLine* MajOnLine;
+    // Motif de l'habillage des composants, relu à chaque affichage.
+    void definirMotif(const QString& nomFichierMotifPleinPetit) { m_motif = nomFichierMotifPleinPetit; }
     // Réglages du dialogue d'enregistrement d'une installation complète.
     noyau::DemandeFichier BoiteSauver;
 
@@ -61,6 +60,15 @@ public:
     // « Fermer », Échap ou la case de fermeture : un téléchargement en cours s'arrête aussi.
     void reject() override;
 
+signals:
+    void rechercheDemandee();
+    void telechargementDemande();
+    void historiqueDemande();
+    // Fenêtre fermée : le téléchargement en cours doit s'arrêter.
+    void annulationDemandee();
+    // Clic ou touche dans la liste : une coche a pu changer.
+    void listeModifiee();
+
 protected:
     void showEvent(QShowEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -69,4 +77,5 @@ private:
     Ui::TForm_Download* ui;
     // Modifications permises dans la liste hors d'un téléchargement.
     QAbstractItemView::EditTriggers m_modificationListe;
+    QString m_motif;
 };

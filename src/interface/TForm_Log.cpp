@@ -4,7 +4,6 @@
 
 #include "Garde.h"
 #include "HabillageMiseAJour.h"
-#include "MajOnLine.h"
 #include "ModeleHistorique.h"
 #include "Polices.h"
 
@@ -28,8 +27,8 @@ const int LargeursColonnes[] = {150, 50, 75, 80, 60, 150, 400};
 
 }  // namespace
 
-TForm_Log::TForm_Log(TMajOnLine* majOnLine)
-    : MajOnLine(majOnLine), ui(new Ui::TForm_Log), Historique(new ModeleHistorique(majOnLine->Service().historique(), this))
+TForm_Log::TForm_Log(const noyau::HistoriqueTelechargements& historique)
+    : ui(new Ui::TForm_Log), Historique(new ModeleHistorique(historique, this))
 {
     ui->setupUi(this);
     QFont police(QStringLiteral("MS Sans Serif"));
@@ -59,6 +58,13 @@ TForm_Log::TForm_Log(TMajOnLine* majOnLine)
 
 TForm_Log::~TForm_Log() { delete ui; }
 
+void TForm_Log::definirMotifs(const QString& nomFichierMotifPleinPetit, const QImage& motifDeFond)
+{
+    m_motif = nomFichierMotifPleinPetit;
+    m_motifDeFond = motifDeFond;
+    update();
+}
+
 void TForm_Log::FormCreate() { ui->Rpn_Effacer->setVisible(true); }
 
 void TForm_Log::showEvent(QShowEvent* evenement)
@@ -72,13 +78,13 @@ void TForm_Log::FormShow() { ChangerFondComposants(); }
 void TForm_Log::ChangerFondComposants()
 {
     for (QObject* composant : findChildren<QObject*>())
-        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Historique, MajOnLine->NomFichierMotifPleinPetit());
+        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Historique, m_motif);
 }
 
 void TForm_Log::paintEvent(QPaintEvent* evenement)
 {
     QDialog::paintEvent(evenement);
-    const QImage& motif = MajOnLine->MotifDeFond();
+    const QImage& motif = m_motifDeFond;
     if (motif.isNull())
         return;
     QPainter peintre(this);
@@ -110,7 +116,7 @@ void TForm_Log::Rpn_EffacerClick()
             TypeBoite::Information, Boutons::OuiNon,
             QStringLiteral("Voulez-vous effacer la liste contenant le détail des téléchargements précédents ? "))
         == noyau::Reponse::Oui)
-        MajOnLine->Service().viderHistorique();
+        emit effacementDemande();
 }
 
 void TForm_Log::ListView_LogDblClick()

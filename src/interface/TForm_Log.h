@@ -2,22 +2,28 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 namespace Ui {
 class TForm_Log;
 }
 
-class ModeleHistorique;
-class TMajOnLine;
+namespace noyau {
+class HistoriqueTelechargements;
+}
 
+class ModeleHistorique;
+
+// Montre l'historique que lui confie son propriétaire ; la demande d'effacement lui revient par un signal.
 class TForm_Log : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_Log(TMajOnLine* majOnLine);
+    explicit TForm_Log(const noyau::HistoriqueTelechargements& historique);
     ~TForm_Log() override;
 
-    TMajOnLine* MajOnLine;
+    // Habillage : motif des composants et motif peint en fond (nul : aucun).
+    void definirMotifs(const QString& nomFichierMotifPleinPetit, const QImage& motifDeFond);
 
     void FormCreate();
     void FormShow();
@@ -32,6 +38,10 @@ public:
     // L'historique du composant a changé.
     void HistoriqueModifie();
 
+signals:
+    // L'utilisateur a confirmé l'effacement de l'historique.
+    void effacementDemande();
+
 protected:
     void showEvent(QShowEvent* evenement) override;
     void paintEvent(QPaintEvent* evenement) override;
@@ -41,4 +51,6 @@ private:
     Ui::TForm_Log* ui;
     // L'historique du composant, affiché par ListView_Log.
     ModeleHistorique* Historique;
+    QString m_motif;
+    QImage m_motifDeFond;
 };

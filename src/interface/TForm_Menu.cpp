@@ -394,6 +394,8 @@ void TForm_Menu::Button_InstallerMAJClick()
         return;
     }
 
+    // Les fichiers installés sont sur le disque avant la version qui les annonce.
+    journal.valider();
     // Sans version dans la liste, la version installée reste : « Non trouvée » bloquerait toute annonce.
     if (version.isEmpty()) {
         Reglages.VersionInstallee = noyau::texteCourt(noyau::Profil(FichierConfiguration())

@@ -154,9 +154,11 @@ public:
             ajouter(QStringLiteral("Le fichier \"") + nom +
                     QStringLiteral("\" du tableau de bord en cours est remplacé : la nouvelle version sera utilisée au prochain démarrage."));
         }
-        // Noté avant l'effacement : une entrée reprise retrouve son fichier et le réinstalle.
-        noter(etape, avant);
-        QFile::remove(resoudre(telecharge));
+        // Effacé une fois l'étape sur le disque : une entrée reprise retrouve son fichier et le réinstalle.
+        noter(etape, avant, telecharge);
+        // Le programme en cours mis de côté n'est jamais à refaire après une coupure.
+        if (suite.programmeEnCours && m_journal)
+            m_journal->valider();
         return true;
     }
 
@@ -181,10 +183,12 @@ private:
         dialogues().message(TypeBoite::Erreur, Boutons::Ok, raison.isEmpty() ? texte : raison + QLatin1Char('\n') + texte);
     }
 
-    void noter(const QString& etape, qsizetype avant)
+    void noter(const QString& etape, qsizetype avant, const QString& telecharge = QString())
     {
         if (m_journal)
-            m_journal->noterEtape(etape, m_rapport.lignes().mid(avant));
+            m_journal->noterEtape(etape, m_rapport.lignes().mid(avant), telecharge);
+        else if (!telecharge.isEmpty())
+            QFile::remove(resoudre(telecharge));
     }
 
     // Entrée refusée : « La mise à jour "nom" est refusée : » suivi de la raison, au compte rendu et

@@ -30,9 +30,9 @@ using Extracteur = std::function<bool(const QString& archive, const QString& des
 // dossier de l'application, arrête l'installation : faux, la liste et les fichiers restants sont
 // gardés pour un nouvel essai. Lève Erreur, sans écrire installation.log, si un dossier de
 // destination ne peut être créé (ou si installation.log ou le journal ne peut être écrit).
-// Avec un journal, chaque entrée réussie y est notée (étapes « F1 », « F2 »...) avant que son
-// fichier téléchargé soit effacé, celles qui y sont déjà sont sautées, et les « *.ini » restent :
-// l'appelant les efface après avoir enregistré la version, qui se lit dans la liste.
+// Avec un journal, chaque entrée réussie y est notée (étapes « F1 », « F2 »...) et son fichier
+// téléchargé n'est effacé qu'une fois son groupe validé, celles qui y sont déjà sont sautées, et les
+// « *.ini » restent : l'appelant les efface après avoir enregistré la version, qui se lit dans la liste.
 bool InstallerFichiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
                        const Extracteur& extraire, JournalInstallation* journal = nullptr);
 

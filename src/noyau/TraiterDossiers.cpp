@@ -234,13 +234,18 @@ bool TraiterDossiers(const QString& nomListe, const QString& dossierTelechargeme
             journal->redonner(etape, rapport);
             continue;
         }
+        // Une opération sur les dossiers ne se refait pas comme une copie : rien en attente autour d'elle.
+        if (journal)
+            journal->valider();
         const qsizetype avant = rapport.lignes().size();
         if (!traitement.traiter(lireEntree(liste, sections.at(i), A), etat == JournalInstallation::Etat::AReprendre)) {
             resultat = false;
             break;
         }
-        if (journal && traitement.reussie())
+        if (journal && traitement.reussie()) {
             journal->noterEtape(etape, rapport.lignes().mid(avant));
+            journal->valider();
+        }
     }
 
     rapport.definirTitre(QStringLiteral("Fin du traitement sur les dossiers et les suppressions de fichiers."));

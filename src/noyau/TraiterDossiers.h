@@ -15,7 +15,7 @@ namespace noyau {
 // supprime un fichier, « 3 » renomme un dossier. Une entrée dont le nom ou le chemin sort du
 // dossier de l'application, ou le vise lui-même, est refusée comme une entrée en échec.
 // Faux si une entrée bloquante a échoué ; vrai sinon, aussi sans liste ou sans section.
-// Avec un journal, chaque opération réussie y est notée (étapes « D1 », « D2 »...), celles qui y
+// Avec un journal, chaque opération réussie y est notée et validée (étapes « D1 », « D2 »...), celles qui y
 // sont déjà sont sautées, et celle qui tournait à l'arrêt tient pour fait ce qui l'est déjà.
 // Lève Erreur si dossiers.log ou le journal ne peut être écrit.
 bool TraiterDossiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,

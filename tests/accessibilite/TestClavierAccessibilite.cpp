@@ -1,5 +1,6 @@
 // Clavier et accessibilité : ordre de Tab de chaque onglet et fenêtre, Espace et Entrée sur les
 // boutons dessinés, Échap, noms accessibles des contrôles qui agissent, valeur des barres de progression.
+#include "ControleTest.h"
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
 

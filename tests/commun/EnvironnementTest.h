@@ -1,11 +1,11 @@
-// Base des tests de fenêtres : dossier d'application temporaire et doublures des services
-// (horloge virtuelle, dialogues scriptés, shell factice), refaits pour chaque fonction de test.
+// Base des tests : dossier d'application temporaire et doublures des services (horloge
+// virtuelle, dialogues scriptés, shell factice), refaits pour chaque fonction de test. Sans
+// widgets : les tests de fenêtres trouvent leurs contrôles par ControleTest.h.
 #pragma once
 
 #include "Doublures.h"
 
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <memory>
 
@@ -16,16 +16,6 @@ protected:
 
     // Dossier de l'application, terminé par « / ».
     QString dossier() const { return m_dossier->path() + QLatin1Char('/'); }
-
-    // Contrôle nommé d'une fenêtre ; un nom absent arrête le test.
-    template <typename T = QWidget>
-    static T* controle(QWidget& fenetre, const char* nom)
-    {
-        T* c = fenetre.findChild<T*>(QLatin1String(nom));
-        if (!c)
-            qFatal("Contrôle introuvable : %s", nom);
-        return c;
-    }
 
     std::unique_ptr<QTemporaryDir> m_dossier;
     std::unique_ptr<HorlogeVirtuelle> m_horloge;

@@ -1,5 +1,6 @@
 // Dispositions de toutes les fenêtres et de tous les onglets : aucun texte visible, mesuré avec la
 // police réellement employée, n'est coupé, ne sort de son parent ni ne passe sous un contrôle voisin.
+#include "ControleTest.h"
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
 

@@ -1,5 +1,6 @@
 // Aspect : dessin du bouton TRpnButton, image à événements, habillage du tableau de bord et des
 // fenêtres de mise à jour, mise à l'échelle, liens de documentation, images JPEG et BMP.
+#include "ControleTest.h"
 #include "Doublures.h"
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
@@ -16,7 +17,7 @@
 #include "interface/TRpnButton.h"
 #include "noyau/Erreur.h"
 #include "noyau/Fichiers.h"
-#include "noyau/ImageJpeg.h"
+#include "interface/ImageJpeg.h"
 
 #include "VersionOndrel.h"
 
@@ -903,8 +904,8 @@ private slots:
         QFETCH(QByteArray, octets);
         QFETCH(QColor, gauche);
         QFETCH(QColor, droite);
-        QVERIFY(noyau::estJpeg(octets));
-        const QImage image = noyau::decoderImageJpeg(octets);
+        QVERIFY(interface::estJpeg(octets));
+        const QImage image = interface::decoderImageJpeg(octets);
         QCOMPARE(image.size(), QSize(16, 8));
         // Décodée dans le format de l'affichage : rien à convertir pour en faire un QPixmap.
         QCOMPARE(image.format(), QImage::Format_RGB32);
@@ -917,15 +918,15 @@ private slots:
     void jpegAbimes()
     {
         const QByteArray complet = lireOctets(QStringLiteral(IMAGES_DEMO "/plovane_fond2.jpg"));
-        QVERIFY(noyau::decoderImageJpeg(QByteArray()).isNull());
-        QVERIFY(noyau::decoderImageJpeg(complet.left(40)).isNull());
-        QVERIFY(noyau::decoderImageJpeg(QByteArray("\xFF\xD8\xFF\xE0 pas un jpeg", 17)).isNull());
+        QVERIFY(interface::decoderImageJpeg(QByteArray()).isNull());
+        QVERIFY(interface::decoderImageJpeg(complet.left(40)).isNull());
+        QVERIFY(interface::decoderImageJpeg(QByteArray("\xFF\xD8\xFF\xE0 pas un jpeg", 17)).isNull());
         QByteArray abime = complet;
         for (qsizetype i = 2; i < 200 && i < abime.size(); ++i)
             abime[i] = char(0x55);
-        QVERIFY(noyau::decoderImageJpeg(abime).isNull());
-        QCOMPARE(noyau::decoderImageJpeg(complet.left(complet.size() * 2 / 3)).size(), QSize(643, 281));
-        QVERIFY(!noyau::estJpeg(QByteArray("BM")));
+        QVERIFY(interface::decoderImageJpeg(abime).isNull());
+        QCOMPARE(interface::decoderImageJpeg(complet.left(complet.size() * 2 / 3)).size(), QSize(643, 281));
+        QVERIFY(!interface::estJpeg(QByteArray("BM")));
     }
 
     void chargerImage()

@@ -324,6 +324,7 @@ private slots:
             noyau::JournalInstallation journal(telechargement());
             journal.commencer(listes);
             journal.noterEtape(QStringLiteral("D1"), {QStringLiteral("-> ligne notée au journal")});
+            journal.valider();  // comme TraiterDossiers après chaque opération
         }
         for (const bool repris : {true, false}) {
             if (!repris)

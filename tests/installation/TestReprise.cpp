@@ -13,6 +13,7 @@
 #include "noyau/InstallerFichiers.h"
 #include "noyau/JournalInstallation.h"
 #include "noyau/LecteurDuProgramme.h"
+#include "noyau/Profil.h"
 #include "noyau/Services.h"
 #include "noyau/ZipFile.h"
 
@@ -56,6 +57,20 @@ int etapesNotees(const QString& A)
     if (!journal.open(QIODevice::ReadOnly))
         return -1;
     return int(journal.readAll().count("\n[\"etape\""));
+}
+
+// Étapes notées au journal après sa dernière ligne validée (« valide », « echec », « version ») :
+// celles qu'une coupure de courant peut avoir perdues.
+QStringList etapesNonValidees(const QString& A)
+{
+    QStringList etapes;
+    for (const QByteArray& ligne : lireOctets(cheminJournal(A)).split('\n')) {
+        if (ligne.startsWith("[\"etape\""))
+            etapes << QString::fromUtf8(ligne.split('"').value(3));
+        else if (!ligne.startsWith("[\"listes\"") && !ligne.isEmpty())
+            etapes.clear();
+    }
+    return etapes;
 }
 
 // Une application et sa mise à jour en attente dans `A` : opérations sur les dossiers (création,
@@ -357,6 +372,7 @@ private slots:
             noyau::JournalInstallation journal(D);
             journal.commencer(listes);
             journal.noterEtape(QStringLiteral("F1"), {QStringLiteral("ligne 1"), QStringLiteral("ligne \"2\"")});
+            journal.valider();
             journal.noterEtape(QStringLiteral("F2"), {});
         }
         const QString chemin = D + QStringLiteral("installation.journal");
@@ -369,7 +385,7 @@ private slots:
             QCOMPARE(journal.etat(QStringLiteral("F1")), Etat::Faite);
             QCOMPARE(journal.etat(QStringLiteral("F2")), Etat::AReprendre);
             QCOMPARE(journal.etat(QStringLiteral("F3")), Etat::AFaire);
-            QCOMPARE(lireOctets(chemin).count('\n'), 2);
+            QCOMPARE(lireOctets(chemin).count('\n'), 3);  // en-tête, F1, validation
             QVERIFY(lireOctets(chemin).endsWith('\n'));
             journal.noterEchec();
         }
@@ -387,6 +403,126 @@ private slots:
         QCOMPARE(lireOctets(chemin).count('\n'), 1);
         journal.supprimer();
         QVERIFY(!noyau::JournalInstallation::present(D));
+    }
+
+    // Les étapes sont validées par groupes : une étape notée mais pas validée est refaite, avec
+    // celle qui tournait ; son fichier téléchargé n'est effacé qu'une fois le groupe validé ; un
+    // groupe se valide à 64 étapes, après 100 ms, ou sur un échec.
+    void journalGroupesDEtapes()
+    {
+        using Etat = noyau::JournalInstallation::Etat;
+        HorlogeVirtuelle horloge;
+        const QString D = racine() + QStringLiteral("groupes/");
+        const QStringList listes{QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI")};
+        ecrireOctets(D + QStringLiteral("FICHIERS.INI"), ini(QStringLiteral("[a]|[b]|[c]|[d]|[e]|")));
+        const auto telecharge = [&](int i) { return D + QStringLiteral("f%1").arg(i); };
+        for (int i = 0; i < 200; ++i)
+            ecrireOctets(telecharge(i), "téléchargé");
+        const QString chemin = D + QStringLiteral("installation.journal");
+        {
+            noyau::JournalInstallation journal(D);
+            journal.commencer(listes);
+            journal.noterEtape(QStringLiteral("F1"), {QStringLiteral("un")}, telecharge(1));
+            journal.valider();
+            QVERIFY(!QFile::exists(telecharge(1)));
+            journal.noterEtape(QStringLiteral("F2"), {QStringLiteral("deux")}, telecharge(2));
+            journal.noterEtape(QStringLiteral("F3"), {QStringLiteral("trois")}, telecharge(3));
+            // Écrites, pas encore validées : les fichiers restent pour les refaire.
+            QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 1);
+            QVERIFY(QFile::exists(telecharge(2)) && QFile::exists(telecharge(3)));
+        }
+        QCOMPARE(lireOctets(chemin).count("[\"etape\""), 3);
+        {
+            // Arrêt avant la validation : F2 et F3 sont refaites, F4 tournait, F5 reste à faire.
+            noyau::JournalInstallation journal(D);
+            journal.commencer(listes);
+            QCOMPARE(journal.etat(QStringLiteral("F1")), Etat::Faite);
+            QCOMPARE(journal.etat(QStringLiteral("F2")), Etat::AReprendre);
+            QCOMPARE(journal.etat(QStringLiteral("F3")), Etat::AReprendre);
+            QCOMPARE(journal.etat(QStringLiteral("F4")), Etat::AReprendre);
+            QCOMPARE(journal.etat(QStringLiteral("F5")), Etat::AFaire);
+            // Le journal réécrit ne garde que ce qui est validé.
+            QCOMPARE(lireOctets(chemin).count('\n'), 3);
+            // Un échec valide ce qui le précède.
+            journal.noterEtape(QStringLiteral("F2"), {QStringLiteral("deux")}, telecharge(2));
+            journal.noterEchec();
+            QVERIFY(!QFile::exists(telecharge(2)));
+        }
+        {
+            noyau::JournalInstallation journal(D);
+            journal.commencer(listes);
+            QCOMPARE(journal.etat(QStringLiteral("F1")), Etat::Faite);
+            QCOMPARE(journal.etat(QStringLiteral("F2")), Etat::Faite);
+            QCOMPARE(journal.etat(QStringLiteral("F3")), Etat::AFaire);
+        }
+        // Un groupe plein se valide de lui-même, sans que l'horloge avance.
+        ecrireOctets(D + QStringLiteral("DOSSIERS.INI"), ini(QStringLiteral("[x]|Operation=1|")));
+        {
+            noyau::JournalInstallation journal(D);
+            journal.commencer(listes);
+            for (int i = 1; i < noyau::JournalInstallation::EtapesParGroupe; ++i)
+                journal.noterEtape(QStringLiteral("F%1").arg(i), {}, telecharge(100 + i));
+            QVERIFY(QFile::exists(telecharge(101)));
+            QVERIFY(!lireOctets(chemin).contains("[\"valide\"]"));
+            journal.noterEtape(QStringLiteral("F64"), {}, telecharge(164));
+            QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 1);
+            QVERIFY(!QFile::exists(telecharge(101)) && !QFile::exists(telecharge(164)));
+            // Après 100 ms à l'horloge des services, l'étape suivante du groupe le valide.
+            journal.noterEtape(QStringLiteral("F65"), {}, telecharge(165));
+            horloge.dormir(noyau::JournalInstallation::DureeDUnGroupe - 1);
+            journal.noterEtape(QStringLiteral("F66"), {}, telecharge(166));
+            QVERIFY(QFile::exists(telecharge(165)));
+            horloge.dormir(1);
+            journal.noterEtape(QStringLiteral("F67"), {}, telecharge(167));
+            QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 2);
+            QVERIFY(!QFile::exists(telecharge(165)) && !QFile::exists(telecharge(167)));
+            // Rien en attente : valider n'écrit rien.
+            journal.valider();
+            QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 2);
+            journal.supprimer();
+        }
+    }
+
+    // Coupure de courant entre deux validations : les copies des étapes non validées n'ont pas
+    // atteint le disque (leurs cibles remises comme avant). Leurs fichiers téléchargés sont restés,
+    // la reprise les refait et le résultat est celui d'une installation d'un trait.
+    void coupureEntreDeuxValidations_data()
+    {
+        QTest::addColumn<int>("etapes");
+        QTest::newRow("après le marqueur") << NombreOperationsDossiers + 1;
+        QTest::newRow("après l'archive") << NombreOperationsDossiers + 2;
+        QTest::newRow("au milieu des fichiers seuls") << NombreOperationsDossiers + 3 + NombreFichiersSeuls / 2 + 1;
+        QTest::newRow("vers la fin des fichiers seuls") << NombreEtapes - 2;
+    }
+
+    void coupureEntreDeuxValidations()
+    {
+        QFETCH(int, etapes);
+        const QString A = copie(QStringLiteral("coupure"));
+        {
+            HorlogeQuiArrete horloge(A, etapes);
+            QVERIFY_THROWS_EXCEPTION(Arret, demarrer(A, racine()));
+        }
+        const QStringList nonValidees = etapesNonValidees(A);
+        QVERIFY2(!nonValidees.isEmpty(), "l'arrêt doit tomber entre deux validations");
+        // Ce que la coupure a perdu : les copies et l'extraction des étapes non validées.
+        const QStringList sections = noyau::ProfilLu(A + QStringLiteral("Download/FICHIERS.INI")).sections();
+        for (const QString& etape : nonValidees) {
+            const QString nom = sections.at(etape.mid(1).toInt() - 1);
+            QVERIFY2(QFile::exists(A + QStringLiteral("Download/") + nom), qPrintable(nom + QStringLiteral(" effacé avant validation")));
+            if (nom == QLatin1String("lib.zip")) {
+                QVERIFY(QDir(A + QStringLiteral("htdocs/lib")).removeRecursively());
+            } else if (nom == QLatin1String("index.ph_")) {
+                ecrireOctets(A + QStringLiteral("htdocs/index.php"), "ancien");
+            } else if (nom.startsWith(u'f')) {
+                const int i = nom.mid(1, 2).toInt();
+                const QString dossier = i % 2 ? QStringLiteral("htdocs/nouveau_nom/") : QStringLiteral("htdocs/sauvegardes/");
+                QVERIFY(QFile::remove(A + dossier + nom));
+            }
+        }
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        verifierFinie(A, QStringLiteral("coupure après %1 étape(s), %2 non validée(s)").arg(etapes).arg(nonValidees.size()));
     }
 
     // Une mise à jour qui remplace l'exécutable en cours : l'ancien est renommé « lanceur.ancien »,

@@ -40,9 +40,11 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -348,6 +350,52 @@ private slots:
         QTest::newRow("100001") << quint64(100001) << "0,10 Mo";
         QTest::newRow("2500000") << quint64(2500000) << "2,44 Mo";
         QTest::newRow("5 Go") << quint64(5000000000) << "4882,81 Mo";
+    }
+
+    // Les fenêtres ne connaissent pas le composant : chaque bouton émet sa demande, et rien d'autre.
+    void fenetreDeMiseAJourEmetSesDemandes_data()
+    {
+        QTest::addColumn<QString>("bouton");
+        QTest::addColumn<int>("signal");  // rang dans la liste des demandes ci-dessous
+        QTest::newRow("vérifier") << "Button_RechercheMiseAJour" << 0;
+        QTest::newRow("télécharger") << "Button_TelechargerMiseAJour" << 1;
+        QTest::newRow("informations supplémentaires") << "RpnButton_AfficherLog" << 2;
+    }
+
+    void fenetreDeMiseAJourEmetSesDemandes()
+    {
+        QFETCH(QString, bouton);
+        QFETCH(int, signal);
+        TForm_Download fenetre;
+        QSignalSpy recherche(&fenetre, &TForm_Download::rechercheDemandee);
+        QSignalSpy telechargement(&fenetre, &TForm_Download::telechargementDemande);
+        QSignalSpy historique(&fenetre, &TForm_Download::historiqueDemande);
+        auto* b = controle<QAbstractButton>(&fenetre, qPrintable(bouton));
+        b->setEnabled(true);
+        b->click();
+        const QList<QSignalSpy*> demandes{&recherche, &telechargement, &historique};
+        for (int i = 0; i < demandes.size(); ++i)
+            QCOMPARE(demandes.at(i)->count(), i == signal ? 1 : 0);
+    }
+
+    // L'effacement de l'historique n'est demandé au composant qu'une fois confirmé.
+    void historiqueDemandeLEffacementConfirme_data()
+    {
+        QTest::addColumn<bool>("oui");
+        QTest::newRow("oui") << true;
+        QTest::newRow("non") << false;
+    }
+
+    void historiqueDemandeLEffacementConfirme()
+    {
+        QFETCH(bool, oui);
+        const noyau::HistoriqueTelechargements historique;
+        TForm_Log fenetre(historique);
+        QSignalSpy effacement(&fenetre, &TForm_Log::effacementDemande);
+        m_dialogues->repondre(oui ? noyau::Reponse::Oui : noyau::Reponse::Non);
+        controle<QAbstractButton>(&fenetre, "Rpn_Effacer")->click();
+        QCOMPARE(m_dialogues->boites.size(), 1);
+        QCOMPARE(effacement.count(), oui ? 1 : 0);
     }
 
     void uniteDeTaille()

@@ -1,4 +1,5 @@
 // Fenêtre du tableau de bord : disposition, réglages, lancement, navigateur, mode manuel, fermeture.
+#include "ControleTest.h"
 #include "Doublures.h"
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"

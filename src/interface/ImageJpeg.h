@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QImage>
 
-namespace noyau {
+namespace interface {
 
 // Vrai si les octets commencent par la signature d'un fichier JPEG.
 bool estJpeg(QByteArrayView octets);
@@ -13,4 +13,4 @@ bool estJpeg(QByteArrayView octets);
 // Les avertissements de la bibliothèque (données corrompues en fin d'image...) ne font pas échouer.
 QImage decoderImageJpeg(QByteArrayView octets);
 
-}  // namespace noyau
+}  // namespace interface

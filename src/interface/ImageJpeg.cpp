@@ -5,7 +5,7 @@
 
 #include <jpeglib.h>
 
-namespace noyau {
+namespace interface {
 
 namespace {
 
@@ -93,4 +93,4 @@ QImage decoderImageJpeg(QByteArrayView octets)
     return image;
 }
 
-}  // namespace noyau
+}  // namespace interface
