@@ -756,11 +756,6 @@ private slots:
             m_dialogues->choisirFichier(archive);
             cliquer(*menu, "RpnButton_Sauvegarder");
         }
-#ifdef Q_OS_WIN
-        // Le parcours des dossiers de std::filesystem de mingw-w64 (_wopendir) coupe un chemin au-delà
-        // de MAX_PATH : le moteur zip ne trouve pas les données.
-        QEXPECT_FAIL("", "parcours des dossiers du moteur zip limité à MAX_PATH sous mingw-w64", Abort);
-#endif
         QVERIFY2(QFile::exists(archive), qPrintable(m_dialogues->textes().join(u'\n')));
         changerPuisRestaurer(D, archive);
         QCOMPARE(arbre(D), sauvegardees);
