@@ -732,7 +732,8 @@ private slots:
         return D;
     }
 
-    // Les données changées depuis la sauvegarde, puis restaurées depuis `archive` par le tableau de bord.
+    // Les données changées depuis la sauvegarde, puis restaurées depuis `archive` par le tableau de bord ;
+    // le dossier d'attente de la restauration, aux chemins aussi longs, est effacé.
     void changerPuisRestaurer(const QString& D, const QString& archive)
     {
         ecrireOctets(D + "etude.txt", "modifiée");
@@ -741,6 +742,7 @@ private slots:
         m_dialogues->repondre(noyau::Reponse::Oui);
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Restaurer");
+        QVERIFY(!QFileInfo::exists(D + "../.mesdonnees.restauration"));
     }
 
     // Sauvegarde d'un dossier de données aux chemins de plus de 260 caractères, puis restauration :
