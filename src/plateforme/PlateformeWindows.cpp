@@ -184,8 +184,17 @@ bool lireDossier(const fs::path& dossier, std::vector<ElementDossier>& elements)
                                estDossier ? ElementDossier::Type::Dossier : ElementDossier::Type::Fichier, lien,
                                estDossier ? 0 : (std::uint64_t(donnees.nFileSizeHigh) << 32) | donnees.nFileSizeLow,
                                secondesDepuis1970(donnees.ftLastWriteTime)};
-        if (lien)
+        if (lien) {
             suivreLien(dossier / fs::path(nom), element);
+        } else if (!estDossier) {
+            // La taille notée dans le dossier retarde pour un fichier ouvert qui grandit : celle du
+            // fichier lui-même.
+            WIN32_FILE_ATTRIBUTE_DATA fichier{};
+            if (!::GetFileAttributesExW(cheminSysteme(dossier / fs::path(nom)).c_str(), GetFileExInfoStandard, &fichier))
+                continue;  // disparu depuis la lecture du dossier
+            element.taille = (std::uint64_t(fichier.nFileSizeHigh) << 32) | fichier.nFileSizeLow;
+            element.date = secondesDepuis1970(fichier.ftLastWriteTime);
+        }
         elements.push_back(std::move(element));
     } while (::FindNextFileW(recherche, &donnees));
     const bool fini = ::GetLastError() == ERROR_NO_MORE_FILES;
