@@ -1,10 +1,12 @@
 #include "ArchiveMiseAJour.h"
 
 #include "CheminDansDossier.h"
+#include "CheminUtf8.h"
 #include "DossierReel.h"
 #include "Fichiers.h"
 #include "NomDeFichierSimple.h"
 #include "Profil.h"
+#include "plateforme/Plateforme.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -48,7 +50,7 @@ QString refusArchiveDeMiseAJour(const QString& archive, const QString& dossierAp
     }
     int erreur = 0;
     const std::unique_ptr<zip_t, decltype(&zip_discard)> za(
-        zip_open(resoudre(archive).toStdString().c_str(), ZIP_RDONLY, &erreur), &zip_discard);
+        zip_open(plateforme::cheminBibliotheque(cheminUtf8(resoudre(archive).toStdString())).c_str(), ZIP_RDONLY, &erreur), &zip_discard);
     // Illisible : l'extraction échouera et le dira, l'archive restant pour un nouvel essai.
     if (!za)
         return QString();

@@ -45,18 +45,25 @@ std::vector<std::string> depuisTableau(const QJsonValue& valeur)
     return textes;
 }
 
-// Efface un dossier et son contenu, fichiers en lecture seule compris (Windows les refuse sinon).
+// Efface un dossier et son contenu, fichiers en lecture seule compris (Windows les refuse sinon). Le
+// dossier est lu par la couche système : std::filesystem de mingw-w64 ne parcourt pas un dossier
+// au-delà de MAX_PATH. Un lien est ôté sans suivre ce qu'il désigne.
 void effacer(const fs::path& dossier)
 {
-    std::error_code erreur;
-    if (fs::remove_all(dossier, erreur) != static_cast<std::uintmax_t>(-1) && !erreur)
-        return;
-    for (auto it = fs::recursive_directory_iterator(dossier, erreur); !erreur && it != fs::recursive_directory_iterator();
-         it.increment(erreur)) {
-        std::error_code ignoree;
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ignoree);
+    std::error_code ignoree;
+    fs::permissions(dossier, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ignoree);
+    std::vector<plateforme::ElementDossier> elements;
+    plateforme::lireDossier(dossier, elements);
+    for (const plateforme::ElementDossier& element : elements) {
+        const fs::path chemin = dossier / cheminUtf8(element.nom);
+        if (element.type == plateforme::ElementDossier::Type::Dossier && !element.lien) {
+            effacer(chemin);
+        } else if (!fs::remove(chemin, ignoree)) {
+            fs::permissions(chemin, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ignoree);
+            fs::remove(chemin, ignoree);
+        }
     }
-    fs::remove_all(dossier, erreur);
+    fs::remove(dossier, ignoree);
 }
 
 }  // namespace

@@ -127,11 +127,10 @@ std::string nomReel(Dossier& dossier, const std::string& nom)
 {
     if (dossier.aLire) {
         dossier.aLire = false;
-        std::error_code ignoree;
-        for (const fs::directory_entry& e : fs::directory_iterator(dossier.reel, ignoree)) {
-            const std::string present = texteUtf8(e.path().filename());
-            dossier.noms.emplace(plateforme::minusculesUtf8(present), present);
-        }
+        std::vector<plateforme::ElementDossier> elements;
+        plateforme::lireDossier(dossier.reel, elements);
+        for (const plateforme::ElementDossier& e : elements)
+            dossier.noms.emplace(plateforme::minusculesUtf8(e.nom), e.nom);
     }
     return dossier.noms.try_emplace(plateforme::minusculesUtf8(nom), nom).first->second;
 }
@@ -277,7 +276,7 @@ int TUnzipFile::extraire()
     int erreur = 0;
     // Sans ZIP_CHECKCONS : libzip 1.7 y refuse les dossiers en Zip64 d'Info-ZIP (zip -fz), que
     // unzip et Python acceptent ; les chevauchements sont contrôlés plus bas.
-    zip_t* za = zip_open(texteUtf8(archive).c_str(), ZIP_RDONLY, &erreur);
+    zip_t* za = zip_open(plateforme::cheminBibliotheque(archive).c_str(), ZIP_RDONLY, &erreur);
     if (!za)
         return ArchiveIllisible;
     const auto fin = [za](int resultat) {

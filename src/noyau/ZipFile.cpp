@@ -4,13 +4,13 @@
 #include "plateforme/Plateforme.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -63,38 +63,43 @@ std::vector<std::string> elements(const std::string& liste)
     return resultat;
 }
 
+// Parcourt `dossier`, dont les entrées prennent le préfixe `prefixe` (vide ou fini par « / »), par
+// la couche système : std::filesystem de mingw-w64 coupe les chemins à MAX_PATH. Un dossier est
+// suivi de son contenu ; un lien vers un dossier est noté sans y descendre. Faux si un dossier ne
+// peut être lu.
+bool parcourir(const fs::path& dossier, const std::string& prefixe, const std::string& motif, bool recursif,
+               const fs::path& archive, std::vector<Trouve>& trouves)
+{
+    std::vector<plateforme::ElementDossier> elements;
+    if (!plateforme::lireDossier(dossier, elements))
+        return false;
+    const fs::path nomArchive = archive.filename();
+    for (const plateforme::ElementDossier& element : elements) {
+        // Liens brisés, tubes, sockets : rien à archiver.
+        if (element.type == plateforme::ElementDossier::Type::Autre)
+            continue;
+        const bool estDossier = element.type == plateforme::ElementDossier::Type::Dossier;
+        const fs::path chemin = dossier / cheminUtf8(element.nom);
+        const std::string nom = prefixe + element.nom;
+        // L'archive elle-même n'entre pas dans l'archive.
+        if (plateforme::correspondMotif(element.nom, motif) &&
+            !(chemin.filename() == nomArchive && plateforme::memeFichier(chemin, archive)))
+            trouves.push_back({chemin, estDossier ? nom + "/" : nom, estDossier, static_cast<qint64>(element.taille),
+                               static_cast<time_t>(element.date)});
+        if (estDossier && recursif && !element.lien && !parcourir(chemin, nom + "/", motif, recursif, archive, trouves))
+            return false;
+    }
+    return true;
+}
+
 // Parcourt le dossier d'un élément ; faux si un dossier ne peut être lu.
 bool chercher(const fs::path& dossier, const std::string& motif, bool recursif, bool relatif,
               const fs::path& archive, std::vector<Trouve>& trouves)
 {
-    const fs::path base = relatif ? dossier : dossier.root_path();
-    std::error_code erreur;
-    fs::recursive_directory_iterator it(dossier, erreur);
-    for (; !erreur && it != fs::recursive_directory_iterator(); it.increment(erreur)) {
-        if (!recursif)
-            it.disable_recursion_pending();
-        const fs::path& chemin = it->path();
-        std::error_code ignoree;
-        const bool estDossier = it->is_directory(ignoree);
-        // Liens brisés, tubes, sockets : rien à archiver.
-        if (!estDossier && !it->is_regular_file(ignoree))
-            continue;
-        if (!plateforme::correspondMotif(texteUtf8(chemin.filename()), motif))
-            continue;
-        // L'archive elle-même n'entre pas dans l'archive.
-        if (chemin.filename() == archive.filename() && fs::equivalent(chemin, archive, ignoree))
-            continue;
-        // Taille et date par std::filesystem : QFileInfo relirait le fuseau horaire à chaque fichier.
-        std::error_code erreurTaille, erreurDate;
-        const std::uintmax_t taille = estDossier ? 0 : it->file_size(erreurTaille);
-        const fs::file_time_type date = it->last_write_time(erreurDate);
-        if (erreurTaille || erreurDate)  // disparu depuis la lecture du dossier
-            continue;
-        trouves.push_back({chemin, texteUtf8(chemin.lexically_relative(base)) + (estDossier ? "/" : ""), estDossier,
-                           static_cast<qint64>(taille),
-                           std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(date))});
-    }
-    return !erreur;
+    std::string prefixe = relatif ? std::string() : texteUtf8(dossier.relative_path());
+    if (!prefixe.empty() && prefixe.back() != '/')
+        prefixe += '/';
+    return parcourir(dossier, prefixe, motif, recursif, archive, trouves);
 }
 
 int resultatLibzip(int code, const fs::path& archive)
@@ -150,14 +155,14 @@ bool temporaireDe(const std::string& present, const std::string& nom)
 void effacerTemporairesArchive(const fs::path& archive, const fs::path& temporaire)
 {
     const std::string nom = texteUtf8(archive.filename()), nomTemporaire = texteUtf8(temporaire.filename());
-    std::error_code erreur;
-    for (const fs::directory_entry& e : fs::directory_iterator(temporaire.parent_path(), erreur)) {
-        const std::string present = texteUtf8(e.path().filename());
-        if (present == nomTemporaire || temporaireDe(present, nomTemporaire) ||
-            (temporaireDe(present, nom) && archiveInachevee(e.path()))) {
-            std::error_code ignoree;
-            fs::remove(e.path(), ignoree);
-        }
+    const fs::path dossier = temporaire.parent_path();
+    std::vector<plateforme::ElementDossier> elements;
+    plateforme::lireDossier(dossier, elements);
+    for (const plateforme::ElementDossier& e : elements) {
+        const fs::path chemin = dossier / cheminUtf8(e.nom);
+        if (e.nom == nomTemporaire || temporaireDe(e.nom, nomTemporaire) ||
+            (temporaireDe(e.nom, nom) && archiveInachevee(chemin)))
+            plateforme::supprimer(chemin);
     }
 }
 
@@ -312,8 +317,8 @@ int TZipFile::ajouter()
         const fs::path chemin = plateforme::resoudre(element);
         fs::path dossier = chemin.parent_path();
         std::string motif = texteUtf8(chemin.filename());
-        std::error_code ignoree;
-        if (motif.empty() || fs::is_directory(chemin, ignoree)) {
+        const std::uint32_t attributs = plateforme::attributsReels(chemin);
+        if (motif.empty() || (attributs != plateforme::AttributsInvalides && (attributs & plateforme::AttributDossier))) {
             // Un dossier nommé seul : tout son contenu.
             dossier = motif.empty() ? chemin.parent_path() : chemin;
             motif = "*.*";
@@ -340,12 +345,11 @@ int TZipFile::ajouter()
     // complet : un échec laisse l'archive existante telle quelle. Une archive neuve passe de plus par
     // un nom à nous, pour être relue avant de remplacer l'ancienne.
     int erreur = 0;
-    zip_t* za = zip_open(texteUtf8(ecrite).c_str(), ZIP_CREATE | (neuve ? ZIP_TRUNCATE : 0), &erreur);
+    zip_t* za = zip_open(plateforme::cheminBibliotheque(ecrite).c_str(), ZIP_CREATE | (neuve ? ZIP_TRUNCATE : 0), &erreur);
     if (!za) {
         // Sans archive existante, rien n'était à lire : c'est l'écriture qui est impossible (libzip
         // pour Windows échoue dès l'ouverture quand le dossier de l'archive manque).
-        std::error_code absente;
-        if (!fs::exists(ecrite, absente))
+        if (!QFileInfo::exists(QString::fromStdString(texteUtf8(ecrite))))
             return EcritureImpossible;
         return erreur == ZIP_ER_OPEN || erreur == ZIP_ER_READ ? LectureImpossible : ArchiveIllisible;
     }
@@ -411,18 +415,16 @@ int TZipFile::ajouter()
         const bool surDisque = plateforme::ecrireSurLeDisque(ecrite);
         if (AvantRelecture)
             AvantRelecture(QString::fromStdString(texteUtf8(ecrite)));
-        int resultat = surDisque ? relire(texteUtf8(ecrite), trouves) : resultatEcriture(ecrite.parent_path());
+        int resultat = surDisque ? relire(plateforme::cheminBibliotheque(ecrite), trouves) : resultatEcriture(ecrite.parent_path());
         if (resultat == Reussie && !plateforme::remplacerFichier(ecrite, archive))
             resultat = EcritureImpossible;
         if (resultat != Reussie) {
-            std::error_code ignoree;
-            fs::remove(ecrite, ignoree);
+            plateforme::supprimer(ecrite);
             return resultat;
         }
     }
-    std::error_code ignoree;
     FichiersTraites = avancement.fichiers;
-    Octets = static_cast<qint64>(fs::file_size(archive, ignoree));
+    Octets = QFileInfo(archive).size();
     signalerMajeur(QStringLiteral("Zip %1 de %1").arg(avancement.fichiers), 100);
     return Reussie;
 }

@@ -43,6 +43,28 @@ struct EntreeDossier {
 // Entrées d'un dossier dont le nom correspond au motif (sans « . » ni « .. »).
 std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view motif);
 
+// Élément d'un dossier lu par lireDossier : type, taille et date de ce qu'il désigne, liens suivis.
+struct ElementDossier {
+    enum class Type : std::uint8_t { Fichier, Dossier, Autre };  // Autre : lien brisé, tube, socket
+    std::string nom;      // nom seul, UTF-8 (POSIX : les octets du système)
+    Type type;
+    bool lien;            // lien symbolique ou jonction : un parcours n'y descend pas
+    std::uint64_t taille; // 0 pour un dossier
+    std::int64_t date;    // modification, secondes depuis 1970 (UTC)
+};
+
+// Tous les éléments d'un dossier réel (sans « . » ni « .. »), par les fonctions du système qui ne
+// sont pas limitées à MAX_PATH sous Windows. Faux si le dossier ne peut être lu ; un élément disparu
+// entre la lecture du dossier et celle de ses attributs est omis.
+bool lireDossier(const std::filesystem::path& dossier, std::vector<ElementDossier>& elements);
+
+// Chemin à donner en UTF-8 à une bibliothèque qui ouvre les fichiers par les fonctions larges du
+// système (libzip) : sous Windows, la forme « \\?\ » à partir de MAX_PATH ; sous POSIX, tel quel.
+std::string cheminBibliotheque(const std::filesystem::path& chemin);
+
+// Vrai si les deux chemins mènent au même fichier (même volume, même numéro).
+bool memeFichier(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Attributs Windows d'un fichier ou dossier ; AttributsInvalides s'il n'existe pas.
 std::uint32_t attributs(std::string_view chemin);
 

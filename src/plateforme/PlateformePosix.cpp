@@ -152,6 +152,56 @@ std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view mot
 
 std::uint32_t attributs(std::string_view chemin) { return attributsReels(resoudre(chemin)); }
 
+bool lireDossier(const fs::path& dossier, std::vector<ElementDossier>& elements)
+{
+    DIR* d = ::opendir(dossier.c_str());
+    if (!d)
+        return false;
+    const int descripteur = ::dirfd(d);
+    bool lu = true;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            lu = errno == 0;
+            break;
+        }
+        const char* nom = e->d_name;
+        if (nom[0] == '.' && (nom[1] == '\0' || (nom[1] == '.' && nom[2] == '\0')))
+            continue;
+        // Un seul stat par élément, relatif au dossier ouvert : le type du lien vient de readdir.
+        struct stat etat {};
+        bool lien = e->d_type == DT_LNK;
+        if (e->d_type == DT_UNKNOWN) {
+            if (::fstatat(descripteur, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            lien = S_ISLNK(etat.st_mode);
+        }
+        ElementDossier element{nom, ElementDossier::Type::Autre, lien, 0, 0};
+        if (::fstatat(descripteur, nom, &etat, 0) == 0) {
+            element.type = S_ISDIR(etat.st_mode)   ? ElementDossier::Type::Dossier
+                           : S_ISREG(etat.st_mode) ? ElementDossier::Type::Fichier
+                                                   : ElementDossier::Type::Autre;
+            element.taille = S_ISREG(etat.st_mode) ? static_cast<std::uint64_t>(etat.st_size) : 0;
+            element.date = etat.st_mtim.tv_sec;
+        } else if (!lien) {
+            continue;  // disparu depuis la lecture du dossier
+        }
+        elements.push_back(std::move(element));
+    }
+    ::closedir(d);
+    return lu;
+}
+
+std::string cheminBibliotheque(const fs::path& chemin) { return chemin.string(); }
+
+bool memeFichier(const fs::path& a, const fs::path& b)
+{
+    struct stat etatA {}, etatB {};
+    return ::stat(a.c_str(), &etatA) == 0 && ::stat(b.c_str(), &etatB) == 0 && etatA.st_dev == etatB.st_dev &&
+           etatA.st_ino == etatB.st_ino;
+}
+
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
 {
     // Caché et système n'existent pas ici : seule la lecture seule se pose.

@@ -132,6 +132,78 @@ std::vector<EntreeDossier> lister(std::string_view dossier, std::string_view mot
 
 std::uint32_t attributs(std::string_view chemin) { return ::GetFileAttributesW(cheminSysteme(chemin).c_str()); }
 
+namespace {
+
+// Secondes depuis 1970 d'une date de Windows (intervalles de 100 ns depuis 1601), arrondies en dessous.
+std::int64_t secondesDepuis1970(FILETIME date)
+{
+    const std::int64_t intervalles =
+        static_cast<std::int64_t>((std::uint64_t(date.dwHighDateTime) << 32) | date.dwLowDateTime) - 116444736000000000LL;
+    return intervalles >= 0 ? intervalles / 10000000 : -((-intervalles + 9999999) / 10000000);
+}
+
+// Ce que désigne un lien symbolique ou une jonction (l'ouverture le suit) ; Autre s'il ne mène nulle part.
+void suivreLien(const fs::path& lien, ElementDossier& element)
+{
+    const HANDLE h = ::CreateFileW(cheminSysteme(lien).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool lue = h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info) != 0;
+    if (h != INVALID_HANDLE_VALUE)
+        ::CloseHandle(h);
+    if (!lue) {
+        element.type = ElementDossier::Type::Autre;
+        return;
+    }
+    const bool dossier = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    element.type = dossier ? ElementDossier::Type::Dossier : ElementDossier::Type::Fichier;
+    element.taille = dossier ? 0 : (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    element.date = secondesDepuis1970(info.ftLastWriteTime);
+}
+
+}  // namespace
+
+bool lireDossier(const fs::path& dossier, std::vector<ElementDossier>& elements)
+{
+    WIN32_FIND_DATAW donnees{};
+    const HANDLE recherche = ::FindFirstFileExW(cheminSysteme(dossier / L"*").c_str(), FindExInfoBasic, &donnees,
+                                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (recherche == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;  // racine d'un lecteur vide : ni « . » ni « .. »
+    do {
+        const std::wstring_view nom(donnees.cFileName);
+        if (nom == L"." || nom == L"..")
+            continue;
+        const DWORD a = donnees.dwFileAttributes;
+        // Seuls liens et jonctions sont suivis ; les autres points d'analyse (fichiers à la demande)
+        // sont des fichiers et dossiers ordinaires.
+        const bool lien = (a & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                          (donnees.dwReserved0 == IO_REPARSE_TAG_SYMLINK || donnees.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        const bool estDossier = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        ElementDossier element{depuisLarge(nom, CP_UTF8),
+                               estDossier ? ElementDossier::Type::Dossier : ElementDossier::Type::Fichier, lien,
+                               estDossier ? 0 : (std::uint64_t(donnees.nFileSizeHigh) << 32) | donnees.nFileSizeLow,
+                               secondesDepuis1970(donnees.ftLastWriteTime)};
+        if (lien) {
+            suivreLien(dossier / fs::path(nom), element);
+        } else if (!estDossier) {
+            // La taille notée dans le dossier retarde pour un fichier ouvert qui grandit : celle du
+            // fichier lui-même.
+            WIN32_FILE_ATTRIBUTE_DATA fichier{};
+            if (!::GetFileAttributesExW(cheminSysteme(dossier / fs::path(nom)).c_str(), GetFileExInfoStandard, &fichier))
+                continue;  // disparu depuis la lecture du dossier
+            element.taille = (std::uint64_t(fichier.nFileSizeHigh) << 32) | fichier.nFileSizeLow;
+            element.date = secondesDepuis1970(fichier.ftLastWriteTime);
+        }
+        elements.push_back(std::move(element));
+    } while (::FindNextFileW(recherche, &donnees));
+    const bool fini = ::GetLastError() == ERROR_NO_MORE_FILES;
+    ::FindClose(recherche);
+    return fini;
+}
+
+std::string cheminBibliotheque(const fs::path& chemin) { return depuisLarge(cheminSysteme(chemin), CP_UTF8); }
+
 std::uint32_t attributsReels(const fs::path& reel) { return ::GetFileAttributesW(cheminSysteme(reel).c_str()); }
 
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
@@ -282,6 +354,12 @@ bool estImageEnCours(const fs::path& fichier)
     return false;
 }
 
+bool memeFichier(const fs::path& a, const fs::path& b)
+{
+    const auto premier = identite(cheminSysteme(a));
+    return premier && premier == identite(cheminSysteme(b));
+}
+
 bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 {
     const HANDLE fichier = ouvrirEnReessayant(temporaire, GENERIC_WRITE, OPEN_EXISTING);
@@ -294,13 +372,13 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 
 bool renommer(const fs::path& source, const fs::path& cible)
 {
-    return ::MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return ::MoveFileExW(cheminSysteme(source).c_str(), cheminSysteme(cible).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool changerDate(const fs::path& chemin, std::int64_t secondes)
 {
     // Un dossier ne s'ouvre qu'avec FILE_FLAG_BACKUP_SEMANTICS.
-    const HANDLE h = ::CreateFileW(chemin.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE h = ::CreateFileW(cheminSysteme(chemin).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -316,7 +394,7 @@ bool changerDate(const fs::path& chemin, std::int64_t secondes)
 
 AttributsZip attributsZip(const fs::path& chemin)
 {
-    const DWORD a = ::GetFileAttributesW(chemin.c_str());
+    const DWORD a = ::GetFileAttributesW(cheminSysteme(chemin).c_str());
     if (a == INVALID_FILE_ATTRIBUTES)
         return {0, 0};
     return {0, a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
@@ -325,7 +403,7 @@ AttributsZip attributsZip(const fs::path& chemin)
 
 bool ecrireSurLeDisque(const fs::path& fichier)
 {
-    const HANDLE h = ::CreateFileW(fichier.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE h = ::CreateFileW(cheminSysteme(fichier).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;

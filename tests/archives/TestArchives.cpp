@@ -732,7 +732,8 @@ private slots:
         return D;
     }
 
-    // Les données changées depuis la sauvegarde, puis restaurées depuis `archive` par le tableau de bord.
+    // Les données changées depuis la sauvegarde, puis restaurées depuis `archive` par le tableau de bord ;
+    // le dossier d'attente de la restauration, aux chemins aussi longs, est effacé.
     void changerPuisRestaurer(const QString& D, const QString& archive)
     {
         ecrireOctets(D + "etude.txt", "modifiée");
@@ -741,6 +742,7 @@ private slots:
         m_dialogues->repondre(noyau::Reponse::Oui);
         m_dialogues->choisirFichier(archive);
         cliquer(*menu, "RpnButton_Restaurer");
+        QVERIFY(!QFileInfo::exists(D + "../.mesdonnees.restauration"));
     }
 
     // Sauvegarde d'un dossier de données aux chemins de plus de 260 caractères, puis restauration :
@@ -756,11 +758,6 @@ private slots:
             m_dialogues->choisirFichier(archive);
             cliquer(*menu, "RpnButton_Sauvegarder");
         }
-#ifdef Q_OS_WIN
-        // Le parcours des dossiers de std::filesystem de mingw-w64 (_wopendir) coupe un chemin au-delà
-        // de MAX_PATH : le moteur zip ne trouve pas les données.
-        QEXPECT_FAIL("", "parcours des dossiers du moteur zip limité à MAX_PATH sous mingw-w64", Abort);
-#endif
         QVERIFY2(QFile::exists(archive), qPrintable(m_dialogues->textes().join(u'\n')));
         changerPuisRestaurer(D, archive);
         QCOMPARE(arbre(D), sauvegardees);

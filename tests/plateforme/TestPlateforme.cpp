@@ -18,9 +18,11 @@
 
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <system_error>
+#include <tuple>
 
 using namespace plateforme;
 
@@ -82,6 +84,8 @@ int membresVivants(pid_t groupe)
 
 std::string s(const QString& texte) { return texte.toStdString(); }
 
+std::filesystem::path fs(const QString& chemin) { return std::filesystem::path(chemin.toStdString()); }
+
 // Octets reconnaissables, différents d'un morceau à l'autre.
 QByteArray motif(qsizetype taille, int graine)
 {
@@ -105,6 +109,7 @@ private slots:
     void correspondMotif_data();
     void correspondMotif();
     void listerEtAttributs();
+    void lireDossier();
     void changerAttributs();
     void effacerDossier();
     void versUtf8_data();
@@ -276,6 +281,44 @@ void TestPlateforme::listerEtAttributs()
     QCOMPARE(attributs(s(racine.path() + "\\LECTURE.MAJ")), AttributArchive | AttributLectureSeule);
     QCOMPARE(attributs(s(racine.path() + "\\absent.maj")), AttributsInvalides);
     QVERIFY(lister(s(racine.path() + "\\absent"), "*.*").empty());
+}
+
+// Éléments d'un dossier avec type, taille et date de ce qu'ils désignent ; liens notés comme tels,
+// lien brisé et tube sans type archivable ; un dossier absent ou un fichier ne se lit pas.
+void TestPlateforme::lireDossier()
+{
+    QDir racine(m_dossier->path());
+    ecrire(racine.filePath("fichier.txt"), "douze octets");
+    QVERIFY(racine.mkdir("sous"));
+    ecrire(racine.filePath("sous/dedans.txt"), "x");
+    QVERIFY(plateforme::changerDate(fs(racine.filePath("fichier.txt")), 1700000000));
+    QCOMPARE(::symlink("fichier.txt", QFile::encodeName(racine.filePath("vers-fichier")).constData()), 0);
+    QCOMPARE(::symlink("sous", QFile::encodeName(racine.filePath("vers-sous")).constData()), 0);
+    QCOMPARE(::symlink("absent", QFile::encodeName(racine.filePath("brise")).constData()), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(racine.filePath("tube")).constData(), 0644), 0);
+
+    std::vector<ElementDossier> elements;
+    QVERIFY(plateforme::lireDossier(fs(racine.path()), elements));
+    std::map<std::string, std::tuple<ElementDossier::Type, bool, std::uint64_t>> vus;
+    for (const ElementDossier& e : elements)
+        vus[e.nom] = {e.type, e.lien, e.taille};
+    using T = ElementDossier::Type;
+    const std::map<std::string, std::tuple<ElementDossier::Type, bool, std::uint64_t>> attendus{
+        {"fichier.txt", {T::Fichier, false, 12}}, {"sous", {T::Dossier, false, 0}},
+        {"vers-fichier", {T::Fichier, true, 12}}, {"vers-sous", {T::Dossier, true, 0}},
+        {"brise", {T::Autre, true, 0}},            {"tube", {T::Autre, false, 0}}};
+    QVERIFY(vus == attendus);
+    for (const ElementDossier& e : elements)
+        if (e.nom == "fichier.txt" || e.nom == "vers-fichier")
+            QCOMPARE(e.date, std::int64_t(1700000000));
+
+    std::vector<ElementDossier> aucun;
+    QVERIFY(!plateforme::lireDossier(fs(racine.filePath("absent")), aucun));
+    QVERIFY(!plateforme::lireDossier(fs(racine.filePath("fichier.txt")), aucun));
+    QVERIFY(aucun.empty());
+    QVERIFY(plateforme::memeFichier(fs(racine.filePath("vers-fichier")), fs(racine.filePath("sous/../fichier.txt"))));
+    QVERIFY(!plateforme::memeFichier(fs(racine.filePath("fichier.txt")), fs(racine.filePath("sous/dedans.txt"))));
+    QVERIFY(!plateforme::memeFichier(fs(racine.filePath("absent")), fs(racine.filePath("absent"))));
 }
 
 void TestPlateforme::changerAttributs()

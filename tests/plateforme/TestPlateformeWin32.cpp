@@ -306,8 +306,34 @@ void cheminsLongs(const fs::path& dossier)
     const fs::path renomme = profond / "renomme-au-bout-d-un-long-chemin.txt";
     VERIFIER(renommer(fichier, renomme, false) == Issue::Reussie);
     VERIFIER(attributs(u8(renomme)) != AttributsInvalides);
-    VERIFIER(supprimer(renomme) == Issue::Reussie);
-    VERIFIER(attributs(u8(renomme)) == AttributsInvalides);
+    // Ce que lisent le moteur zip et la restauration : le dossier profond et ses éléments, et non ceux
+    // d'un dossier voisin au chemin coupé.
+    fs::create_directory(L"\\\\?\\" + (profond / "sous-dossier").wstring(), erreur);
+    VERIFIER(!erreur);
+    VERIFIER(changerDate(renomme, 1700000000));
+    std::vector<ElementDossier> elements;
+    VERIFIER(lireDossier(profond, elements));
+    VERIFIER(elements.size() == 2);
+    for (const ElementDossier& e : elements) {
+        if (e.nom == "sous-dossier")
+            VERIFIER(e.type == ElementDossier::Type::Dossier && !e.lien && e.taille == 0);
+        else
+            VERIFIER(e.nom == u8(renomme.filename()) && e.type == ElementDossier::Type::Fichier && !e.lien &&
+                     e.taille == 4 && e.date == 1700000000);
+    }
+    std::vector<ElementDossier> aucun;
+    VERIFIER(!lireDossier(profond / "absent", aucun) && aucun.empty());
+    VERIFIER(attributsZip(profond).attributs & AttributDossier);
+    VERIFIER(attributsZip(renomme).systeme == 0 && !(attributsZip(renomme).attributs & AttributDossier));
+    VERIFIER(ecrireSurLeDisque(renomme));
+    VERIFIER(memeFichier(renomme, profond / "sous-dossier" / ".." / renomme.filename()));
+    VERIFIER(!memeFichier(renomme, profond / "sous-dossier"));
+    VERIFIER(cheminBibliotheque(renomme).starts_with("\\\\?\\"));
+    VERIFIER(cheminBibliotheque(dossier) == u8(dossier.wstring()));
+    const fs::path deplace = profond / "sous-dossier" / "deplace.txt";
+    VERIFIER(renommer(renomme, deplace));
+    VERIFIER(supprimer(deplace) == Issue::Reussie);
+    VERIFIER(attributs(u8(deplace)) == AttributsInvalides);
 }
 
 void resultatsDuShell(const fs::path& dossier)
