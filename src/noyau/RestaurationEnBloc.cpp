@@ -23,6 +23,10 @@ namespace {
 //   ["terminee"] ou ["annulee"]                   fini : reste à effacer le dossier d'attente
 constexpr char NomJournal[] = "journal";
 
+// Octets extraits entre deux écritures en fond : peu d'appels, et le disque travaille pendant
+// l'extraction. Un fichier compte au moins pour un bloc (son inode, son entrée de dossier).
+constexpr std::int64_t TrancheEnFond = 8 * 1024 * 1024, BlocParFichier = 4096;
+
 bool existe(const fs::path& chemin)
 {
     std::error_code ignoree;
@@ -72,6 +76,48 @@ RestaurationEnBloc::RestaurationEnBloc(fs::path dossier) : m_dossier(std::move(d
     m_journal = m_attente / NomJournal;
 }
 
+RestaurationEnBloc::~RestaurationEnBloc() { arreterEcritureEnFond(); }
+
+void RestaurationEnBloc::fichierExtrait(std::int64_t octets)
+{
+    m_nonLances += std::max(octets, BlocParFichier);
+    if (m_nonLances < TrancheEnFond)
+        return;
+    m_nonLances = 0;
+    if (!m_fond.joinable()) {
+        m_fond = std::thread([this] {
+            std::unique_lock verrou(m_verrou);
+            for (;;) {
+                m_signal.wait(verrou, [this] { return m_demandee || m_arret; });
+                if (m_arret)
+                    return;
+                m_demandee = false;
+                verrou.unlock();
+                // Un échec ici ressortira, s'il le faut, à l'écriture du journal qui suit l'extraction.
+                plateforme::ecrireVolumeSurDisque(m_attente);
+                verrou.lock();
+            }
+        });
+    }
+    {
+        const std::lock_guard verrou(m_verrou);
+        m_demandee = true;
+    }
+    m_signal.notify_one();
+}
+
+void RestaurationEnBloc::arreterEcritureEnFond()
+{
+    if (!m_fond.joinable())
+        return;
+    {
+        const std::lock_guard verrou(m_verrou);
+        m_arret = true;
+    }
+    m_signal.notify_one();
+    m_fond.join();
+}
+
 fs::path RestaurationEnBloc::nouveaux() const { return m_attente / "nouveaux"; }
 
 bool RestaurationEnBloc::noter(const QByteArray& ligne, bool durable)
@@ -93,7 +139,11 @@ bool RestaurationEnBloc::commencer(const QString& archive)
            noter(QJsonDocument(QJsonArray{QStringLiteral("restauration"), archive}).toJson(QJsonDocument::Compact));
 }
 
-void RestaurationEnBloc::abandonner() { effacer(m_attente); }
+void RestaurationEnBloc::abandonner()
+{
+    arreterEcritureEnFond();
+    effacer(m_attente);
+}
 
 void RestaurationEnBloc::finir(const char* issue)
 {
@@ -112,6 +162,7 @@ bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
     }();
     // Sur le disque, la ligne vient après les fichiers extraits (ajouterDurablement) : un arrêt
     // pendant la mise en place ne peut la terminer avec des fichiers vides.
+    arreterEcritureEnFond();
     if (!noter(QJsonDocument(QJsonArray{QStringLiteral("extraite"), enTableau(plan.fichiers), enTableau(plan.dossiersACreer),
                                         dates})
                    .toJson(QJsonDocument::Compact),
