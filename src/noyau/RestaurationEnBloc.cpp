@@ -27,6 +27,9 @@ constexpr char NomJournal[] = "journal";
 // l'extraction. Un fichier compte au moins pour un bloc (son inode, son entrée de dossier).
 constexpr std::int64_t TrancheEnFond = 8 * 1024 * 1024, BlocParFichier = 4096;
 
+// Fils qui suppriment le dossier d'attente, et fichiers au moins par fil.
+constexpr std::size_t FilsDeSuppression = 4, FichiersParFil = 256;
+
 bool existe(const fs::path& chemin)
 {
     std::error_code ignoree;
@@ -49,9 +52,37 @@ std::vector<std::string> depuisTableau(const QJsonValue& valeur)
     return textes;
 }
 
+// Supprime les fichiers du dossier sur plusieurs fils, chacun sa suite de fichiers (des dossiers
+// différents, le plus souvent) : supprimer un fichier attend surtout le système de fichiers, et les
+// anciennes versions de milliers de petits fichiers en faisaient la moitié d'une restauration.
+void supprimerFichiersEnParallele(const fs::path& dossier)
+{
+    std::vector<fs::path> fichiers;
+    std::error_code erreur;
+    for (auto it = fs::recursive_directory_iterator(dossier, erreur); !erreur && it != fs::recursive_directory_iterator();
+         it.increment(erreur)) {
+        if (!it->is_directory(erreur))
+            fichiers.push_back(it->path());
+    }
+    const std::size_t fils = std::min<std::size_t>({FilsDeSuppression, std::max(1u, std::thread::hardware_concurrency()),
+                                                    fichiers.size() / FichiersParFil});
+    const auto supprimer = [&fichiers](std::size_t debut, std::size_t fin) {
+        std::error_code ignoree;
+        for (std::size_t i = debut; i < fin; ++i)
+            fs::remove(fichiers[i], ignoree);
+    };
+    std::vector<std::thread> autres;
+    for (std::size_t f = 1; f < fils; ++f)
+        autres.emplace_back(supprimer, fichiers.size() * f / fils, fichiers.size() * (f + 1) / fils);
+    supprimer(0, fils > 1 ? fichiers.size() / fils : fichiers.size());
+    for (std::thread& autre : autres)
+        autre.join();
+}
+
 // Efface un dossier et son contenu, fichiers en lecture seule compris (Windows les refuse sinon).
 void effacer(const fs::path& dossier)
 {
+    supprimerFichiersEnParallele(dossier);
     std::error_code erreur;
     if (fs::remove_all(dossier, erreur) != static_cast<std::uintmax_t>(-1) && !erreur)
         return;
