@@ -36,7 +36,7 @@ int main()
                     attributs(".") != AttributsInvalides && changerAttributs("x", AttributArchive) &&
                     !lecteurDuProgramme().empty() && lecteurSysteme() == "C:" && !dossierWindows().empty() &&
                     versUtf8(depuisUtf8("é")) == "é" && effacerDossier("x") && remplacerFichier("a", "b") &&
-                    ajouterDurablement("x", "y") && renommer("a", "b", true) == Issue::Reussie &&
+                    ajouterDurablement("x", "y") && ecrireVolumeSurDisque(".") && renommer("a", "b", true) == Issue::Reussie &&
                     supprimer("a") == Issue::Reussie && !estImageEnCours("a") &&
                     shell().executer("x", "", ModeAffichage::Defaut, &processus) > 32 && shell().consoleServeurOuverte() &&
                     shell().fermerConsoleServeur() && !occupantPort(8082).has_value() &&
@@ -55,7 +55,7 @@ FIN
 echo "plateforme Windows : compilation et édition de liens réussies"
 
 "$compilateur" -std=c++20 -Wall -Wextra -Werror -municode -I"$racine/src" "$racine/tests/plateforme/TestPlateformeWin32.cpp" \
-    -o "$sortie/test_plateforme_win32.exe" -L"$sortie" -lplateforme -lshell32 -luser32 -liphlpapi -static
+    -o "$sortie/test_plateforme_win32.exe" -L"$sortie" -lplateforme -lshell32 -luser32 -liphlpapi -lws2_32 -static
 if [ "${ONDREL_WINE_PLATEFORME:-oui}" = non ]; then
   echo "plateforme Windows : tests sous Wine NON LANCÉS (ONDREL_WINE_PLATEFORME=non)"
   exit 0

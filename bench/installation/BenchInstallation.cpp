@@ -222,7 +222,7 @@ int main(int argc, char** argv)
                                                        QElapsedTimer e;
                                                        e.start();
                                                        const qint64 pompageAvant = horloge.pompage;
-                                                       const bool ok = DecompresserArchive(archive, destination, 0, &raison);
+                                                       const bool ok = ExtraireMiseAJour(archive, destination, raison);
                                                        dureeExtraction += e.nsecsElapsed();
                                                        pompageExtraction += horloge.pompage - pompageAvant;
                                                        return ok;

@@ -369,15 +369,8 @@ void TForm_Menu::Button_InstallerMAJClick()
     auto rapport = std::make_unique<TFormMiseAJour>(this);
     bool fichiersInstalles = false;
     try {
-        fichiersInstalles = noyau::InstallerFichiers(
-            QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
-            [](const QString& archive, const QString& destination, QString& raison) {
-                noyau::IssueArchive issue;
-                const bool reussie = DecompresserArchive(archive, destination, 0, &issue);
-                raison = issue.raison;
-                return reussie;
-            },
-            &journal);
+        fichiersInstalles = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
+                                                     ExtraireMiseAJour, &journal);
     } catch (const noyau::Erreur&) {
         // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.
         rapport->setAttribute(Qt::WA_DeleteOnClose);

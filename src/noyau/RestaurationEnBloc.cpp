@@ -23,6 +23,13 @@ namespace {
 //   ["terminee"] ou ["annulee"]                   fini : reste à effacer le dossier d'attente
 constexpr char NomJournal[] = "journal";
 
+// Octets extraits entre deux écritures en fond : peu d'appels, et le disque travaille pendant
+// l'extraction. Un fichier compte au moins pour un bloc (son inode, son entrée de dossier).
+constexpr std::int64_t TrancheEnFond = 8 * 1024 * 1024, BlocParFichier = 4096;
+
+// Fils qui suppriment le dossier d'attente, et fichiers au moins par fil.
+constexpr std::size_t FilsDeSuppression = 4, FichiersParFil = 256;
+
 bool existe(const fs::path& chemin)
 {
     std::error_code ignoree;
@@ -45,10 +52,10 @@ std::vector<std::string> depuisTableau(const QJsonValue& valeur)
     return textes;
 }
 
-// Efface un dossier et son contenu, fichiers en lecture seule compris (Windows les refuse sinon). Le
-// dossier est lu par la couche système : std::filesystem de mingw-w64 ne parcourt pas un dossier
-// au-delà de MAX_PATH. Un lien est ôté sans suivre ce qu'il désigne.
-void effacer(const fs::path& dossier)
+// Rassemble les fichiers (liens compris, jamais suivis) puis les dossiers de `dossier`, chacun après
+// son contenu. Lu par la couche système : std::filesystem de mingw-w64 ne parcourt pas un dossier
+// au-delà de MAX_PATH.
+void inventorier(const fs::path& dossier, std::vector<fs::path>& fichiers, std::vector<fs::path>& dossiers)
 {
     std::error_code ignoree;
     fs::permissions(dossier, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ignoree);
@@ -56,14 +63,47 @@ void effacer(const fs::path& dossier)
     plateforme::lireDossier(dossier, elements);
     for (const plateforme::ElementDossier& element : elements) {
         const fs::path chemin = dossier / cheminUtf8(element.nom);
-        if (element.type == plateforme::ElementDossier::Type::Dossier && !element.lien) {
-            effacer(chemin);
-        } else if (!fs::remove(chemin, ignoree)) {
-            fs::permissions(chemin, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ignoree);
-            fs::remove(chemin, ignoree);
-        }
+        if (element.type == plateforme::ElementDossier::Type::Dossier && !element.lien)
+            inventorier(chemin, fichiers, dossiers);
+        else
+            fichiers.push_back(chemin);
     }
-    fs::remove(dossier, ignoree);
+    dossiers.push_back(dossier);
+}
+
+// Un fichier en lecture seule compris (Windows le refuse sinon).
+void supprimerFichierEntier(const fs::path& chemin)
+{
+    std::error_code ignoree;
+    if (!fs::remove(chemin, ignoree)) {
+        fs::permissions(chemin, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ignoree);
+        fs::remove(chemin, ignoree);
+    }
+}
+
+// Efface un dossier et son contenu. Les fichiers sont supprimés sur plusieurs fils, chacun sa suite
+// (des dossiers différents, le plus souvent) : supprimer un fichier attend surtout le système de
+// fichiers, et les anciennes versions de milliers de petits fichiers en faisaient la moitié d'une
+// restauration.
+void effacer(const fs::path& dossier)
+{
+    std::vector<fs::path> fichiers, dossiers;
+    inventorier(dossier, fichiers, dossiers);
+    const std::size_t fils = std::min<std::size_t>({FilsDeSuppression, std::max(1u, std::thread::hardware_concurrency()),
+                                                    std::max<std::size_t>(1, fichiers.size() / FichiersParFil)});
+    const auto supprimer = [&fichiers](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i)
+            supprimerFichierEntier(fichiers[i]);
+    };
+    std::vector<std::thread> autres;
+    for (std::size_t f = 1; f < fils; ++f)
+        autres.emplace_back(supprimer, fichiers.size() * f / fils, fichiers.size() * (f + 1) / fils);
+    supprimer(0, fichiers.size() / fils);
+    for (std::thread& autre : autres)
+        autre.join();
+    std::error_code ignoree;
+    for (const fs::path& vide : dossiers)
+        fs::remove(vide, ignoree);
 }
 
 }  // namespace
@@ -77,6 +117,48 @@ RestaurationEnBloc::RestaurationEnBloc(fs::path dossier) : m_dossier(std::move(d
     nom += ".restauration";
     m_attente = m_dossier.parent_path() / cheminUtf8(nom);
     m_journal = m_attente / NomJournal;
+}
+
+RestaurationEnBloc::~RestaurationEnBloc() { arreterEcritureEnFond(); }
+
+void RestaurationEnBloc::fichierExtrait(std::int64_t octets)
+{
+    m_nonLances += std::max(octets, BlocParFichier);
+    if (m_nonLances < TrancheEnFond)
+        return;
+    m_nonLances = 0;
+    if (!m_fond.joinable()) {
+        m_fond = std::thread([this] {
+            std::unique_lock verrou(m_verrou);
+            for (;;) {
+                m_signal.wait(verrou, [this] { return m_demandee || m_arret; });
+                if (m_arret)
+                    return;
+                m_demandee = false;
+                verrou.unlock();
+                // Un échec ici ressortira, s'il le faut, à l'écriture du journal qui suit l'extraction.
+                plateforme::ecrireVolumeSurDisque(m_attente);
+                verrou.lock();
+            }
+        });
+    }
+    {
+        const std::lock_guard verrou(m_verrou);
+        m_demandee = true;
+    }
+    m_signal.notify_one();
+}
+
+void RestaurationEnBloc::arreterEcritureEnFond()
+{
+    if (!m_fond.joinable())
+        return;
+    {
+        const std::lock_guard verrou(m_verrou);
+        m_arret = true;
+    }
+    m_signal.notify_one();
+    m_fond.join();
 }
 
 fs::path RestaurationEnBloc::nouveaux() const { return m_attente / "nouveaux"; }
@@ -100,7 +182,11 @@ bool RestaurationEnBloc::commencer(const QString& archive)
            noter(QJsonDocument(QJsonArray{QStringLiteral("restauration"), archive}).toJson(QJsonDocument::Compact));
 }
 
-void RestaurationEnBloc::abandonner() { effacer(m_attente); }
+void RestaurationEnBloc::abandonner()
+{
+    arreterEcritureEnFond();
+    effacer(m_attente);
+}
 
 void RestaurationEnBloc::finir(const char* issue)
 {
@@ -119,6 +205,7 @@ bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
     }();
     // Sur le disque, la ligne vient après les fichiers extraits (ajouterDurablement) : un arrêt
     // pendant la mise en place ne peut la terminer avec des fichiers vides.
+    arreterEcritureEnFond();
     if (!noter(QJsonDocument(QJsonArray{QStringLiteral("extraite"), enTableau(plan.fichiers), enTableau(plan.dossiersACreer),
                                         dates})
                    .toJson(QJsonDocument::Compact),

@@ -6,9 +6,12 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace noyau {
@@ -17,6 +20,9 @@ class RestaurationEnBloc {
 public:
     // Dossier de données, chemin réel.
     explicit RestaurationEnBloc(std::filesystem::path dossier);
+    ~RestaurationEnBloc();
+    RestaurationEnBloc(const RestaurationEnBloc&) = delete;
+    RestaurationEnBloc& operator=(const RestaurationEnBloc&) = delete;
 
     // Dossier où chaque fichier est extrait, sous son chemin relatif au dossier de données.
     std::filesystem::path nouveaux() const;
@@ -24,6 +30,11 @@ public:
     // Commence : une restauration laissée en route est d'abord reprise, puis le début est noté au
     // journal. Faux si le dossier d'attente ou le journal ne peut être écrit.
     bool commencer(const QString& archive);
+
+    // Un fichier de plus est extrait. Passé une tranche, ce qui est écrit part vers le disque en fond,
+    // pendant que l'extraction continue : la mise en place, qui attend tout sur le disque avant de
+    // commencer, n'a presque plus rien à attendre.
+    void fichierExtrait(std::int64_t octets);
 
     struct Plan {
         std::vector<std::string> fichiers;  // chemins relatifs réels, séparateurs « / », sans doublon
@@ -60,10 +71,18 @@ private:
     bool avancer(const Plan& plan, std::string& enCause, bool reprise);
     bool defaire(const Plan& plan);
     void finir(const char* issue);
+    // Attend la fin de l'écriture en fond, s'il y en a une.
+    void arreterEcritureEnFond();
 
     std::filesystem::path m_dossier;
     std::filesystem::path m_attente;
     std::filesystem::path m_journal;
+
+    std::int64_t m_nonLances = 0;  // octets extraits depuis la dernière écriture en fond demandée
+    std::mutex m_verrou;
+    std::condition_variable m_signal;
+    bool m_demandee = false, m_arret = false;  // sous m_verrou
+    std::thread m_fond;
 };
 
 }  // namespace noyau

@@ -418,6 +418,8 @@ int TUnzipFile::extraire()
         const int resultat = ecrireFichier(za, entree, dossierEcrit, cible, tampon, avancer);
         if (resultat != Reussie)
             return abandon(resultat, entree.chemin);
+        if (bloc)
+            bloc->fichierExtrait(entree.taille);
         octetsFaits += entree.taille;
         ++FichiersTraites;
     }

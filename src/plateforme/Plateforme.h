@@ -81,6 +81,11 @@ bool changerAttributs(std::string_view chemin, std::uint32_t attributs);
 // (« suppression rapide »), un disque fixe garde ses écritures en cache. Vrai si réussi.
 bool ajouterDurablement(const std::filesystem::path& fichier, std::string_view octets);
 
+// Met sur le disque ce qui a été écrit jusqu'ici sur le volume de `dansLeVolume` (Linux : syncfs),
+// pour qu'un ajouterDurablement qui suit ait moins à attendre. Sous Windows, rien : ajouterDurablement
+// n'y attend que son fichier. Vrai si réussi.
+bool ecrireVolumeSurDisque(const std::filesystem::path& dansLeVolume);
+
 // Chemin final d'un élément qui existe (lien symbolique ou jonction compris), tous ses liens suivis ;
 // vide s'il n'existe pas ou si un lien ne mène nulle part.
 std::filesystem::path cheminFinal(const std::filesystem::path& existant);

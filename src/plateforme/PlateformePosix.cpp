@@ -473,6 +473,21 @@ bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
     return ::close(d) == 0 && reussi;
 }
 
+bool ecrireVolumeSurDisque(const fs::path& dansLeVolume)
+{
+#if defined(__linux__)
+    const int d = ::open(dansLeVolume.c_str(), O_RDONLY | O_CLOEXEC);
+    if (d < 0)
+        return false;
+    const bool ecrit = ::syncfs(d) == 0;
+    return ::close(d) == 0 && ecrit;
+#else
+    (void)dansLeVolume;
+    ::sync();
+    return true;
+#endif
+}
+
 void garderGrandesAllocations()
 {
 #if defined(__GLIBC__)

@@ -502,6 +502,11 @@ bool ajouterDurablement(const fs::path& fichier, std::string_view octets)
     return ::CloseHandle(h) && reussi;
 }
 
+bool ecrireVolumeSurDisque(const fs::path&)
+{
+    return true;
+}
+
 void garderGrandesAllocations()
 {
     // Le tas de Windows garde déjà ces blocs.

@@ -160,6 +160,7 @@ private slots:
     void echecAuMilieuDUnFichier_data();
     void echecAuMilieuDUnFichier();
     void allerRetourDatesEtDroits();
+    void restaurationDeMilliersDeFichiers();
     void repriseDeLaMiseEnPlace_data();
     void repriseDeLaMiseEnPlace();
     void temporairesDUneSauvegardeTuee();
@@ -883,6 +884,38 @@ void TestZip::allerRetourDatesEtDroits()
     QVERIFY(QFileInfo(rendu + "/impair.txt").isWritable());
 #endif
     QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
+}
+
+// Assez de fichiers pour que l'extraction parte vers le disque en fond et que les anciennes versions
+// soient supprimées sur plusieurs fils : tout est nouveau, rien ne reste du dossier d'attente, ancien
+// fichier en lecture seule compris.
+void TestZip::restaurationDeMilliersDeFichiers()
+{
+    QTemporaryDir temp;
+    const QString source = temp.path() + "/source", donnees = temp.path() + "/donnees";
+    Arbre nouveau;
+    for (int i = 0; i < 2500; ++i) {
+        const QString f = QStringLiteral("dossier%1/fichier%2.txt").arg(i / 100).arg(i);
+        ecrire(source + "/" + f, "nouveau " + f.toUtf8());
+        ecrire(donnees + "/" + f, "ancien " + f.toUtf8());
+        nouveau[f] = "nouveau " + f.toUtf8();
+    }
+    ecrire(donnees + "/perso.txt", "à garder");
+    nouveau["perso.txt"] = "à garder";
+    QVERIFY(QFile::setPermissions(donnees + "/dossier3/fichier300.txt", QFileDevice::ReadOwner));
+    const QString archive = temp.path() + "/sauvegarde.zip";
+    TZipFile zip;
+    zip.Options = TZipFile::RecurseFlag | TZipFile::NouvelleArchiveFlag;
+    QVERIFY(compresser(zip, archive, source + "/*.*"));
+
+    TUnzipFile unzip;
+    unzip.Options = TUnzipFile::OverWriteFlag | TUnzipFile::RecurseFlag | TUnzipFile::ToutOuRienFlag;
+    QVERIFY(extraire(unzip, archive, donnees));
+    QCOMPARE(unzip.FichiersTraites, 2500);
+    for (int i = 0; i < 25; ++i)
+        nouveau[QStringLiteral("dossier%1/").arg(i)] = {};
+    QCOMPARE(arbre(donnees), nouveau);
+    QVERIFY(!QFileInfo::exists(temp.path() + "/.donnees.restauration"));
 }
 
 void TestZip::repriseDeLaMiseEnPlace_data()
