@@ -7,8 +7,8 @@
 #include "interface/Polices.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TraductionQt.h"
-#include "noyau/Profil.h"
-#include "noyau/Services.h"
+#include "noyau/fichiers/Profil.h"
+#include "noyau/commun/Services.h"
 
 #include <QApplication>
 #include <QDir>

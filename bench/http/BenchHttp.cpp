@@ -1,7 +1,7 @@
 // Banc d'essai : 500 Mo servis en local, téléchargés par TelechargementHttp (avec et sans Sha256)
 // et par « curl -s -o ».
-#include "noyau/Empreinte.h"
-#include "noyau/TelechargementHttp.h"
+#include "noyau/maj/Empreinte.h"
+#include "noyau/maj/TelechargementHttp.h"
 
 #include <QCoreApplication>
 #include <QDir>

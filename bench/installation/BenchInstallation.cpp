@@ -6,9 +6,9 @@
 // Usage : bench_installation [dossier de travail] [nombre de passes] [N,N...]
 #include "interface/TFormDecompression.h"
 #include "interface/TFormMiseAJour.h"
-#include "noyau/InstallerFichiers.h"
-#include "noyau/Services.h"
-#include "noyau/VerificationSignature.h"
+#include "noyau/installation/InstallerFichiers.h"
+#include "noyau/commun/Services.h"
+#include "noyau/maj/VerificationSignature.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Banc d'essai du fichier de profil : coût d'une lecture complète de config.ini,
 // des écritures, et comportement sur de gros fichiers (doit rester linéaire) ; lecture d'une
 // liste entière clé par clé, relue à chaque clé (Profil) ou lue une fois (ProfilLu).
-#include "noyau/Configuration.h"
-#include "noyau/Profil.h"
+#include "noyau/reglages/Configuration.h"
+#include "noyau/fichiers/Profil.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,8 +3,8 @@
 // de remplacer l'ancienne) est comparée à zip -T, qui teste aussi l'archive écrite ; la restauration
 // en bloc (dossier d'attente, journal, mise en place par renommage) à unzip -o. Temps réel et mémoire maximale (ru_maxrss)
 // de chaque exécution, mesurés dans un processus fils. Linux seulement (fork, wait4).
-#include "noyau/UnzipFile.h"
-#include "noyau/ZipFile.h"
+#include "noyau/archives/UnzipFile.h"
+#include "noyau/archives/ZipFile.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

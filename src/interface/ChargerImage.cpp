@@ -2,7 +2,7 @@
 
 #include "ImageJpeg.h"
 
-#include "noyau/Fichiers.h"
+#include "noyau/fichiers/Fichiers.h"
 
 #include <QFile>
 

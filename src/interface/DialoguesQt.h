@@ -1,7 +1,7 @@
 // Service de dialogues de production : QMessageBox et QFileDialog.
 #pragma once
 
-#include "noyau/Services.h"
+#include "noyau/commun/Services.h"
 
 namespace interface {
 

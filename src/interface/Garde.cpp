@@ -1,7 +1,7 @@
 #include "Garde.h"
 
-#include "noyau/Erreur.h"
-#include "noyau/Services.h"
+#include "noyau/commun/Erreur.h"
+#include "noyau/commun/Services.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 #include "TGProgress.h"
 #include "TRpnButton.h"
 
-#include "noyau/Erreur.h"
-#include "noyau/Fichiers.h"
-#include "noyau/Services.h"
+#include "noyau/commun/Erreur.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/commun/Services.h"
 
 #include <QCheckBox>
 #include <QPixmap>

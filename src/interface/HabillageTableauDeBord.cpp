@@ -8,7 +8,7 @@
 #include "TImage.h"
 #include "TRpnButton.h"
 
-#include "noyau/Services.h"
+#include "noyau/commun/Services.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 #include "TForm_Download.h"
 #include "TForm_Log.h"
 
-#include "noyau/Profil.h"
-#include "noyau/Services.h"
+#include "noyau/fichiers/Profil.h"
+#include "noyau/commun/Services.h"
 
 #include <QMetaObject>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // à leur premier usage.
 #pragma once
 
-#include "noyau/MiseAJourEnLigne.h"
+#include "noyau/maj/MiseAJourEnLigne.h"
 
 #include <QImage>
 #include <QList>

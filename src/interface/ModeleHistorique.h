@@ -1,7 +1,7 @@
 // Historique des téléchargements de la mise à jour en ligne, vu par la liste de la fenêtre d'historique.
 #pragma once
 
-#include "noyau/HistoriqueTelechargements.h"
+#include "noyau/maj/HistoriqueTelechargements.h"
 
 #include <QAbstractTableModel>
 

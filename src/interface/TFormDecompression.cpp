@@ -4,9 +4,9 @@
 
 #include "Polices.h"
 
-#include "noyau/Fichiers.h"
-#include "noyau/HeureLongue.h"
-#include "noyau/LibelleProgression.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/commun/HeureLongue.h"
+#include "noyau/archives/LibelleProgression.h"
 
 #include <QApplication>
 #include <QDir>

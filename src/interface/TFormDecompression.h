@@ -1,10 +1,10 @@
 // Fenêtre de progression des commandes d'archive, et les deux routines qui font et extraient les archives zip.
 #pragma once
 
-#include "noyau/IssueArchive.h"
-#include "noyau/Services.h"
-#include "noyau/UnzipFile.h"
-#include "noyau/ZipFile.h"
+#include "noyau/archives/IssueArchive.h"
+#include "noyau/commun/Services.h"
+#include "noyau/archives/UnzipFile.h"
+#include "noyau/archives/ZipFile.h"
 
 #include <QElapsedTimer>
 #include <QString>

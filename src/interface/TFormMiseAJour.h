@@ -1,7 +1,7 @@
 // Fenêtre du compte rendu de l'installation des mises à jour : titre, détail et lignes du compte rendu.
 #pragma once
 
-#include "noyau/RapportInstallation.h"
+#include "noyau/installation/RapportInstallation.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

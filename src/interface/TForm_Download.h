@@ -1,8 +1,8 @@
 // Fenêtre de mise à jour (« Mise à jour... ») : recherche, liste et téléchargement des mises à jour.
 #pragma once
 
-#include "noyau/Services.h"
-#include "noyau/SuiviMiseAJour.h"
+#include "noyau/commun/Services.h"
+#include "noyau/maj/SuiviMiseAJour.h"
 
 #include <QAbstractItemView>
 #include <QDialog>

@@ -7,8 +7,8 @@
 #include "ModeleHistorique.h"
 #include "Polices.h"
 
-#include "noyau/Fichiers.h"
-#include "noyau/Services.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/commun/Services.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 // Fenêtre du tableau de bord : lancement de l'application, options, mises à jour, sauvegarde.
 #pragma once
 
-#include "noyau/Configuration.h"
-#include "noyau/Lancement.h"
+#include "noyau/reglages/Configuration.h"
+#include "noyau/lancement/Lancement.h"
 
 #include <QString>
 #include <QWidget>

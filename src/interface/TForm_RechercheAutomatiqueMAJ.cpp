@@ -6,7 +6,7 @@
 #include "ChargerImage.h"
 #include "Polices.h"
 
-#include "noyau/Services.h"
+#include "noyau/commun/Services.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

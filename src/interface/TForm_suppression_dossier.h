@@ -1,7 +1,7 @@
 // Fenêtre d'attente montrée pendant la suppression d'un dossier de l'application.
 #pragma once
 
-#include "noyau/AttenteSuppression.h"
+#include "noyau/installation/AttenteSuppression.h"
 
 #include <QWidget>
 

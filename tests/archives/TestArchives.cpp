@@ -9,7 +9,7 @@
 #include "interface/TGProgress.h"
 #include "interface/DialoguesQt.h"
 #include "interface/TraductionQt.h"
-#include "noyau/UniteDeTaille.h"
+#include "noyau/commun/UniteDeTaille.h"
 
 #include <QAbstractButton>
 #include <QApplication>

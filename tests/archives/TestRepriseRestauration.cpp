@@ -6,7 +6,7 @@
 #include "FichiersTest.h"
 
 #include "interface/TForm_Menu.h"
-#include "noyau/Services.h"
+#include "noyau/commun/Services.h"
 
 #include <QAbstractButton>
 #include <QApplication>

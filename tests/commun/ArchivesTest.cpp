@@ -1,7 +1,7 @@
 #include "ArchivesTest.h"
 
 #include "FichiersTest.h"
-#include "noyau/ZipFile.h"
+#include "noyau/archives/ZipFile.h"
 
 #include <QDir>
 #include <QDirIterator>

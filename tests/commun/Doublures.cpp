@@ -1,7 +1,7 @@
 #include "Doublures.h"
 
-#include "noyau/TelechargementHttp.h"
-#include "noyau/VerificationSignature.h"
+#include "noyau/maj/TelechargementHttp.h"
+#include "noyau/maj/VerificationSignature.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
 // Doublures des services : dialogues scriptés, horloge virtuelle, shell factice.
 #pragma once
 
-#include "noyau/Services.h"
+#include "noyau/commun/Services.h"
 #include "plateforme/Plateforme.h"
 
 #include <QList>

@@ -3,10 +3,10 @@
 #include "ArchivesTest.h"
 #include "FichiersTest.h"
 
-#include "noyau/Fichiers.h"
-#include "noyau/LecteurDuProgramme.h"
-#include "noyau/Services.h"
-#include "noyau/UnzipFile.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/commun/LecteurDuProgramme.h"
+#include "noyau/commun/Services.h"
+#include "noyau/archives/UnzipFile.h"
 
 #include <QDir>
 #include <QDirIterator>

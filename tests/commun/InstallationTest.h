@@ -7,8 +7,8 @@
 #include <QFile>
 
 #include "Doublures.h"
-#include "noyau/AttenteSuppression.h"
-#include "noyau/RapportInstallation.h"
+#include "noyau/installation/AttenteSuppression.h"
+#include "noyau/installation/RapportInstallation.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "SignatureTest.h"
 
 #include "FichiersTest.h"
-#include "noyau/Empreinte.h"
+#include "noyau/maj/Empreinte.h"
 
 #include <QList>
 #include <QRandomGenerator>

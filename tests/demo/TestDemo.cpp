@@ -4,7 +4,7 @@
 #include "FichiersTest.h"
 
 #include "interface/TForm_Menu.h"
-#include "noyau/Profil.h"
+#include "noyau/fichiers/Profil.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "ServeurHttpTest.h"
 #include "SignatureTest.h"
 
-#include "noyau/CleDeDemonstration.h"
-#include "noyau/MiseAJourEnLigne.h"
-#include "noyau/VerificationSignature.h"
+#include "noyau/maj/CleDeDemonstration.h"
+#include "noyau/maj/MiseAJourEnLigne.h"
+#include "noyau/maj/VerificationSignature.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,13 +8,13 @@
 #include "InstallationTest.h"
 #include "OutilsExternes.h"
 
-#include "noyau/ArchiveMiseAJour.h"
-#include "noyau/CheminDansDossier.h"
-#include "noyau/Fichiers.h"
-#include "noyau/InstallerFichiers.h"
-#include "noyau/NomDeFichierSimple.h"
-#include "noyau/TraiterDossiers.h"
-#include "noyau/VerificationSignature.h"
+#include "noyau/installation/ArchiveMiseAJour.h"
+#include "noyau/fichiers/CheminDansDossier.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/installation/InstallerFichiers.h"
+#include "noyau/fichiers/NomDeFichierSimple.h"
+#include "noyau/installation/TraiterDossiers.h"
+#include "noyau/maj/VerificationSignature.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "FichiersTest.h"
 #include "ServeurHttpTest.h"
 
-#include "noyau/TelechargementHttp.h"
+#include "noyau/maj/TelechargementHttp.h"
 
 #include <QTemporaryDir>
 #include <QTest>

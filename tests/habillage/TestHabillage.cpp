@@ -15,8 +15,8 @@
 #include "interface/TImageQuelmor.h"
 #include "interface/TLabelTransparent.h"
 #include "interface/TRpnButton.h"
-#include "noyau/Erreur.h"
-#include "noyau/Fichiers.h"
+#include "noyau/commun/Erreur.h"
+#include "noyau/fichiers/Fichiers.h"
 #include "interface/ImageJpeg.h"
 
 #include "VersionOndrel.h"

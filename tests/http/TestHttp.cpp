@@ -1,8 +1,8 @@
 // Téléchargement HTTP contre un vrai serveur sur 127.0.0.1 : réussites, pannes du serveur et refus.
 #include "FichiersTest.h"
 #include "ServeurHttpTest.h"
-#include "noyau/Erreur.h"
-#include "noyau/TelechargementHttp.h"
+#include "noyau/commun/Erreur.h"
+#include "noyau/maj/TelechargementHttp.h"
 
 #include <QCryptographicHash>
 #include <QDir>

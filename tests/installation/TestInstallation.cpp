@@ -11,10 +11,10 @@
 #include "interface/TFormMiseAJour.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TForm_suppression_dossier.h"
-#include "noyau/VerificationSignature.h"
-#include "noyau/Fichiers.h"
-#include "noyau/LecteurDuProgramme.h"
-#include "noyau/Profil.h"
+#include "noyau/maj/VerificationSignature.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/commun/LecteurDuProgramme.h"
+#include "noyau/fichiers/Profil.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -6,16 +6,16 @@
 #include "InstallationTest.h"
 #include "OutilsExternes.h"
 
-#include "noyau/CheminDansDossier.h"
-#include "noyau/Erreur.h"
-#include "noyau/FichierPresent.h"
-#include "noyau/InstallerFichiers.h"
-#include "noyau/JournalInstallation.h"
-#include "noyau/OperationsDeFichiers.h"
-#include "noyau/SupprimerArborescence.h"
-#include "noyau/TraiterDossiers.h"
-#include "noyau/VerificationSignature.h"
-#include "noyau/ZipFile.h"
+#include "noyau/fichiers/CheminDansDossier.h"
+#include "noyau/commun/Erreur.h"
+#include "noyau/fichiers/FichierPresent.h"
+#include "noyau/installation/InstallerFichiers.h"
+#include "noyau/installation/JournalInstallation.h"
+#include "noyau/fichiers/OperationsDeFichiers.h"
+#include "noyau/fichiers/SupprimerArborescence.h"
+#include "noyau/installation/TraiterDossiers.h"
+#include "noyau/maj/VerificationSignature.h"
+#include "noyau/archives/ZipFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,15 +7,15 @@
 #include "InstallationTest.h"
 
 #include "interface/TForm_Menu.h"
-#include "noyau/VerificationSignature.h"
-#include "noyau/Erreur.h"
-#include "noyau/Fichiers.h"
-#include "noyau/InstallerFichiers.h"
-#include "noyau/JournalInstallation.h"
-#include "noyau/LecteurDuProgramme.h"
-#include "noyau/Profil.h"
-#include "noyau/Services.h"
-#include "noyau/ZipFile.h"
+#include "noyau/maj/VerificationSignature.h"
+#include "noyau/commun/Erreur.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/installation/InstallerFichiers.h"
+#include "noyau/installation/JournalInstallation.h"
+#include "noyau/commun/LecteurDuProgramme.h"
+#include "noyau/fichiers/Profil.h"
+#include "noyau/commun/Services.h"
+#include "noyau/archives/ZipFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TTimer.h"
-#include "noyau/Profil.h"
+#include "noyau/fichiers/Profil.h"
 
 #include <QCheckBox>
 #include <QFile>

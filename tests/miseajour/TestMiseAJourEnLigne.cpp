@@ -6,9 +6,9 @@
 #include "ServeurHttpTest.h"
 #include "SignatureTest.h"
 
-#include "noyau/VerificationSignature.h"
-#include "noyau/MiseAJourEnLigne.h"
-#include "noyau/TelechargementHttp.h"
+#include "noyau/maj/VerificationSignature.h"
+#include "noyau/maj/MiseAJourEnLigne.h"
+#include "noyau/maj/TelechargementHttp.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

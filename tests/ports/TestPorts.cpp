@@ -3,8 +3,8 @@
 #include "FichiersTest.h"
 
 #include "interface/TForm_Menu.h"
-#include "noyau/ChangementDePorts.h"
-#include "noyau/Profil.h"
+#include "noyau/lancement/ChangementDePorts.h"
+#include "noyau/fichiers/Profil.h"
 
 #include <QDir>
 #include <QFile>

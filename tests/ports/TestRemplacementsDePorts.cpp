@@ -1,5 +1,5 @@
 // Changement des ports, routines du noyau : remplacements de nombres entiers et fins de ligne.
-#include "noyau/ChangementDePorts.h"
+#include "noyau/lancement/ChangementDePorts.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Tests du fichier de profil : règles de lecture et d'écriture, robustesse, config.ini type.
-#include "noyau/Configuration.h"
-#include "noyau/Fichiers.h"
-#include "noyau/Profil.h"
+#include "noyau/reglages/Configuration.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/fichiers/Profil.h"
 
 #include <QDateTime>
 #include <QDir>

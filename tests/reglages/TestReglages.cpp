@@ -3,11 +3,11 @@
 #include "EnvironnementTest.h"
 #include "FichiersTest.h"
 
-#include "noyau/Configuration.h"
-#include "noyau/Lancement.h"
-#include "noyau/PortsOccupes.h"
-#include "noyau/Profil.h"
-#include "noyau/Services.h"
+#include "noyau/reglages/Configuration.h"
+#include "noyau/lancement/Lancement.h"
+#include "noyau/lancement/PortsOccupes.h"
+#include "noyau/fichiers/Profil.h"
+#include "noyau/commun/Services.h"
 
 #include <QFile>
 #include <QTest>

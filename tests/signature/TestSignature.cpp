@@ -5,8 +5,8 @@
 #include "ArchivesTest.h"
 #include "FichiersTest.h"
 #include "SignatureTest.h"
-#include "noyau/ListesSignees.h"
-#include "noyau/VerificationSignature.h"
+#include "noyau/maj/ListesSignees.h"
+#include "noyau/maj/VerificationSignature.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

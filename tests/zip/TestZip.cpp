@@ -1,10 +1,10 @@
 // Moteur zip : archives réelles faites par Info-ZIP, Python et le moteur lui-même, dossiers temporaires.
 #include "ArchivesTest.h"
 
-#include "noyau/LibelleProgression.h"
-#include "noyau/RestaurationEnBloc.h"
-#include "noyau/UnzipFile.h"
-#include "noyau/ZipFile.h"
+#include "noyau/archives/LibelleProgression.h"
+#include "noyau/archives/RestaurationEnBloc.h"
+#include "noyau/archives/UnzipFile.h"
+#include "noyau/archives/ZipFile.h"
 #include "plateforme/Plateforme.h"
 
 #include <QDateTime>

@@ -1,0 +1,152 @@
+#include "noyau/archives/IssueArchive.h"
+
+#include "noyau/archives/DynaZip.h"
+#include "noyau/archives/RestaurationEnBloc.h"
+#include "noyau/commun/Services.h"
+#include "noyau/commun/UniteDeTaille.h"
+
+#include "plateforme/Plateforme.h"
+
+#include <QDir>
+
+namespace noyau {
+
+namespace {
+
+QString guillemets(const QString& texte) { return QStringLiteral("« ") + QDir::toNativeSeparators(texte) + QStringLiteral(" »"); }
+
+QString fichiers(int nombre)
+{
+    return nombre == 1 ? QStringLiteral("1 fichier") : QStringLiteral("%1 fichiers").arg(nombre);
+}
+
+void boite(TypeBoite type, const QString& texte) { dialogues().message(type, Boutons::Ok, texte); }
+
+}  // namespace
+
+void annoncerSauvegarde(const IssueArchive& issue)
+{
+    if (issue.annulee)
+        return;
+    if (issue.code == TDynaZip::Reussie) {
+        boite(TypeBoite::Information, QStringLiteral("Sauvegarde terminée : ") + fichiers(issue.fichiers) +
+                                          QStringLiteral(" dans l'archive ") + guillemets(issue.archive) +
+                                          QStringLiteral(" (") + texteTaille(static_cast<quint64>(issue.octets)) +
+                                          QStringLiteral(")."));
+        return;
+    }
+    const QString intacte = issue.archiveExistait ? QStringLiteral(" L'archive précédente est intacte.")
+                                                  : QStringLiteral(" Aucune archive n'a été écrite.");
+    QString texte;
+    switch (issue.code) {
+    case TDynaZip::DisquePlein:
+        texte = QStringLiteral("Sauvegarde impossible : disque plein.") + intacte;
+        break;
+    case TDynaZip::LectureImpossible:
+        texte = (issue.fichier.endsWith(QLatin1Char('/')) ? QStringLiteral("Le dossier ") : QStringLiteral("Le fichier ")) +
+                guillemets(issue.fichier) + QStringLiteral(" n'a pas pu être lu : la sauvegarde n'a pas été faite.");
+        break;
+    case TDynaZip::VerificationEchouee:
+        texte = QStringLiteral("Sauvegarde impossible : relue après l'écriture, l'archive ne correspond pas aux données "
+                               "(support défectueux ?).") + intacte;
+        break;
+    case TDynaZip::RienAFaire:
+        texte = QStringLiteral("Sauvegarde impossible : il n'y a aucun fichier à sauvegarder.") + intacte;
+        break;
+    case TDynaZip::Annulee:
+        texte = QStringLiteral("Sauvegarde interrompue.") + intacte;
+        break;
+    default:
+        texte = QStringLiteral("Sauvegarde impossible : l'archive ") + guillemets(issue.archive) +
+                QStringLiteral(" n'a pas pu être écrite.") + intacte;
+        break;
+    }
+    boite(TypeBoite::Erreur, texte);
+}
+
+void annoncerRestauration(const IssueArchive& issue)
+{
+    if (issue.annulee)
+        return;
+    if (issue.code == TDynaZip::Reussie) {
+        boite(TypeBoite::Information, QStringLiteral("Restauration terminée : ") + fichiers(issue.fichiers) +
+                                          (issue.fichiers == 1 ? QStringLiteral(" restauré") : QStringLiteral(" restaurés")) +
+                                          QStringLiteral(" depuis l'archive ") + guillemets(issue.archive) +
+                                          QStringLiteral("."));
+        return;
+    }
+    const QString rien = QStringLiteral(" Aucun fichier n'a été modifié.");
+    QString raison;
+    switch (issue.code) {
+    case TDynaZip::DonneesCorrompues:
+        raison = QStringLiteral("l'archive est endommagée (fichier ") + guillemets(issue.fichier) + QStringLiteral(")");
+        break;
+    case TDynaZip::ArchiveIllisible:
+        raison = QStringLiteral("l'archive ") + guillemets(issue.archive) +
+                 QStringLiteral(" n'est pas une archive zip lisible (absente, tronquée ou endommagée)");
+        break;
+    case TDynaZip::ArchiveDangereuse:
+        raison = QStringLiteral("l'archive est endommagée ou malveillante : ses entrées se chevauchent ou sortent de "
+                                "l'archive (fichier ") + guillemets(issue.fichier) + QStringLiteral(")");
+        break;
+    case TDynaZip::EntreeRefusee:
+        raison = QStringLiteral("l'archive contient une entrée refusée (") + guillemets(issue.fichier) +
+                 QStringLiteral(" : chemin hors du dossier des données, lien, fichier chiffré ou compression inconnue)");
+        break;
+    case TDynaZip::EspaceInsuffisant:
+        raison = QStringLiteral("il n'y a pas assez de place sur le disque (") +
+                 texteTaille(static_cast<quint64>(issue.octets)) + QStringLiteral(" nécessaires)");
+        break;
+    case TDynaZip::DisquePlein:
+        raison = QStringLiteral("disque plein");
+        break;
+    case TDynaZip::RemplacementImpossible:
+        raison = QStringLiteral("le fichier ") + guillemets(issue.fichier) +
+                 QStringLiteral(" n'a pas pu être remplacé (il est peut-être ouvert dans un autre programme)");
+        break;
+    case TDynaZip::LectureImpossible:
+        raison = QStringLiteral("l'archive ") + guillemets(issue.archive) + QStringLiteral(" n'a pas pu être lue");
+        break;
+    case TDynaZip::Annulee:
+        raison = QStringLiteral("interrompue");
+        break;
+    default:
+        raison = issue.fichier.isEmpty() ? QStringLiteral("les fichiers n'ont pas pu être écrits")
+                                         : QStringLiteral("le fichier ") + guillemets(issue.fichier) +
+                                               QStringLiteral(" n'a pas pu être écrit");
+        break;
+    }
+    boite(TypeBoite::Erreur, QStringLiteral("Restauration annulée : ") + raison + QStringLiteral(".") + rien);
+}
+
+void reprendreRestauration(const QString& dossierDonnees)
+{
+    RestaurationEnBloc bloc(plateforme::resoudre(dossierDonnees.toStdString()));
+    const RestaurationEnBloc::IssueReprise issue = bloc.reprendre();
+    const QString archive = guillemets(issue.archive);
+    switch (issue.reprise) {
+    case RestaurationEnBloc::Reprise::Aucune:
+        return;
+    case RestaurationEnBloc::Reprise::Terminee:
+        boite(TypeBoite::Information,
+              QStringLiteral("Une restauration de l'archive ") + archive +
+                  QStringLiteral(" a été interrompue après l'extraction de tous ses fichiers. Elle vient d'être terminée : "
+                                 "les données sont maintenant celles de l'archive."));
+        return;
+    case RestaurationEnBloc::Reprise::Annulee:
+        boite(TypeBoite::Information,
+              QStringLiteral("Une restauration de l'archive ") + archive +
+                  QStringLiteral(" a été interrompue avant d'être complète. Elle a été annulée : les données sont restées "
+                                 "celles d'avant la restauration."));
+        return;
+    case RestaurationEnBloc::Reprise::Impossible:
+        boite(TypeBoite::Erreur,
+              QStringLiteral("Une restauration de l'archive ") + archive +
+                  QStringLiteral(" a été interrompue et n'a pu être ni terminée ni annulée. Les fichiers qui n'ont pu être "
+                                 "remis sont dans le dossier ") +
+                  guillemets(issue.attente) + QStringLiteral(". Contactez le support technique du logiciel."));
+        return;
+    }
+}
+
+}  // namespace noyau

@@ -1,0 +1,27 @@
+#include "noyau/fichiers/SupprimerFichiers.h"
+
+#include "noyau/fichiers/OperationsDeFichiers.h"
+#include "noyau/fichiers/Profil.h"
+#include "noyau/commun/Services.h"
+
+#include "plateforme/Plateforme.h"
+
+namespace noyau {
+
+void SupprimerFichiers(const QString& dossier, const QString& motif)
+{
+    const QString dossierCourt = texteCourt(dossier);
+    const auto entrees = plateforme::lister(dossierCourt.toStdString(), texteCourt(motif).toStdString());
+    for (const plateforme::EntreeDossier& entree : entrees) {
+        if (entree.attributs & plateforme::AttributDossier)
+            continue;
+        const QString chemin = dossierCourt + QLatin1Char('\\') + QString::fromStdString(entree.nom);
+        QString raison;
+        if (!supprimerFichier(chemin, &raison))
+            dialogues().message(TypeBoite::Simple, Boutons::Ok,
+                                QStringLiteral("Impossible de supprimer le fichier : ") + chemin +
+                                    (raison.isEmpty() ? QString() : QLatin1Char('\n') + raison));
+    }
+}
+
+}  // namespace noyau

@@ -1,0 +1,95 @@
+#include "noyau/installation/ArchiveMiseAJour.h"
+
+#include "noyau/fichiers/CheminDansDossier.h"
+#include "noyau/fichiers/CheminUtf8.h"
+#include "noyau/fichiers/DossierReel.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/fichiers/NomDeFichierSimple.h"
+#include "noyau/fichiers/Profil.h"
+#include "plateforme/Plateforme.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace noyau {
+
+namespace {
+
+// Raison pour laquelle le nom d'une entrée serait écrit ailleurs ou autrement sous Windows, ou vide.
+QString refusNomEntree(const QString& nom)
+{
+    static const QRegularExpression separateurs(QStringLiteral("[\\\\/]"));
+    for (const QString& composante : nom.split(separateurs, Qt::SkipEmptyParts)) {
+        if (composante == QLatin1String(".") || composante == QLatin1String(".."))
+            continue;
+        const QString refus = refusComposanteWindows(composante);
+        if (!refus.isEmpty())
+            return refus;
+    }
+    if (nom.startsWith(u'/') || nom.startsWith(u'\\') || !resteDansLeDossier(nom, true))
+        return QStringLiteral("chemin qui sort du dossier de destination");
+    return QString();
+}
+
+}  // namespace
+
+QString refusArchiveDeMiseAJour(const QString& archive, const QString& dossierApplication, const QString& destination,
+                                const QString& limite)
+{
+    qint64 maximum = TailleDecompresseeParDefaut;
+    if (!limite.trimmed().isEmpty()) {
+        bool ok = false;
+        maximum = limite.trimmed().toLongLong(&ok);
+        if (!ok || maximum < 0)
+            return QStringLiteral("la valeur \"%1\" de %2 n'est pas un nombre d'octets").arg(texteCourt(limite), CleTailleDecompresseeMax);
+    }
+    int erreur = 0;
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> za(
+        zip_open(plateforme::cheminBibliotheque(cheminUtf8(resoudre(archive).toStdString())).c_str(), ZIP_RDONLY, &erreur), &zip_discard);
+    // Illisible : l'extraction échouera et le dira, l'archive restant pour un nouvel essai.
+    if (!za)
+        return QString();
+    if (!resteDansLeDossierReel(dossierApplication, destination))
+        return refusParUnLien(destination);
+
+    const auto refus = [](const QString& nom, const QString& regle) {
+        return QStringLiteral("l'entrée \"%1\" de l'archive est refusée : %2").arg(texteCourt(nom), regle);
+    };
+    qint64 total = 0;
+    QSet<QString> dossiersVus;  // dossiers déjà suivis : chacun n'est résolu qu'une fois
+    const zip_int64_t nombre = zip_get_num_entries(za.get(), 0);
+    for (zip_uint64_t index = 0; index < zip_uint64_t(nombre); ++index) {
+        zip_stat_t etat;
+        if (zip_stat_index(za.get(), index, 0, &etat) < 0 || !(etat.valid & ZIP_STAT_NAME))
+            return QString();
+        const QString nom = QString::fromUtf8(etat.name);
+        const QString regle = refusNomEntree(nom);
+        if (!regle.isEmpty())
+            return refus(nom, regle);
+        QString relatif = nom;
+        relatif.replace(u'/', u'\\');
+        const qsizetype barre = relatif.lastIndexOf(u'\\', relatif.endsWith(u'\\') ? relatif.size() - 2 : -1);
+        const QString dossier = destination + QLatin1Char('\\') + (barre < 0 ? QString() : relatif.left(barre));
+        if (!dossiersVus.contains(dossier)) {
+            if (!resteDansLeDossierReel(dossierApplication, dossier))
+                return refus(nom, QStringLiteral("son dossier passe par un lien symbolique ou une jonction qui mène hors du "
+                                                 "dossier de l'application"));
+            dossiersVus.insert(dossier);
+        }
+        if (etat.valid & ZIP_STAT_SIZE)
+            total += qint64(std::min<zip_uint64_t>(etat.size, zip_uint64_t(1) << 50));
+        if (total > maximum)
+            return refus(nom, QStringLiteral("l'archive décompressée dépasserait %1 octets (%2 de la liste, %3 par défaut)")
+                                  .arg(maximum)
+                                  .arg(QLatin1String(CleTailleDecompresseeMax))
+                                  .arg(TailleDecompresseeParDefaut));
+    }
+    return QString();
+}
+
+}  // namespace noyau

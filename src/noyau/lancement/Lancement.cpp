@@ -1,0 +1,82 @@
+#include "noyau/lancement/Lancement.h"
+
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/commun/Services.h"
+
+#include "plateforme/Plateforme.h"
+
+namespace noyau {
+
+namespace {
+
+plateforme::ModeAffichage modeDe(Affichage affichage)
+{
+    switch (affichage) {
+    case Affichage::Cache: return plateforme::ModeAffichage::Cache;
+    case Affichage::Normal: return plateforme::ModeAffichage::Normal;
+    case Affichage::Minimise: return plateforme::ModeAffichage::Minimise;
+    case Affichage::Defaut: break;
+    }
+    return plateforme::ModeAffichage::Defaut;
+}
+
+// Règle du shell : plus de 32, lancé ; 2 et 3 (fichier ou chemin introuvable) ; le reste, refusé.
+ResultatLancement resultatDe(std::intptr_t code)
+{
+    if (code > 32)
+        return ResultatLancement::Lance;
+    if (code == 2 || code == 3)
+        return ResultatLancement::Introuvable;
+    return ResultatLancement::Refuse;
+}
+
+}  // namespace
+
+ResultatLancement lancerFichier(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus)
+{
+    std::int64_t lance = 0;
+    const std::intptr_t code = plateforme::shell().executer(resoudre(chemin).toStdString(), std::string(), modeDe(affichage), &lance);
+    const ResultatLancement resultat = resultatDe(code);
+    if (resultat == ResultatLancement::Lance && consoleServeur && lance > 0)
+        plateforme::shell().retenirConsoleServeur(lance);
+    if (processus)
+        *processus = resultat == ResultatLancement::Lance ? lance : 0;
+    return resultat;
+}
+
+ResultatLancement ouvrir(const QString& cible, const QString& parametres)
+{
+    return resultatDe(plateforme::shell().executer(cible.toStdString(), parametres.toStdString(), plateforme::ModeAffichage::Defaut));
+}
+
+bool ouvrirDansLeNavigateur(const QString& adresse)
+{
+    // Pas de 500 ms laissés à l'ouvreur du bureau pour échouer (xdg-open sans navigateur s'arrête aussitôt).
+    constexpr int PasMs = 500;
+    constexpr int Pas = 2;
+    std::int64_t processus = 0;
+    bool ouvert =
+        resultatDe(plateforme::shell().executer(adresse.toStdString(), std::string(), plateforme::ModeAffichage::Defaut, &processus)) ==
+        ResultatLancement::Lance;
+    for (int i = 0; ouvert && processus > 0 && i < Pas; ++i) {
+        const plateforme::FinProcessus fin = plateforme::shell().finProcessus(processus);
+        if (fin.etat != plateforme::EtatProcessus::EnCours) {
+            ouvert = fin.etat != plateforme::EtatProcessus::Termine || fin.code == 0;
+            break;
+        }
+        horloge().dormir(PasMs);
+        horloge().pomper();
+    }
+    if (!ouvert)
+        dialogues().message(TypeBoite::Information, Boutons::Ok,
+                            QStringLiteral("Aucun navigateur n'a pu ouvrir l'application. Ouvrez vous-même cette adresse dans un "
+                                           "navigateur :\n\n") +
+                                adresse);
+    return ouvert;
+}
+
+bool consoleServeurOuverte() { return plateforme::shell().consoleServeurOuverte(); }
+
+bool fermerConsoleServeur() { return plateforme::shell().fermerConsoleServeur(); }
+
+}  // namespace noyau

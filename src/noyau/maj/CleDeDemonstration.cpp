@@ -1,0 +1,63 @@
+#include "noyau/maj/CleDeDemonstration.h"
+
+#include "noyau/fichiers/Profil.h"
+
+#include <QUrl>
+
+namespace noyau {
+
+namespace {
+
+// Une clé est donnée par sa ligne base64 ou par le fichier « .pub » entier : la dernière ligne la porte.
+QString ligneDeCle(const QString& cle)
+{
+    const QStringList lignes = cle.trimmed().split(u'\n');
+    return lignes.last().trimmed();
+}
+
+bool estIpv4DeBoucle(const QString& hote)
+{
+    const QStringList octets = hote.split(u'.');
+    if (octets.size() != 4)
+        return false;
+    for (const QString& octet : octets) {
+        bool ok = false;
+        const int valeur = octet.toInt(&ok);
+        if (!ok || octet.isEmpty() || octet.size() > 3 || valeur > 255 || !octet.at(0).isDigit())
+            return false;
+    }
+    return octets.first().toInt() == 127;
+}
+
+}  // namespace
+
+QString cleDeDemonstration() { return QStringLiteral(ONDREL_CLE_DEMO); }
+
+bool estServeurLocal(const QString& adresse)
+{
+    // QUrl met l'hôte en minuscules et l'adresse IPv6 sous sa forme courte.
+    const QUrl url(adresse, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString hote = url.host();
+    return hote == QLatin1String("localhost") || hote == QLatin1String("::1") || estIpv4DeBoucle(hote);
+}
+
+QStringList clesPourLeServeur(const QString& adresse, const QStringList& cles, QString* refus)
+{
+    if (estServeurLocal(adresse))
+        return cles;
+    const QString demo = cleDeDemonstration();
+    QStringList gardees;
+    for (const QString& cle : cles)
+        if (ligneDeCle(cle) != demo)
+            gardees.append(cle);
+    if (gardees.isEmpty() && !cles.isEmpty() && refus)
+        *refus = QStringLiteral("ce programme est une construction de démonstration : sa clé de signature, publique, n'est "
+                                "admise que pour un serveur de mise à jour local (127.0.0.1, ::1 ou localhost), pas pour "
+                                "\"%1\"")
+                     .arg(texteCourt(QUrl(adresse).host().isEmpty() ? adresse : QUrl(adresse).host()));
+    return gardees;
+}
+
+}  // namespace noyau

@@ -1,0 +1,85 @@
+#include "noyau/maj/DescriptionsMiseAJour.h"
+
+#include "noyau/maj/ComparaisonVersions.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/fichiers/Profil.h"
+
+#include <QFileInfo>
+
+#include <limits>
+
+namespace noyau {
+
+QString lireLienServeur(const QString& cheminUrlMaj)
+{
+    return texteCourt(Profil(cheminUrlMaj).lire(QStringLiteral("SERVEUR"), QStringLiteral("Lien"), QString()));
+}
+
+DescriptionMaj lireDescriptionMaj(const QString& chemin)
+{
+    const ProfilLu ini(chemin);
+    const auto lire = [&](const char* section, const char* cle) {
+        return texteCourt(ini.lire(QLatin1String(section), QLatin1String(cle), QString()));
+    };
+    DescriptionMaj description;
+    description.logiciel = lire("LOGICIEL", "Nom");
+    description.fichiers = lire("FICHIERS", "Nom");
+    description.dossiers = lire("DOSSIERS", "Nom");
+    description.publication = ini.sections().contains(QStringLiteral("PUBLICATION"), Qt::CaseInsensitive);
+    description.version = lire("PUBLICATION", "Version");
+    description.expire = lire("PUBLICATION", "Expire");
+    description.listeFichiers = {lire("FICHIERS", "Taille"), lire("FICHIERS", "Sha256")};
+    description.listeDossiers = {lire("DOSSIERS", "Taille"), lire("DOSSIERS", "Sha256")};
+    return description;
+}
+
+ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersion)
+{
+    ListeFichiers liste;
+    const QFileInfo fichier(resoudre(chemin));
+    if (fichier.exists() && fichier.size() > TailleMaxListeFichiers) {
+        liste.refus = QStringLiteral("liste refusée, plus de %1 Ko").arg(TailleMaxListeFichiers / 1024);
+        return liste;
+    }
+    const ProfilLu ini(chemin);
+    const QStringList noms = ini.sections();
+    if (noms.size() > SectionsMaxListeFichiers) {
+        liste.refus = QStringLiteral("liste refusée, plus de %1 sections").arg(SectionsMaxListeFichiers);
+        return liste;
+    }
+    for (const QString& nom : noms) {
+        const auto lire = [&](const char* cle, const QString& defaut = QString()) {
+            return texteCourt(ini.lire(nom, QLatin1String(cle), defaut));
+        };
+        SectionFichiers section;
+        section.nom = nom;
+        section.offerte = !versionPlusGrande(lire("VersionMini"), cleDeVersion);
+        if (section.offerte) {
+            section.denomination = lire("Denomination");
+            section.destination = lire("Destination");
+            section.version = lire("Version");
+            section.taille = lire("Taille");
+            section.obligatoire = lire("obligatoire", QStringLiteral("1"));
+            section.sha256 = lire("Sha256");
+        }
+        liste.sections.append(section);
+    }
+    return liste;
+}
+
+std::optional<int> lireTaille(const QString& texte)
+{
+    if (texte.isEmpty() || texte.size() > 10)
+        return std::nullopt;
+    qint64 valeur = 0;
+    for (const QChar c : texte) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        valeur = valeur * 10 + (c.unicode() - u'0');
+    }
+    if (valeur > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(valeur);
+}
+
+}  // namespace noyau
