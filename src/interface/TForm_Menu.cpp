@@ -3,6 +3,7 @@
 #include "ui_TForm_Menu.h"
 
 #include "Accessibilite.h"
+#include "ControlesDesReglages.h"
 #include "Garde.h"
 #include "Habillage.h"
 #include "HabillageTableauDeBord.h"
@@ -14,27 +15,18 @@
 #include "TForm_suppression_dossier.h"
 #include "TTimer.h"
 
-#include "noyau/lancement/AttenteServeur.h"
-#include "noyau/commun/Attendre.h"
-#include "noyau/lancement/ChangementDePorts.h"
-#include "noyau/maj/ComparaisonVersions.h"
-#include "noyau/maj/DescriptionsMiseAJour.h"
-#include "noyau/commun/Erreur.h"
-#include "noyau/fichiers/FichierPresent.h"
-#include "noyau/fichiers/Fichiers.h"
-#include "noyau/commun/InfoVersion.h"
-#include "noyau/installation/InstallerFichiers.h"
 #include "noyau/archives/IssueArchive.h"
-#include "noyau/installation/JournalInstallation.h"
-#include "noyau/maj/ListesSignees.h"
-#include "noyau/commun/LecteurDuProgramme.h"
-#include "noyau/fichiers/NomDeFichierSimple.h"
-#include "noyau/fichiers/OperationsDeFichiers.h"
-#include "noyau/lancement/PortsOccupes.h"
-#include "noyau/fichiers/Profil.h"
+#include "noyau/commun/Erreur.h"
+#include "noyau/commun/InfoVersion.h"
 #include "noyau/commun/Services.h"
+#include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/SupprimerFichiers.h"
-#include "noyau/installation/TraiterDossiers.h"
+#include "noyau/installation/InstallationMiseAJour.h"
+#include "noyau/installation/InstallerFichiers.h"
+#include "noyau/installation/VersionTemporaire.h"
+#include "noyau/lancement/ChangementDePorts.h"
+#include "noyau/lancement/Lancement.h"
+#include "noyau/maj/VerificationAuDemarrage.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -51,15 +43,12 @@
 
 using noyau::Affichage;
 using noyau::Boutons;
-using noyau::GenreReglage;
 using noyau::TypeBoite;
 
 namespace {
 
 const QString CaptionDemarrer = QStringLiteral("Démarrer");
 const QString CaptionModeAutomatiqueDesactive = QStringLiteral("Mode automatique désactivé, voir \"Options avancées\"");
-
-QString unOuZero(bool coche) { return coche ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // Échec d'écriture d'une clé, rattrapé par EnregistrerConfiguration.
 class EcritureRefusee : public noyau::Erreur {
@@ -73,7 +62,8 @@ TForm_Menu::TForm_Menu(QWidget* parent)
     : QWidget(parent),
       ui(new Ui::TForm_Menu),
       Timer_MiseAJourDisponible(new TTimer(1000, this)),
-      TimerLancementServeurTomcatEnRetard(new TTimer(15000, this))
+      TimerLancementServeurTomcatEnRetard(new TTimer(15000, this)),
+      m_lancement(Reglages, [this](const QString& texte) { MontrerLegende(texte); })
 {
     ui->setupUi(this);
     interface::appliquerDisposition(this);
@@ -140,8 +130,6 @@ void TForm_Menu::relier(Emetteur* emetteur, Signal signal, void (TForm_Menu::*ge
     connect(emetteur, signal, this, [this, gestionnaire] { interface::garder([&] { (this->*gestionnaire)(); }); });
 }
 
-QString TForm_Menu::FichierConfiguration() { return noyau::dossierApplication() + QStringLiteral("config.ini"); }
-
 // ---------------------------------------------------------------------------
 // Création, premier affichage, fermeture
 
@@ -156,8 +144,8 @@ void TForm_Menu::FormCreate()
     // l'habillage l'applique.
     FacteurEchelle = logicalDpiX() / 96.0;
     ui->Panel_OptionsAvancees->move(0, 0);
-    MettreAEchelle = 1;
-    if (noyau::fichierExiste(FichierConfiguration()))
+    Reglages.MettreAEchelle = 1;
+    if (noyau::fichierExiste(noyau::Reglages::fichier()))
         ChargerConfiguration();
     ui->PageControl->setCurrentWidget(ui->Tab_Automatique);
     noyau::InfoVersion infoVersion;
@@ -191,7 +179,7 @@ void TForm_Menu::FormShow()
         InstallationEnAttente();
     else
         VerifierMAJAuDemarrage();
-    if (!noyau::fichierExiste(FichierConfiguration())) {
+    if (!noyau::fichierExiste(noyau::Reglages::fichier())) {
         noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
                                    QStringLiteral("Le fichier de configuration 'config.ini' est introuvable! Contacter l'assistance."));
         // La fermeture fait aussitôt ses étapes ; le programme finit au retour dans la boucle.
@@ -214,93 +202,27 @@ void TForm_Menu::InstallationEnAttente()
 
 bool TForm_Menu::VerifierMAJAuDemarrage()
 {
-    if (!ui->CB_VerificationAutomatique->isChecked())
+    RelireOptions();
+    if (!Reglages.RechercheMAJAuto)
         return false;
-    // Bornée dès le début : un serveur muet ne fige pas le tableau de bord au-delà de l'échéance.
-    const noyau::MiseAJourEnLigne::Borne borne(MajOnLine->Service());
     // Fenêtre d'attente libérée à la fin, quelle que soit l'issue.
     const std::unique_ptr<TForm_RechercheAutomatiqueMAJ> attente = std::make_unique<TForm_RechercheAutomatiqueMAJ>(this);
     attente->show();
     attente->repaint();
-    noyau::horloge().dormir(1500);
-
-    const QString A = noyau::dossierApplication();
-    const auto chercher = [this](const QString& base, const QString& nom, const QString& local) {
-        return MajOnLine->TelechargerFichier(base, nom, local, QStringLiteral("-"), QStringLiteral("-"));
-    };
-    // Avec sa signature, quand les fichiers de mise à jour sont signés.
-    const auto effacer = [](const QString& chemin) {
-        QFile::remove(noyau::resoudre(chemin));
-        QFile::remove(noyau::resoudre(chemin + QStringLiteral(".minisig")));
-    };
-    bool resultat = false;
-    if (chercher(TrouverServeurMAJ(), QStringLiteral("URLMAJ.INI"), A + QStringLiteral("URLMAJ.INI"))) {
-        resultat = true;
-        const QString lien = noyau::lireLienServeur(A + QStringLiteral("URLMAJ.INI"));
-        effacer(A + QStringLiteral("URLMAJ.INI"));
-        if (chercher(lien, Reglages.FichierEnLigne, A + QStringLiteral("VERSION.INI"))) {
-            const QString liste = noyau::lireDescriptionMaj(A + QStringLiteral("VERSION.INI")).fichiers;
-            effacer(A + QStringLiteral("VERSION.INI"));
-            // Le nom vient du serveur : la liste est gardée sous un nom fixe, pour qu'elle ne remplace
-            // pas un fichier de l'application (config.ini...) ; un nom qui n'est pas simple n'est pas suivi.
-            const QString copie = A + QStringLiteral("FICHIERS.INI");
-            if (noyau::estNomDeFichierSimple(liste) && chercher(lien, liste, copie)) {
-                const noyau::Profil ini(copie);
-                VersionMiseAJourDisponible =
-                    noyau::texteCourt(ini.lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QStringLiteral("0")));
-                NomMiseAJourDisponible = noyau::texteCourt(
-                    ini.lire(QStringLiteral("AFaireDebut.maj"), QStringLiteral("Denomination"), QStringLiteral("Aucune  information")));
-                effacer(copie);
-                Reglages.VersionInstallee = noyau::texteCourt(noyau::Profil(FichierConfiguration())
-                                                                  .lire(QStringLiteral("VERSION"), QStringLiteral("VersionInstallee"),
-                                                                        QStringLiteral("1.00")));
-                if (noyau::versionPlusGrande(VersionMiseAJourDisponible, Reglages.VersionInstallee)) {
-                    ui->Label_NumeroVersionDisponible->setText(NomMiseAJourDisponible + QStringLiteral(" disponible."));
-                    Timer_MiseAJourDisponible->setEnabled(true);
-                    ui->Label_NumeroVersionDisponible->setVisible(true);
-                    ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 1);
-                }
-            }
-        }
+    const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(MajOnLine->Service(), Reglages);
+    VersionMiseAJourDisponible = annonce.version;
+    NomMiseAJourDisponible = annonce.nom;
+    if (annonce.disponible) {
+        ui->Label_NumeroVersionDisponible->setText(NomMiseAJourDisponible + QStringLiteral(" disponible."));
+        Timer_MiseAJourDisponible->setEnabled(true);
+        ui->Label_NumeroVersionDisponible->setVisible(true);
+        ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 1);
     }
     attente->hide();
-    return resultat;
+    return annonce.serveurJoint;
 }
 
-void TForm_Menu::SupprimerVersionTemporaire()
-{
-    if (SUPPRIMERDOSSIER != 1)
-        return;
-    const QString lecteur = noyau::texteCourt(noyau::lecteurDuProgramme());
-    if (lecteur == noyau::lecteurSysteme())
-        return;
-    // Un nom vide ou qui n'est pas simple viserait la clé entière, ou ailleurs : l'étape est sautée.
-    if (!noyau::estNomDeFichierSimple(Reglages.DossierSUPPRIMER) || !noyau::estNomDeFichierSimple(Reglages.FichierSUPPRIMER))
-        return;
-    const QString dossier = noyau::texteCourt(lecteur + QLatin1Char('\\') + Reglages.DossierSUPPRIMER);
-    const QString lanceur = noyau::texteCourt(lecteur + QLatin1Char('\\') + Reglages.FichierSUPPRIMER);
-    if (!noyau::dossierExiste(dossier))
-        return;
-    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
-                               QStringLiteral("Une version temporaire du logiciel a été détectée sur votre clé. Elle est inutile "
-                                              "et va être supprimée. Votre version principale ne sera pas effacée. Veuillez "
-                                              "cliquer sur [Ok] afin de procéder à sa suppression."));
-    if (noyau::fichierExiste(lanceur))
-        QFile::remove(noyau::resoudre(lanceur));
-    if (EffacerDossier(dossier)) {
-        noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
-                                   QStringLiteral("La suppression de la version temporaire est terminée ! Poursuite du "
-                                                  "chargement du tableau de bord."));
-        SUPPRIMERDOSSIER = 0;
-    } else {
-        noyau::dialogues().message(TypeBoite::Information, Boutons::Ok,
-                                   QStringLiteral("La suppression de la version temporaire ne s'est pas terminée normalement ! "
-                                                  "Le tableau de bord essaiera lors de son prochain lancement !"));
-        SUPPRIMERDOSSIER = 1;
-    }
-}
-
-bool TForm_Menu::EffacerDossier(const QString& chemin) { return noyau::effacerDossier(chemin); }
+void TForm_Menu::SupprimerVersionTemporaire() { noyau::SupprimerVersionTemporaire(Reglages); }
 
 // ---------------------------------------------------------------------------
 // Installation des mises à jour téléchargées
@@ -315,96 +237,38 @@ void TForm_Menu::Button_InstallerMAJClick()
                            "celui-ci doit-être arrêté. Voulez-vous poursuivre l'installation des mises à jour?"));
         if (reponse != noyau::Reponse::Oui)
             return;
-        FermerConsoleServeur();
+        noyau::fermerConsoleServeur();
     }
-    const QString telechargement = noyau::dossierApplication() + QStringLiteral("DOWNLOAD\\");
     // Le journal dit ce qui est déjà fait d'une installation arrêtée en route.
-    noyau::JournalInstallation journal(telechargement);
-    if (journal.versionEnregistree()) {
+    noyau::InstallationMiseAJour installation(Reglages, ExtraireMiseAJour);
+    if (installation.VersionDejaEnregistree()) {
         // Arrêt pendant le ménage final : la version est enregistrée, il ne reste qu'à le finir.
-        effacerListesEtJournal(journal);
+        installation.EffacerListes();
         return;
     }
-    if (!noyau::FichierPresent(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"))) {
-        journal.supprimer();  // sans liste, il n'y a rien à reprendre
+    if (!installation.ListesPresentes() || !installation.ListesAcceptees())
         return;
-    }
-    // Des listes que l'éditeur n'a pas signées ne sont pas installées : elles partent avec le marqueur,
-    // pour que le refus ne revienne pas à chaque démarrage.
-    // La publication gardée avec elles les lie à une version plus récente que celle installée.
-    const QString refus = noyau::refusDesListesSignees(telechargement, Reglages.FichierEnLigne, Reglages.VersionInstallee);
-    if (!refus.isEmpty()) {
-        for (const QString& nom : {QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI"), QStringLiteral("AFaire.maj"),
-                                   QStringLiteral("SELECTION.INI"), Reglages.FichierEnLigne}) {
-            if (!noyau::estNomDeFichierSimple(nom))
-                continue;
-            QFile::remove(noyau::resoudre(telechargement + nom));
-            QFile::remove(noyau::resoudre(telechargement + nom + QStringLiteral(".minisig")));
-        }
-        journal.supprimer();
-        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, refus);
-        return;
-    }
-    // Lue avant les étapes ; la liste reste jusqu'à ce que la version soit enregistrée.
-    const QString version = noyau::texteCourt(
-        noyau::Profil(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD\\FICHIERS.INI"))
-            .lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString()));
-    journal.commencer({QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI")});
-
-    bool dossiersTraites = false;
     {
         TFormMiseAJour rapport(this);
         TForm_suppression_dossier attente(this);
-        dossiersTraites =
-            noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente, &journal);
+        if (!installation.TraiterDossiers(rapport, attente))
+            return;
     }
-    if (!dossiersTraites) {
-        journal.noterEchec();
-        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
-                                   QStringLiteral("Une erreur est survenue lors de la tentative de modification de "
-                                                  "dossiers/suppression de fichiers. La mise à jour a échouée!"));
-        return;
-    }
-
     auto rapport = std::make_unique<TFormMiseAJour>(this);
-    bool fichiersInstalles = false;
     try {
-        fichiersInstalles = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), *rapport,
-                                                     ExtraireMiseAJour, &journal);
+        if (!installation.InstallerFichiers(*rapport))
+            return;
     } catch (const noyau::Erreur&) {
         // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.
         rapport->setAttribute(Qt::WA_DeleteOnClose);
         rapport.release();
-        journal.noterEchec();
         throw;
     }
     rapport.reset();
-    if (!fichiersInstalles) {
-        journal.noterEchec();
-        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
-                                   QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. "
-                                                  "La mise à jour a échouée!"));
-        return;
-    }
+    installation.EnregistrerVersion();
+    installation.EffacerListes();
 
-    // Les fichiers installés sont sur le disque avant la version qui les annonce.
-    journal.valider();
-    // Sans version dans la liste, la version installée reste : « Non trouvée » bloquerait toute annonce.
-    if (version.isEmpty()) {
-        Reglages.VersionInstallee = noyau::texteCourt(noyau::Profil(FichierConfiguration())
-                                                          .lire(QStringLiteral("VERSION"), QStringLiteral("VersionInstallee"),
-                                                                QStringLiteral("1.00")));
-    } else {
-        noyau::Profil configuration(FichierConfiguration());
-        if (!configuration.ecrire(QStringLiteral("VERSION"), QStringLiteral("VersionInstallee"), version))
-            throw noyau::Erreur(QStringLiteral("Impossible d'écrire dans ") + FichierConfiguration());
-        Reglages.VersionInstallee = version;
-    }
-    // Les listes restent jusqu'ici : un arrêt avant cette ligne refait la fin avec la même version.
-    journal.noterVersion();
-    effacerListesEtJournal(journal);
-
-    if (version == QLatin1String("1.745") && Reglages.MiseAjourURL == QLatin1String("0")) {
+    if (installation.Version() == QLatin1String("1.745") && Reglages.MiseAjourURL == QLatin1String("0")) {
         noyau::dialogues().message(
             TypeBoite::Avertissement, Boutons::Ok,
             QStringLiteral("La version 1.745 de Ondrel est désormais installée. Le Tableau de Bord va se fermer "
@@ -420,17 +284,9 @@ void TForm_Menu::Button_InstallerMAJClick()
     interface::ajusterTaille(ui->Label_Version);
 }
 
-void TForm_Menu::effacerListesEtJournal(noyau::JournalInstallation& journal)
-{
-    noyau::SupprimerFichiers(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini"));
-    // Les signatures des listes partent avec elles.
-    noyau::SupprimerFichiers(noyau::dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini.minisig"));
-    journal.supprimer();
-}
-
 void TForm_Menu::OuvrirEcranMiseAJour()
 {
-    MajOnLine->setURLDeTelechargement(TrouverServeurMAJ());
+    MajOnLine->setURLDeTelechargement(noyau::TrouverServeurMAJ(MajOnLine->Service(), Reglages));
     MajOnLine->setFichierEnLigne(Reglages.FichierEnLigne);
     MajOnLine->setNomLogiciel(Reglages.NomLogiciel);
     MajOnLine->setCheminLocal(Reglages.CheminLocal);
@@ -441,17 +297,6 @@ void TForm_Menu::OuvrirEcranMiseAJour()
     MajOnLine->setNomFichierMotifPleinPetit(QString());
     MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("RechercheImmediate").toInt());
     ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 0);
-}
-
-QString TForm_Menu::TrouverServeurMAJ()
-{
-    const QString local = noyau::dossierApplication() + QStringLiteral("URLMAJ.INI");
-    // Un refus de signature vu ici est celui que la recherche montrera si aucun serveur ne répond.
-    MajOnLine->Service().oublierRefus();
-    for (const QString& base : {Reglages.URLDeTelechargement1, Reglages.URLDeTelechargement2})
-        if (MajOnLine->TelechargerFichier(base, QStringLiteral("URLMAJ.INI"), local, QStringLiteral("-"), QStringLiteral("-")))
-            return base;
-    return QStringLiteral("Pas de resultat");
 }
 
 void TForm_Menu::Button_VerificationMAJClick()
@@ -490,65 +335,19 @@ void TForm_Menu::closeEvent(QCloseEvent* evenement)
 
 void TForm_Menu::FormClose()
 {
+    RelireOptions();
     EnregistrerConfiguration();
-    if (ui->CB_FermerAutoFenetreServeurWeb->isChecked()) {
-        FermerConsoleServeur();
-        noyau::horloge().dormir(3000);
-        FermerConsoleServeur();
-    }
-    if (Reglages.EffacementSessionsAuDemarrageApache == QLatin1String("1")) {
-        const QString dossier = noyau::dossierApplication() + Reglages.SessionDossier;
-        if (noyau::dossierExiste(dossier))
-            noyau::SupprimerFichiers(dossier, QStringLiteral("sess_*"));
-        else
-            noyau::dialogues().message(TypeBoite::Avertissement, Boutons::Ok,
-                                       QStringLiteral("Le dossier d'enregistrement des sessions de travail \"") + noyau::dossierApplication() +
-                                           Reglages.SessionDossier +
-                                           QStringLiteral("\" est introuvable! Veuillez vérifier la présence de ce dossier."));
-    }
-}
-
-void TForm_Menu::FermerConsoleServeur()
-{
-    // Seules les consoles lancées par nos scripts de serveur sont retenues, donc fermées.
-    noyau::fermerConsoleServeur();
+    noyau::FermerServeursEtSessions(Reglages);
 }
 
 // ---------------------------------------------------------------------------
 // Fichier de configuration
 
-// Case ou zone d'édition nommée par la table des réglages.
-template <typename T>
-T* TForm_Menu::controle(const char* nom) const
-{
-    T* c = findChild<T*>(QLatin1String(nom));
-    if (!c)
-        throw std::logic_error(std::string("Contrôle de réglage introuvable : ") + nom);
-    return c;
-}
-
 void TForm_Menu::ChargerConfiguration()
 {
-    const QStringList valeurs = noyau::lireConfiguration(noyau::Profil(FichierConfiguration()));
-    const std::span<const noyau::Reglage> table = noyau::tableReglages();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const noyau::Reglage& reglage = table[i];
-        const QString& valeur = valeurs[qsizetype(i)];
-        switch (reglage.genre) {
-        case GenreReglage::CaseSaufZero:
-        case GenreReglage::CaseSiUn: {
-            // Lecture d'une option dans sa case, sans déclencher son gestionnaire de clic.
-            QCheckBox* cb = controle<QCheckBox>(reglage.controle);
-            const QSignalBlocker detache(cb);
-            cb->setChecked(noyau::estCochee(reglage, valeur));
-            break;
-        }
-        case GenreReglage::Edition: controle<QLineEdit>(reglage.controle)->setText(valeur); break;
-        case GenreReglage::TexteCourt: Reglages.*reglage.texte = valeur; break;
-        case GenreReglage::Drapeau: this->*reglage.drapeau = noyau::valeurDrapeau(valeur); break;
-        }
-    }
-    if (ui->CB_ActiverLeModeManuel->isChecked()) {
+    Reglages.charger();
+    interface::montrerReglages(*this, Reglages);
+    if (Reglages.ActiverLeModeManuel) {
         ui->Button_Automatique->setEnabled(false);
         ui->Button_Automatique->setText(CaptionModeAutomatiqueDesactive);
     }
@@ -556,25 +355,15 @@ void TForm_Menu::ChargerConfiguration()
 
 void TForm_Menu::EcrireConfiguration()
 {
-    QStringList valeurs;
-    for (const noyau::Reglage& reglage : noyau::tableReglages()) {
-        switch (reglage.genre) {
-        case GenreReglage::CaseSaufZero:
-        case GenreReglage::CaseSiUn: valeurs << unOuZero(controle<QCheckBox>(reglage.controle)->isChecked()); break;
-        case GenreReglage::Edition: valeurs << controle<QLineEdit>(reglage.controle)->text(); break;
-        case GenreReglage::TexteCourt: valeurs << Reglages.*reglage.texte; break;
-        case GenreReglage::Drapeau: valeurs << QString::number(this->*reglage.drapeau); break;
-        }
-    }
-    noyau::Profil ini(FichierConfiguration());
+    RelireOptions();
     QString refusee;
-    if (!noyau::ecrireConfiguration(ini, valeurs, &refusee))
+    if (!Reglages.enregistrer(&refusee))
         throw EcritureRefusee(refusee);
 }
 
 void TForm_Menu::EnregistrerConfiguration()
 {
-    if (!noyau::fichierExiste(FichierConfiguration()))
+    if (!noyau::fichierExiste(noyau::Reglages::fichier()))
         return;
     try {
         EcrireConfiguration();
@@ -591,72 +380,13 @@ void TForm_Menu::EnregistrerConfiguration()
 // ---------------------------------------------------------------------------
 // Lancement automatique
 
-bool TForm_Menu::ExecuterScript(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus)
-{
-    if (noyau::lancerFichier(chemin, affichage, consoleServeur, processus) == noyau::ResultatLancement::Lance)
-        return true;
-    noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, QStringLiteral("Impossible de trouver : \"") + chemin + QStringLiteral("\"!"));
-    return false;
-}
-
-Affichage TForm_Menu::ModeFenetreServeurWeb() const
-{
-    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? Affichage::Minimise : Affichage::Cache;
-}
-
-Affichage TForm_Menu::ModeFenetreServeurTomcat() const
-{
-    return ui->CB_AfficherFenetreServeurDansBarreDeTaches->isChecked() ? Affichage::Minimise : Affichage::Normal;
-}
-
-bool TForm_Menu::PortsDesServeursLibres(bool avecServeurImpression)
-{
-    // Les ports en vigueur sont ceux du dernier enregistrement, comme pour un changement de port.
-    const noyau::PortsEnVigueur ports = noyau::portsEnVigueur(FichierConfiguration());
-    QList<noyau::PortServeur> aVerifier{{QStringLiteral("serveur Web"), ports.web}};
-    if (avecServeurImpression && Reglages.PresenceServeurTomcat == QLatin1String("1"))
-        aVerifier.append({QStringLiteral("serveur d'impression"), ports.impression});
-    QList<std::int64_t> occupants;
-    const bool poursuivre = noyau::confirmerPortsLibres(aVerifier, noyau::ActionSurLesPorts::Lancement, &occupants);
-    m_occupantPortWeb = occupants.value(0);
-    m_occupantPortImpression = occupants.value(1);
-    return poursuivre;
-}
-
-void TForm_Menu::AttendreServeurWeb()
-{
-    const noyau::ServeurAttendu serveur{QStringLiteral("serveur Web"),
-                                        noyau::portsEnVigueur(FichierConfiguration()).web,
-                                        QStringLiteral("_apache_alone_start.bat"),
-                                        m_scriptServeurWeb,
-                                        m_occupantPortWeb,
-                                        Reglages.LogServeurWeb,
-                                        QStringLiteral("Le navigateur s'ouvre malgré tout.")};
-    noyau::attendreServeur(serveur, [this](const QString& texte) { MontrerAttente(texte); });
-}
-
-void TForm_Menu::AttendreServeurImpression()
-{
-    if (Reglages.PresenceServeurTomcat != QLatin1String("1"))
-        return;
-    const noyau::ServeurAttendu serveur{QStringLiteral("serveur d'impression"),
-                                        noyau::portsEnVigueur(FichierConfiguration()).impression,
-                                        QStringLiteral("_apache_alone_tomcat_start.bat"),
-                                        m_scriptServeurImpression,
-                                        m_occupantPortImpression,
-                                        QString(),
-                                        QString()};
-    // La légende de « Démarrer » n'annonce l'attente que pendant celle-ci.
-    const QString legende = ui->Button_Automatique->text();
-    noyau::attendreServeur(serveur, [this](const QString& texte) { MontrerAttente(texte); });
-    ui->Button_Automatique->setText(legende);
-}
-
-void TForm_Menu::MontrerAttente(const QString& texte)
+void TForm_Menu::MontrerLegende(const QString& texte)
 {
     ui->Button_Automatique->setText(texte);
     ui->Button_Automatique->repaint();
 }
+
+void TForm_Menu::RelireOptions() { interface::lireReglages(*this, Reglages); }
 
 void TForm_Menu::Button_AutomatiqueClick()
 {
@@ -679,50 +409,32 @@ void TForm_Menu::Button_AutomatiqueClick()
             return;
         }
     }
+    RelireOptions();
 
     // Un port des serveurs déjà pris est nommé avant tout lancement ; « Non » n'en fait aucun.
-    if (!PortsDesServeursLibres(true))
+    if (!m_lancement.PortsDesServeursLibres(true))
         return;
 
     // 2. Phase 1 : configuration du serveur.
-    ui->Button_Automatique->setText(QStringLiteral("Configuration du serveur, patientez..."));
-    ui->Button_Automatique->repaint();
-    noyau::Attendre(1);
-    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_setup.bat"), Affichage::Defaut, false)) {
-        ui->Button_Automatique->setText(
-            QStringLiteral("Erreur de configuration du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
+    if (!m_lancement.ConfigurerServeur())
         return;
-    }
-
-    // Attente entre deux phases, sautée pour un texte qui ne dépasse pas « 0 » (vide, « 0 », « -1 »...).
-    const auto attendreEntrePhases = [this](const QString& delai, const QString& legende) {
-        if (QString::compare(delai, QStringLiteral("0"), Qt::CaseSensitive) > 0) {
-            ui->Button_Automatique->setText(legende);
-            ui->Button_Automatique->repaint();
-            noyau::Attendre(noyau::enEntier(delai));
-        }
-    };
 
     // 3. Attente entre les phases 1 et 2.
-    attendreEntrePhases(ui->E_EntreEtape1et2->text(), QStringLiteral("Exécution du serveur, patientez..."));
+    m_lancement.AttendreEntreEtapes1et2();
 
     // 4. Phase 2 : serveurs.
-    if (!LancerServeurs()) {
-        ui->Button_Automatique->setText(
-            QStringLiteral("Erreur de lancement du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
+    if (!m_lancement.LancerServeurs())
         return;
-    }
 
     // 5. Attente entre les phases 2 et 3.
-    attendreEntrePhases(ui->E_EntreEtape2et3->text(), QStringLiteral("Exécution du navigateur, patientez..."));
+    m_lancement.AttendreEntreEtapes2et3();
 
     // 6. Lancement retardé du serveur d'impression, armé à chaque fois.
-    const int secondes = noyau::enEntier(ui->E_LancementduServeurEnRetard->text());
-    TimerLancementServeurTomcatEnRetard->setInterval(secondes * 1000);
+    TimerLancementServeurTomcatEnRetard->setInterval(m_lancement.DelaiServeurImpressionEnRetard());
     TimerLancementServeurTomcatEnRetard->setEnabled(true);
 
     // 7. Phase 3 : navigateur, une fois que le serveur Web répond (sinon une boîte dit pourquoi).
-    AttendreServeurWeb();
+    m_lancement.AttendreServeurWeb();
     Button_Lancer_ApplicationClick();
 
     // 8.
@@ -730,30 +442,18 @@ void TForm_Menu::Button_AutomatiqueClick()
     ui->Button_Automatique->setText(CaptionDemarrer);
 }
 
-bool TForm_Menu::LancerServeurs()
-{
-    bool resultat = true;
-    if (!ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start.bat"), ModeFenetreServeurWeb(), true,
-                        &m_scriptServeurWeb))
-        resultat = false;
-    if (!ui->CB_LancementServeurTomcatEnRetard->isChecked() && !LancerServeurTomcat())
-        resultat = false;
-    return resultat;
-}
 
-bool TForm_Menu::LancerServeurTomcat()
-{
-    return ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_tomcat_start.bat"), ModeFenetreServeurTomcat(), true,
-                          &m_scriptServeurImpression);
-}
 
 void TForm_Menu::TimerLancementServeurTomcatEnRetardTimer()
 {
     TimerLancementServeurTomcatEnRetard->setEnabled(false);
-    if (!LancerServeurTomcat())
-        ui->Button_Automatique->setText(QStringLiteral("Erreur de lancement du serveur Tomcat!"));
-    else
-        AttendreServeurImpression();
+    RelireOptions();
+    if (!m_lancement.LancerServeurTomcat())
+        return;
+    // La légende de « Démarrer » n'annonce l'attente que pendant celle-ci.
+    const QString legende = ui->Button_Automatique->text();
+    m_lancement.AttendreServeurImpression();
+    ui->Button_Automatique->setText(legende);
 }
 
 // ---------------------------------------------------------------------------
@@ -761,20 +461,9 @@ void TForm_Menu::TimerLancementServeurTomcatEnRetardTimer()
 
 void TForm_Menu::Button_Lancer_ApplicationClick()
 {
-    QString adresse = ui->Edit_Lancer->text();
-    if (ui->CB_http_127_0_0_1->isChecked()) {
-        const qsizetype position = adresse.indexOf(QLatin1String("localhost"), 0, Qt::CaseInsensitive);
-        if (position >= 0)
-            adresse.replace(position, 9, QStringLiteral("127.0.0.1"));
-    }
-    if (ui->CB_ExecuterIECommeNavigateur->isChecked()) {
-        const noyau::ResultatLancement resultat = noyau::ouvrir(QStringLiteral("iexplore.exe"), adresse);
-        if (resultat == noyau::ResultatLancement::Lance && ui->CB_ReduitTableauDeBordAuLancementOndrel->isChecked())
-            showMinimized();
-    } else {
-        // Sans navigateur, une boîte donne l'adresse à ouvrir soi-même.
-        noyau::ouvrirDansLeNavigateur(adresse);
-    }
+    RelireOptions();
+    if (m_lancement.OuvrirApplication() && Reglages.ReduitTableauDeBordAuLancementOndrel)
+        showMinimized();
     MarquerProgression(ui->Button_Lancer_Application);
 }
 
@@ -830,16 +519,16 @@ void TForm_Menu::RB_AutomatiqueClick()
 
 void TForm_Menu::Button_Configurer_ManuelClick()
 {
-    ExecuterScript(noyau::dossierApplication() + ui->Edit_Configurer->text(), Affichage::Defaut, false);
+    RelireOptions();
+    m_lancement.ConfigurerManuellement();
     MarquerProgression(ui->Button_Configurer_Manuel);
 }
 
 void TForm_Menu::Button_Lancer_Serveur_ManuelClick()
 {
-    // Cette phase ne lance que le serveur Web : seul son port est vérifié.
-    if (!PortsDesServeursLibres(false))
+    RelireOptions();
+    if (!m_lancement.LancerServeurManuellement())
         return;
-    ExecuterScript(noyau::dossierApplication() + QStringLiteral("_apache_alone_start_pause.bat"), Affichage::Defaut, true);
     MarquerProgression(ui->Button_Lancer_Serveur_Manuel);
     interface::mettreEnGras(ui->Button_AppliquerChangementServeurApache, false);
 }
@@ -872,26 +561,11 @@ void TForm_Menu::AppliquerOptionsServeur()
 
 void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
 {
-    const QString A = noyau::dossierApplication();
-    noyau::ChangementDePorts changement;
-    changement.cheminModele = A + QStringLiteral("/conf/httpd.conf.tpl");
-    // Les anciens ports sont ceux du dernier enregistrement des réglages.
-    const noyau::PortsEnVigueur anciens = noyau::portsEnVigueur(FichierConfiguration());
-    changement.ancienPortWeb = anciens.web;
-    changement.ancienPortTomcat = anciens.impression;
-    changement.nouveauPortWeb = ui->Edit_PortServeurApache->text();
-    changement.nouveauPortTomcat = ui->Edit_PortServeurTomcat->text();
-    // Un nouveau port déjà pris est nommé avant tout changement ; un port inchangé n'est pas vérifié.
-    QList<noyau::PortServeur> nouveaux;
-    if (changement.nouveauPortWeb != changement.ancienPortWeb)
-        nouveaux.append({QStringLiteral("serveur Web"), changement.nouveauPortWeb});
-    if (changement.nouveauPortTomcat != changement.ancienPortTomcat)
-        nouveaux.append({QStringLiteral("serveur d'impression"), changement.nouveauPortTomcat});
-    if (!noyau::confirmerPortsLibres(nouveaux, noyau::ActionSurLesPorts::ChangementDePort))
+    RelireOptions();
+    const std::optional<QString> adresse = noyau::changerPortsDesServeurs(Reglages);
+    if (!adresse)
         return;
-    changement.cheminFichierPort = A + Reglages.CheminAccesAuFichierConfig + Reglages.NomFichierPortTomcat;
-    changement.cheminConfigurationTomcat = A + Reglages.CheminAccesAuFichierConfigTomcat + Reglages.NomFichierConfigurationPortDeTomcat;
-    ui->Edit_Lancer->setText(noyau::changerPorts(changement, ui->Edit_Lancer->text()));
+    ui->Edit_Lancer->setText(*adresse);
     EnregistrerConfiguration();
 }
 

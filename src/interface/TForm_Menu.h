@@ -1,34 +1,24 @@
 // Fenêtre du tableau de bord : lancement de l'application, options, mises à jour, sauvegarde.
 #pragma once
 
-#include "noyau/reglages/Configuration.h"
-#include "noyau/lancement/Lancement.h"
+#include "noyau/lancement/SequenceDeLancement.h"
+#include "noyau/reglages/Reglages.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
-
 namespace Ui {
 class TForm_Menu;
-}
-
-namespace noyau {
-class JournalInstallation;
 }
 
 class QAbstractButton;
 class TMajOnLine;
 class TTimer;
 
-// Les drapeaux MettreAEchelle et SUPPRIMERDOSSIER sont ceux de la table des réglages.
-class TForm_Menu : public QWidget, public noyau::DrapeauxReglages {
+class TForm_Menu : public QWidget {
     Q_OBJECT
 
 public:
-    // Réglages de config.ini gardés en textes courts (non tenus par un contrôle).
-    using ReglagesTexte = noyau::ReglagesTexte;
-
     explicit TForm_Menu(QWidget* parent = nullptr);
     ~TForm_Menu() override;
 
@@ -40,7 +30,8 @@ public:
 
     // État du module.
     double FacteurEchelle = 1.0;
-    ReglagesTexte Reglages;
+    // Réglages de config.ini ; cases et zones d'édition des options relues avant usage.
+    noyau::Reglages Reglages;
     QString NomMiseAJourDisponible;
     QString VersionMiseAJourDisponible;
 
@@ -56,8 +47,6 @@ public:
 
     // Lancement automatique et navigateur.
     void Button_AutomatiqueClick();
-    bool LancerServeurs();
-    bool LancerServeurTomcat();
     void TimerLancementServeurTomcatEnRetardTimer();
     void Button_Lancer_ApplicationClick();
 
@@ -83,14 +72,12 @@ public:
     void InstallationEnAttente();
     bool VerifierMAJAuDemarrage();
     void SupprimerVersionTemporaire();
-    bool EffacerDossier(const QString& chemin);
     void OuvrirEcranMiseAJour();
 
     // Installation des mises à jour téléchargées.
     void Button_InstallerMAJClick();
 
     // Mises à jour en ligne.
-    QString TrouverServeurMAJ();
     void Button_VerificationMAJClick();
     void Timer_MiseAJourDisponibleTimer();
     void Label_NumeroVersionDisponibleClick();
@@ -116,9 +103,6 @@ public:
     void Label_Hotline_kestranMouseEnter();
     void Label_Hotline_kestranMouseLeave();
 
-    // Chemin du fichier de configuration.
-    static QString FichierConfiguration();
-
 protected:
     void showEvent(QShowEvent* evenement) override;
     void closeEvent(QCloseEvent* evenement) override;
@@ -132,31 +116,13 @@ private:
     template <typename Emetteur, typename Signal>
     void relier(Emetteur* emetteur, Signal signal, void (TForm_Menu::*gestionnaire)());
 
-    // Lance un script par le shell ; message d'échec avec son chemin complet s'il n'est pas lancé.
-    // `processus` reçoit le processus du script (0 s'il est inconnu).
-    bool ExecuterScript(const QString& chemin, noyau::Affichage affichage, bool consoleServeur, std::int64_t* processus = nullptr);
-    noyau::Affichage ModeFenetreServeurWeb() const;
-    noyau::Affichage ModeFenetreServeurTomcat() const;
-    // Case ou zone d'édition nommée par la table des réglages (une absente est une faute de programmation).
-    template <typename T>
-    T* controle(const char* nom) const;
-    // Avant de lancer les serveurs : un port pris est nommé, l'utilisateur choisit de poursuivre.
-    bool PortsDesServeursLibres(bool avecServeurImpression);
-    // Attente bornée d'un serveur lancé, texte d'attente sur « Démarrer » ; boîte s'il ne répond pas.
-    void AttendreServeurWeb();
-    void AttendreServeurImpression();
-    void MontrerAttente(const QString& texte);
+    // Ce que montrent les options, relu dans les réglages avant qu'un gestionnaire s'en serve.
+    void RelireOptions();
+    // Légende de « Démarrer » pendant la séquence de lancement.
+    void MontrerLegende(const QString& texte);
     void MarquerProgression(QAbstractButton* boutonEnGras);
-    void FermerConsoleServeur();
-    // Fin d'une installation : les listes du dossier de téléchargement, puis le journal.
-    void effacerListesEtJournal(noyau::JournalInstallation& journal);
 
-    // Processus des derniers scripts serveurs lancés, et occupants des ports avant le lancement.
-    std::int64_t m_scriptServeurWeb = 0;
-    std::int64_t m_scriptServeurImpression = 0;
-    std::int64_t m_occupantPortWeb = 0;
-    std::int64_t m_occupantPortImpression = 0;
-
+    noyau::SequenceDeLancement m_lancement;
     bool m_premierAffichageFait = false;
     bool m_fermetureFaite = false;
 };

@@ -725,7 +725,7 @@ private slots:
         TForm_Menu fenetre;
         fenetre.SupprimerVersionTemporaire();
         QCOMPARE(m_dialogues->textes(), (QStringList{VersionTemporaireDetectee, VersionTemporaireRestee}));
-        QCOMPARE(fenetre.SUPPRIMERDOSSIER, 1);
+        QCOMPARE(fenetre.Reglages.SUPPRIMERDOSSIER, 1);
         fenetre.close();
         QCOMPARE(lireConfig("CHECK", "SUPPRIMERDOSSIER"), QStringLiteral("1"));
         if (lien)

@@ -187,7 +187,7 @@ private slots:
         QVERIFY(controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->text().isEmpty());
         QVERIFY(controle<QLineEdit>(fenetre, "Edit_Configurer")->text().isEmpty());
         QVERIFY(controle(fenetre, "Edit_PortServeurApache")->isHidden());
-        QCOMPARE(fenetre.SUPPRIMERDOSSIER, 0);
+        QCOMPARE(fenetre.Reglages.SUPPRIMERDOSSIER, 0);
 
         fenetre.FormShow();
         QCOMPARE(m_dialogues->textes(),
@@ -224,8 +224,8 @@ private slots:
         QCOMPARE(controle<QLineEdit>(fenetre, "Edit_PortServeurTomcat")->text(), QStringLiteral("8081"));
         QCOMPARE(fenetre.Reglages.SessionDossier, QStringLiteral("sessions"));
         QCOMPARE(fenetre.Reglages.EffacementSessionsAuDemarrageApache, QStringLiteral("0"));
-        QCOMPARE(fenetre.MettreAEchelle, 0);
-        QCOMPARE(fenetre.SUPPRIMERDOSSIER, 1);
+        QCOMPARE(fenetre.Reglages.MettreAEchelle, 0);
+        QCOMPARE(fenetre.Reglages.SUPPRIMERDOSSIER, 1);
         QCOMPARE(fenetre.Reglages.VersionInstallee, QStringLiteral("1.00"));
         QCOMPARE(fenetre.Reglages.CheminDesFichiersASauvegarder, QStringLiteral("htdocs/mesdonnees/"));
         // L'option forcée par les options du serveur.

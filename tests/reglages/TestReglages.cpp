@@ -4,6 +4,7 @@
 #include "FichiersTest.h"
 
 #include "noyau/reglages/Configuration.h"
+#include "noyau/reglages/Reglages.h"
 #include "noyau/lancement/Lancement.h"
 #include "noyau/lancement/PortsOccupes.h"
 #include "noyau/fichiers/Profil.h"
@@ -33,13 +34,11 @@ private slots:
         const QString config = chemin("config.ini");
         ecrireOctets(config, "");
         noyau::Profil ini(config);
-        QStringList valeurs = noyau::lireConfiguration(ini);
-        const auto table = noyau::tableReglages();
+        noyau::Reglages reglages;
+        reglages.charger(ini);
         // La purge des sessions lue à « 0 » est enregistrée à « 1 ».
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (qstrcmp(table[i].cle, "EffacementSessionsAuDemarrageApache") == 0)
-                valeurs[qsizetype(i)] = QStringLiteral("0");
-        QVERIFY(noyau::ecrireConfiguration(ini, valeurs));
+        reglages.EffacementSessionsAuDemarrageApache = QStringLiteral("0");
+        QVERIFY(reglages.enregistrer(ini));
         const QByteArray E = "Erreur de lecture du fichier de configuration";
         QCOMPARE(lireOctets(config),
                  QByteArray("[CHECK]\r\nReduitTableauDeBordAuLancementOndrel=0\r\nAfficherFenetreServeurDansBarreDeTaches=1\r\n"
@@ -70,9 +69,69 @@ private slots:
         QFile::setPermissions(config, QFile::ReadOwner);
         noyau::Profil ini(config);
         QString refusee;
-        QVERIFY(!noyau::ecrireConfiguration(ini, noyau::lireConfiguration(ini), &refusee));
+        noyau::Reglages reglages;
+        reglages.charger(ini);
+        QVERIFY(!reglages.enregistrer(ini, &refusee));
         QCOMPARE(refusee, QStringLiteral("CHECK/ReduitTableauDeBordAuLancementOndrel"));
         QCOMPARE(lireOctets(config), QByteArray("[CHECK]\r\n"));
+    }
+
+    // Chaque valeur lue va dans les réglages et en revient telle quelle, cases et drapeaux compris.
+    void reglagesAllerRetour()
+    {
+        const QString config = chemin("config.ini");
+        ecrireOctets(config, "[CHECK]\r\nReduitTableauDeBordAuLancementOndrel=1\r\nActiverLeModeManuel=0\r\nExecuterIECommeNavigateur=0\r\n"
+                             "AfficherFenetreServeurDansBarreDeTaches=0\r\nFermerAutoFenetreServeurWeb=0\r\nUtiliser_http_127_0_0_1=1\r\n"
+                             "LancementServeurTomcatEnRetard=0\r\nRechercheMAJAuto_2=0\r\nMettreAEchelle=0\r\nSUPPRIMERDOSSIER=0\r\n"
+                             "[EDIT]\r\nEntreEtape1et2=3\r\nEntreEtape2et3=4\r\nLancementduServeurEnRetard=12\r\nConfigurer=c.bat\r\n"
+                             "LancerLeServeur=s.bat\r\nlancer=http://localhost:9000/\r\nPortServeurApache=9000\r\nPortServeurTomcat=9001\r\n"
+                             "LogServeurWeb=logs\\e.log\r\n[VERSION]\r\nVersionInstallee=2.30\r\n[MAJ]\r\nMiseAjourURL=1\r\n");
+        noyau::Reglages lus;
+        lus.charger(noyau::Profil(config));
+        QVERIFY(lus.ReduitTableauDeBordAuLancementOndrel && lus.Utiliser_http_127_0_0_1);
+        QVERIFY(!lus.ExecuterIECommeNavigateur && !lus.AfficherFenetreServeurDansBarreDeTaches && !lus.FermerAutoFenetreServeurWeb);
+        QVERIFY(!lus.LancementServeurTomcatEnRetard && !lus.RechercheMAJAuto && !lus.ActiverLeModeManuel);
+        QCOMPARE(lus.MettreAEchelle, 0);
+        QCOMPARE(lus.SUPPRIMERDOSSIER, 0);
+        QCOMPARE(lus.Lancer, QStringLiteral("http://localhost:9000/"));
+        QCOMPARE(lus.PortServeurTomcat, QStringLiteral("9001"));
+        QCOMPARE(lus.LogServeurWeb, QStringLiteral("logs\\e.log"));
+        QCOMPARE(lus.VersionInstallee, QStringLiteral("2.30"));
+
+        const QString copie = chemin("copie.ini");
+        ecrireOctets(copie, "");
+        noyau::Profil ini(copie);
+        QVERIFY(lus.enregistrer(ini));
+        noyau::Reglages relus;
+        relus.charger(noyau::Profil(copie));
+        for (const noyau::Reglage& r : noyau::tableReglages()) {
+            if (r.rangEcriture == 0 || r.valeurEcrite)
+                continue;
+            if (r.coche)
+                QCOMPARE(relus.*r.coche, lus.*r.coche);
+            else if (r.texte)
+                QCOMPARE(relus.*r.texte, lus.*r.texte);
+            else
+                QCOMPARE(relus.*r.drapeau, lus.*r.drapeau);
+        }
+    }
+
+    // La version installée n'a qu'un propriétaire : relue et écrite dans config.ini par les réglages.
+    void versionInstallee()
+    {
+        const QString config = noyau::Reglages::fichier();
+        QCOMPARE(config, chemin("config.ini"));
+        ecrireOctets(config, "[VERSION]\r\nVersion=2.28\r\n");
+        noyau::Reglages reglages;
+        QCOMPARE(reglages.relireVersionInstallee(), QStringLiteral("1.00"));
+        QVERIFY(reglages.enregistrerVersionInstallee(QStringLiteral("2.31")));
+        QCOMPARE(reglages.VersionInstallee, QStringLiteral("2.31"));
+        QCOMPARE(lireOctets(config), QByteArray("[VERSION]\r\nVersion=2.28\r\nVersionInstallee=2.31\r\n"));
+        // Écriture refusée : la version gardée reste celle d'avant.
+        QFile::setPermissions(config, QFile::ReadOwner);
+        QVERIFY(!reglages.enregistrerVersionInstallee(QStringLiteral("2.32")));
+        QCOMPARE(reglages.VersionInstallee, QStringLiteral("2.31"));
+        QCOMPARE(reglages.relireVersionInstallee(), QStringLiteral("2.31"));
     }
 
     void lectureDesCasesEtDrapeaux_data()

@@ -1,7 +1,10 @@
 #include "noyau/lancement/ChangementDePorts.h"
 
 #include "noyau/commun/Erreur.h"
+#include "noyau/commun/Services.h"
 #include "noyau/fichiers/Fichiers.h"
+#include "noyau/lancement/PortsOccupes.h"
+#include "noyau/reglages/Reglages.h"
 
 #include "plateforme/Plateforme.h"
 
@@ -132,6 +135,30 @@ QString changerPorts(const ChangementDePorts& c, const QString& adresse)
     ecrireFichier(c.cheminFichierPort, fichierPort);
     ecrireFichier(c.cheminConfigurationTomcat, configurationTomcat);
     return nouvelleAdresse;
+}
+
+std::optional<QString> changerPortsDesServeurs(const Reglages& reglages)
+{
+    const QString A = dossierApplication();
+    ChangementDePorts changement;
+    changement.cheminModele = A + QStringLiteral("/conf/httpd.conf.tpl");
+    // Les anciens ports sont ceux du dernier enregistrement des réglages.
+    const PortsEnVigueur anciens = portsEnVigueur();
+    changement.ancienPortWeb = anciens.web;
+    changement.ancienPortTomcat = anciens.impression;
+    changement.nouveauPortWeb = reglages.PortServeurApache;
+    changement.nouveauPortTomcat = reglages.PortServeurTomcat;
+    // Un nouveau port déjà pris est nommé avant tout changement ; un port inchangé n'est pas vérifié.
+    QList<PortServeur> nouveaux;
+    if (changement.nouveauPortWeb != changement.ancienPortWeb)
+        nouveaux.append({QStringLiteral("serveur Web"), changement.nouveauPortWeb});
+    if (changement.nouveauPortTomcat != changement.ancienPortTomcat)
+        nouveaux.append({QStringLiteral("serveur d'impression"), changement.nouveauPortTomcat});
+    if (!confirmerPortsLibres(nouveaux, ActionSurLesPorts::ChangementDePort))
+        return std::nullopt;
+    changement.cheminFichierPort = A + reglages.CheminAccesAuFichierConfig + reglages.NomFichierPortTomcat;
+    changement.cheminConfigurationTomcat = A + reglages.CheminAccesAuFichierConfigTomcat + reglages.NomFichierConfigurationPortDeTomcat;
+    return changerPorts(changement, reglages.Lancer);
 }
 
 }  // namespace noyau

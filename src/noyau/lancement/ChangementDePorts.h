@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace noyau {
 
 struct ChangementDePorts {
@@ -35,5 +37,13 @@ QByteArray enLignesCrLf(const QByteArray& contenu);
 // illisible ou une cible impossible à écrire arrête tout avant la moindre écriture (Erreur).
 // Écrit ensuite chaque fichier d'un seul coup. Rend l'adresse de l'application avec le nouveau port.
 QString changerPorts(const ChangementDePorts& changement, const QString& adresse);
+
+struct Reglages;
+
+// Les ports des réglages (PortServeurApache, PortServeurTomcat) écrits dans les fichiers des
+// serveurs, les anciens étant ceux du dernier enregistrement ; un nouveau port déjà pris est nommé
+// avant tout changement et l'utilisateur choisit de poursuivre. Rend la nouvelle adresse de
+// l'application, rien s'il renonce.
+std::optional<QString> changerPortsDesServeurs(const Reglages& reglages);
 
 }  // namespace noyau

@@ -66,7 +66,7 @@ QString verifierSignatureDe(const QString& chemin, const QString& nom, const QSt
 }
 
 ControlePublication controlerPublication(const DescriptionMaj& description, const QString& nomDescription,
-                                         const QString& cheminFichiers, const QString& cheminDossiers,
+                                         const QString& cheminFichiers, const std::optional<QString>& dossiersRecus,
                                          const QString& versionInstallee, const std::optional<QDateTime>& maintenant)
 {
     ControlePublication controle;
@@ -98,7 +98,9 @@ ControlePublication controlerPublication(const DescriptionMaj& description, cons
     const QString raisonFichiers = ecartALaPublication(cheminFichiers, description.listeFichiers, nomDescription);
     if (!raisonFichiers.isEmpty())
         return refuser(description.fichiers, raisonFichiers);
-    if (!description.dossiers.isEmpty()) {
+    // Sans liste reçue (vérification au démarrage), celle des dossiers n'est pas contrôlée.
+    const QString cheminDossiers = dossiersRecus.value_or(QString());
+    if (dossiersRecus && !description.dossiers.isEmpty()) {
         const QString raisonDossiers = ecartALaPublication(cheminDossiers, description.listeDossiers, nomDescription);
         if (!raisonDossiers.isEmpty())
             return refuser(description.dossiers, raisonDossiers);

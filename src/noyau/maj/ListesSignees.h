@@ -37,9 +37,10 @@ struct ControlePublication {
 // (chemins complets ; un fichier absent compte comme non reçu) : enregistrement complet, taille et
 // empreinte de chaque liste, version de AFaire.maj égale à celle de la publication, pas d'expiration
 // avant `maintenant` (s'il est donné), version plus grande que `versionInstallee`. Une liste des
-// dossiers présente alors que la publication n'en nomme pas est refusée.
+// dossiers présente alors que la publication n'en nomme pas est refusée. Sans `cheminDossiers`
+// (vérification au démarrage, qui ne fait qu'annoncer), la liste des dossiers n'est pas contrôlée.
 ControlePublication controlerPublication(const DescriptionMaj& description, const QString& nomDescription,
-                                         const QString& cheminFichiers, const QString& cheminDossiers,
+                                         const QString& cheminFichiers, const std::optional<QString>& cheminDossiers,
                                          const QString& versionInstallee, const std::optional<QDateTime>& maintenant);
 
 // Message de l'expiration, qui donne la date.

@@ -2,66 +2,76 @@
 
 #include "noyau/fichiers/Profil.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 namespace noyau {
 
 namespace {
 
 using enum GenreReglage;
-using R = ReglagesTexte;
-using D = DrapeauxReglages;
+using R = Reglages;
+
+constexpr Reglage uneCase(const char* section, const char* cle, const char* defaut, GenreReglage genre, int rang, bool R::*coche)
+{
+    return {section, cle, defaut, genre, rang, coche};
+}
+
+constexpr Reglage unTexte(const char* section, const char* cle, const char* defaut, GenreReglage genre, int rang, QString R::*texte,
+                          const char* valeurEcrite = nullptr)
+{
+    return {section, cle, defaut, genre, rang, nullptr, texte, nullptr, valeurEcrite};
+}
+
+constexpr Reglage unDrapeau(const char* section, const char* cle, const char* defaut, int rang, int R::*drapeau)
+{
+    return {section, cle, defaut, Drapeau, rang, nullptr, nullptr, drapeau};
+}
 
 const std::array<Reglage, 39> Table = {{
-    {"CHECK", "ReduitTableauDeBordAuLancementOndrel", "0", CaseSaufZero, 1, "CB_ReduitTableauDeBordAuLancementOndrel"},
-    {"CHECK", "ActiverLeModeManuel", "0", CaseSaufZero, 4, "CB_ActiverLeModeManuel"},
-    {"CHECK", "ExecuterIECommeNavigateur", "1", CaseSaufZero, 5, "CB_ExecuterIECommeNavigateur"},
-    {"CHECK", "AfficherFenetreServeurDansBarreDeTaches", "1", CaseSiUn, 2, "CB_AfficherFenetreServeurDansBarreDeTaches"},
-    {"CHECK", "FermerAutoFenetreServeurWeb", "1", CaseSiUn, 3, "CB_FermerAutoFenetreServeurWeb"},
-    {"CHECK", "Utiliser_http_127_0_0_1", "0", CaseSiUn, 6, "CB_http_127_0_0_1"},
-    {"CHECK", "LancementServeurTomcatEnRetard", "1", CaseSiUn, 7, "CB_LancementServeurTomcatEnRetard"},
-    {"CHECK", "RechercheMAJAuto_2", "1", CaseSiUn, 8, "CB_VerificationAutomatique"},
-    {"EDIT", "EntreEtape1et2", "1", Edition, 9, "E_EntreEtape1et2"},
-    {"EDIT", "EntreEtape2et3", "1", Edition, 10, "E_EntreEtape2et3"},
-    {"EDIT", "LancementduServeurEnRetard", "10", Edition, 11, "E_LancementduServeurEnRetard"},
-    {"EDIT", "Configurer", ErreurDeLecture, Edition, 12, "Edit_Configurer"},
-    {"EDIT", "LancerLeServeur", ErreurDeLecture, Edition, 13, "Edit_LancerLeServeur"},
-    {"EDIT", "lancer", ErreurDeLecture, Edition, 14, "Edit_Lancer"},
-    {"EDIT", "PresenceServeurTomcat", "0", TexteCourt, 0, nullptr, &R::PresenceServeurTomcat},
-    {"EDIT", "CheminAccesAuFichierConfig", ErreurDeLecture, TexteCourt, 0, nullptr, &R::CheminAccesAuFichierConfig},
-    {"EDIT", "CheminAccesAuFichierConfigTomcat", ErreurDeLecture, TexteCourt, 0, nullptr, &R::CheminAccesAuFichierConfigTomcat},
-    {"EDIT", "PortServeurApache", "8082", Edition, 15, "Edit_PortServeurApache"},
-    {"EDIT", "PortServeurTomcat", "8081", Edition, 16, "Edit_PortServeurTomcat"},
-    {"EDIT", "NomFichierPortTomcat", "port_tomcat.php", TexteCourt, 0, nullptr, &R::NomFichierPortTomcat},
-    {"EDIT", "NomFichierConfigurationPortDeTomcat", "server.xml", TexteCourt, 0, nullptr, &R::NomFichierConfigurationPortDeTomcat},
-    {"MAJ", "URLDeTelechargement1", ErreurDeLecture, TexteCourt, 0, nullptr, &R::URLDeTelechargement1},
-    {"MAJ", "URLDeTelechargement2", ErreurDeLecture, TexteCourt, 0, nullptr, &R::URLDeTelechargement2},
-    {"MAJ", "FichierEnLigne", ErreurDeLecture, TexteCourt, 0, nullptr, &R::FichierEnLigne},
-    {"MAJ", "NomLogiciel", ErreurDeLecture, TexteCourt, 0, nullptr, &R::NomLogiciel},
-    {"MAJ", "CheminLocal", ErreurDeLecture, TexteCourt, 0, nullptr, &R::CheminLocal},
-    {"MAJ", "NomDuFichierLog", ErreurDeLecture, TexteCourt, 0, nullptr, &R::NomDuFichierLog},
-    {"VERSION", "Version", ErreurDeLecture, TexteCourt, 0, nullptr, &R::Version},
-    {"SESSION", "Dossier", "sessions", TexteCourt, 17, nullptr, &R::SessionDossier},
+    uneCase("CHECK", "ReduitTableauDeBordAuLancementOndrel", "0", CaseSaufZero, 1, &R::ReduitTableauDeBordAuLancementOndrel),
+    uneCase("CHECK", "ActiverLeModeManuel", "0", CaseSaufZero, 4, &R::ActiverLeModeManuel),
+    uneCase("CHECK", "ExecuterIECommeNavigateur", "1", CaseSaufZero, 5, &R::ExecuterIECommeNavigateur),
+    uneCase("CHECK", "AfficherFenetreServeurDansBarreDeTaches", "1", CaseSiUn, 2, &R::AfficherFenetreServeurDansBarreDeTaches),
+    uneCase("CHECK", "FermerAutoFenetreServeurWeb", "1", CaseSiUn, 3, &R::FermerAutoFenetreServeurWeb),
+    uneCase("CHECK", "Utiliser_http_127_0_0_1", "0", CaseSiUn, 6, &R::Utiliser_http_127_0_0_1),
+    uneCase("CHECK", "LancementServeurTomcatEnRetard", "1", CaseSiUn, 7, &R::LancementServeurTomcatEnRetard),
+    uneCase("CHECK", "RechercheMAJAuto_2", "1", CaseSiUn, 8, &R::RechercheMAJAuto),
+    unTexte("EDIT", "EntreEtape1et2", "1", Edition, 9, &R::EntreEtape1et2),
+    unTexte("EDIT", "EntreEtape2et3", "1", Edition, 10, &R::EntreEtape2et3),
+    unTexte("EDIT", "LancementduServeurEnRetard", "10", Edition, 11, &R::LancementduServeurEnRetard),
+    unTexte("EDIT", "Configurer", ErreurDeLecture, Edition, 12, &R::Configurer),
+    unTexte("EDIT", "LancerLeServeur", ErreurDeLecture, Edition, 13, &R::LancerLeServeur),
+    unTexte("EDIT", "lancer", ErreurDeLecture, Edition, 14, &R::Lancer),
+    unTexte("EDIT", "PresenceServeurTomcat", "0", TexteCourt, 0, &R::PresenceServeurTomcat),
+    unTexte("EDIT", "CheminAccesAuFichierConfig", ErreurDeLecture, TexteCourt, 0, &R::CheminAccesAuFichierConfig),
+    unTexte("EDIT", "CheminAccesAuFichierConfigTomcat", ErreurDeLecture, TexteCourt, 0, &R::CheminAccesAuFichierConfigTomcat),
+    unTexte("EDIT", "PortServeurApache", "8082", Edition, 15, &R::PortServeurApache),
+    unTexte("EDIT", "PortServeurTomcat", "8081", Edition, 16, &R::PortServeurTomcat),
+    unTexte("EDIT", "NomFichierPortTomcat", "port_tomcat.php", TexteCourt, 0, &R::NomFichierPortTomcat),
+    unTexte("EDIT", "NomFichierConfigurationPortDeTomcat", "server.xml", TexteCourt, 0, &R::NomFichierConfigurationPortDeTomcat),
+    unTexte("MAJ", "URLDeTelechargement1", ErreurDeLecture, TexteCourt, 0, &R::URLDeTelechargement1),
+    unTexte("MAJ", "URLDeTelechargement2", ErreurDeLecture, TexteCourt, 0, &R::URLDeTelechargement2),
+    unTexte("MAJ", "FichierEnLigne", ErreurDeLecture, TexteCourt, 0, &R::FichierEnLigne),
+    unTexte("MAJ", "NomLogiciel", ErreurDeLecture, TexteCourt, 0, &R::NomLogiciel),
+    unTexte("MAJ", "CheminLocal", ErreurDeLecture, TexteCourt, 0, &R::CheminLocal),
+    unTexte("MAJ", "NomDuFichierLog", ErreurDeLecture, TexteCourt, 0, &R::NomDuFichierLog),
+    unTexte("VERSION", "Version", ErreurDeLecture, TexteCourt, 0, &R::Version),
+    unTexte("SESSION", "Dossier", "sessions", TexteCourt, 17, &R::SessionDossier),
     // La purge des sessions est remise en marche à chaque enregistrement.
-    {"SESSION", "EffacementSessionsAuDemarrageApache", "1", TexteCourt, 18, nullptr, &R::EffacementSessionsAuDemarrageApache,
-     nullptr, "1"},
-    {"CHECK", "MettreAEchelle", "1", Drapeau, 19, nullptr, nullptr, &D::MettreAEchelle},
-    {"CHECK", "SUPPRIMERDOSSIER", "1", Drapeau, 22, nullptr, nullptr, &D::SUPPRIMERDOSSIER},
-    {"DOSSIER", "SUPPRIMER", "ondrel-zol", TexteCourt, 20, nullptr, &R::DossierSUPPRIMER},
-    {"FICHIER", "SUPPRIMER", "Lancer-version-speciale-zol.bat", TexteCourt, 21, nullptr, &R::FichierSUPPRIMER},
-    {"VERSION", "VersionInstallee", "1.00", TexteCourt, 0, nullptr, &R::VersionInstallee},
-    {"EDIT", "NomDuFichierDeSauvegarde", "mesdonnees.zip", TexteCourt, 0, nullptr, &R::NomDuFichierDeSauvegarde},
-    {"EDIT", "CheminDesFichiersASauvegarder", "htdocs/mesdonnees/", TexteCourt, 0, nullptr, &R::CheminDesFichiersASauvegarder},
-    {"MAJ", "MiseAjourURL", "0", TexteCourt, 0, nullptr, &R::MiseAjourURL},
+    unTexte("SESSION", "EffacementSessionsAuDemarrageApache", "1", TexteCourt, 18, &R::EffacementSessionsAuDemarrageApache, "1"),
+    unDrapeau("CHECK", "MettreAEchelle", "1", 19, &R::MettreAEchelle),
+    unDrapeau("CHECK", "SUPPRIMERDOSSIER", "1", 22, &R::SUPPRIMERDOSSIER),
+    unTexte("DOSSIER", "SUPPRIMER", "ondrel-zol", TexteCourt, 20, &R::DossierSUPPRIMER),
+    unTexte("FICHIER", "SUPPRIMER", "Lancer-version-speciale-zol.bat", TexteCourt, 21, &R::FichierSUPPRIMER),
+    unTexte("VERSION", "VersionInstallee", "1.00", TexteCourt, 0, &R::VersionInstallee),
+    unTexte("EDIT", "NomDuFichierDeSauvegarde", "mesdonnees.zip", TexteCourt, 0, &R::NomDuFichierDeSauvegarde),
+    unTexte("EDIT", "CheminDesFichiersASauvegarder", "htdocs/mesdonnees/", TexteCourt, 0, &R::CheminDesFichiersASauvegarder),
+    unTexte("MAJ", "MiseAjourURL", "0", TexteCourt, 0, &R::MiseAjourURL),
     // Facultatif, jamais écrit : journal d'erreurs du serveur Web, cité quand il ne répond pas.
-    {"EDIT", "LogServeurWeb", "", TexteCourt, 0, nullptr, &R::LogServeurWeb},
+    unTexte("EDIT", "LogServeurWeb", "", TexteCourt, 0, &R::LogServeurWeb),
 }};
-
-std::size_t indexDe(const Reglage& r) { return static_cast<std::size_t>(&r - Table.data()); }
 
 }  // namespace
 
@@ -81,58 +91,11 @@ QString lireReglage(const Profil& ini, const Reglage& reglage)
     return reglage.genre == GenreReglage::TexteCourt ? texteCourt(valeur) : valeur;
 }
 
-QStringList lireConfiguration(const Profil& ini)
-{
-    QStringList valeurs;
-    valeurs.reserve(Table.size());
-    for (const Reglage& r : Table)
-        valeurs << lireReglage(ini, r);
-    return valeurs;
-}
-
 bool estCochee(const Reglage& reglage, const QString& valeur)
 {
     return reglage.genre == GenreReglage::CaseSaufZero ? valeur != QLatin1String("0") : valeur == QLatin1String("1");
 }
 
 int valeurDrapeau(const QString& valeur) { return valeur == QLatin1String("0") ? 0 : 1; }
-
-bool ecrireConfiguration(Profil& ini, const QStringList& valeurs, QString* refusee)
-{
-    const auto ecrire = [&](const char* section, const char* cle, const QString& valeur) {
-        if (ini.ecrire(QString::fromUtf8(section), QString::fromUtf8(cle), valeur))
-            return true;
-        if (refusee)
-            *refusee = QString::fromUtf8(section) + QLatin1Char('/') + QString::fromUtf8(cle);
-        return false;
-    };
-
-    std::vector<const Reglage*> ordre;
-    for (const Reglage& r : Table)
-        if (r.rangEcriture > 0)
-            ordre.push_back(&r);
-    std::sort(ordre.begin(), ordre.end(), [](const Reglage* a, const Reglage* b) { return a->rangEcriture < b->rangEcriture; });
-    for (const Reglage* r : ordre)
-        if (!ecrire(r->section, r->cle, r->valeurEcrite ? QString::fromUtf8(r->valeurEcrite) : valeurs.value(qsizetype(indexDe(*r)))))
-            return false;
-
-    // Les adresses par défaut sont écrites à chaque enregistrement de cette exécution :
-    // la valeur en mémoire reste « 0 ».
-    if (valeurs.value(qsizetype(indexDe(reglage("MAJ", "MiseAjourURL")))) == QLatin1String("0"))
-        return ecrire("MAJ", "URLDeTelechargement1", QStringLiteral("http://" ONDREL_HOTE_MAJ_1 "/logiciels/ci/ondrel")) &&
-               ecrire("MAJ", "URLDeTelechargement2", QStringLiteral("http://" ONDREL_HOTE_MAJ_2 "/logiciels/ci/ondrel")) &&
-               ecrire("MAJ", "MiseAjourURL", QStringLiteral("1"));
-    return true;
-}
-
-PortsEnVigueur portsEnVigueur(const QString& cheminConfiguration)
-{
-    const Profil ini(cheminConfiguration);
-    const Reglage& web = reglage("EDIT", "PortServeurApache");
-    const Reglage& impression = reglage("EDIT", "PortServeurTomcat");
-    // Sans clé, l'ancien port d'impression est 8080, celui de Tomcat tel qu'il est installé, et non le 8081 que montre la case.
-    return {texteCourt(lireReglage(ini, web)),
-            texteCourt(ini.lire(QString::fromUtf8(impression.section), QString::fromUtf8(impression.cle), QStringLiteral("8080")))};
-}
 
 }  // namespace noyau

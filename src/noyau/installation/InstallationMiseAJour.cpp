@@ -1,0 +1,105 @@
+#include "noyau/installation/InstallationMiseAJour.h"
+
+#include "noyau/commun/Erreur.h"
+#include "noyau/commun/Services.h"
+#include "noyau/fichiers/FichierPresent.h"
+#include "noyau/fichiers/Fichiers.h"
+#include "noyau/fichiers/NomDeFichierSimple.h"
+#include "noyau/fichiers/Profil.h"
+#include "noyau/fichiers/SupprimerFichiers.h"
+#include "noyau/installation/TraiterDossiers.h"
+#include "noyau/maj/ListesSignees.h"
+#include "noyau/reglages/Reglages.h"
+
+#include <QFile>
+
+namespace noyau {
+
+InstallationMiseAJour::InstallationMiseAJour(Reglages& reglages, Extracteur extraire)
+    : m_reglages(reglages),
+      m_extraire(std::move(extraire)),
+      m_telechargement(dossierApplication() + QStringLiteral("DOWNLOAD\\")),
+      m_journal(m_telechargement)
+{
+}
+
+bool InstallationMiseAJour::ListesPresentes()
+{
+    if (FichierPresent(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD")))
+        return true;
+    m_journal.supprimer();  // sans liste, il n'y a rien à reprendre
+    return false;
+}
+
+bool InstallationMiseAJour::ListesAcceptees()
+{
+    const QString refus = refusDesListesSignees(m_telechargement, m_reglages.FichierEnLigne, m_reglages.VersionInstallee);
+    if (!refus.isEmpty()) {
+        for (const QString& nom : {QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI"), QStringLiteral("AFaire.maj"),
+                                   QStringLiteral("SELECTION.INI"), m_reglages.FichierEnLigne}) {
+            if (!estNomDeFichierSimple(nom))
+                continue;
+            QFile::remove(resoudre(m_telechargement + nom));
+            QFile::remove(resoudre(m_telechargement + nom + QStringLiteral(".minisig")));
+        }
+        m_journal.supprimer();
+        dialogues().message(TypeBoite::Erreur, Boutons::Ok, refus);
+        return false;
+    }
+    // Lue avant les étapes ; la liste reste jusqu'à ce que la version soit enregistrée.
+    m_version = texteCourt(Profil(dossierApplication() + QStringLiteral("\\DOWNLOAD\\FICHIERS.INI"))
+                               .lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString()));
+    m_journal.commencer({QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI")});
+    return true;
+}
+
+bool InstallationMiseAJour::TraiterDossiers(RapportInstallation& rapport, AttenteSuppression& attente)
+{
+    if (noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente, &m_journal))
+        return true;
+    m_journal.noterEchec();
+    dialogues().message(TypeBoite::Erreur, Boutons::Ok,
+                        QStringLiteral("Une erreur est survenue lors de la tentative de modification de "
+                                       "dossiers/suppression de fichiers. La mise à jour a échouée!"));
+    return false;
+}
+
+bool InstallationMiseAJour::InstallerFichiers(RapportInstallation& rapport)
+{
+    bool installes = false;
+    try {
+        installes = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, m_extraire, &m_journal);
+    } catch (const Erreur&) {
+        m_journal.noterEchec();
+        throw;
+    }
+    if (installes)
+        return true;
+    m_journal.noterEchec();
+    dialogues().message(TypeBoite::Erreur, Boutons::Ok,
+                        QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. "
+                                       "La mise à jour a échouée!"));
+    return false;
+}
+
+void InstallationMiseAJour::EnregistrerVersion()
+{
+    // Les fichiers installés sont sur le disque avant la version qui les annonce.
+    m_journal.valider();
+    if (m_version.isEmpty())
+        m_reglages.relireVersionInstallee();
+    else if (!m_reglages.enregistrerVersionInstallee(m_version))
+        throw Erreur(QStringLiteral("Impossible d'écrire dans ") + Reglages::fichier());
+    // Les listes restent jusqu'ici : un arrêt avant cette ligne refait la fin avec la même version.
+    m_journal.noterVersion();
+}
+
+void InstallationMiseAJour::EffacerListes()
+{
+    SupprimerFichiers(dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini"));
+    // Les signatures des listes partent avec elles.
+    SupprimerFichiers(dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini.minisig"));
+    m_journal.supprimer();
+}
+
+}  // namespace noyau

@@ -1,0 +1,58 @@
+// Installation au démarrage des mises à jour téléchargées, étape par étape : listes gardées
+// vérifiées, opérations sur les dossiers (DOSSIERS.INI), fichiers (FICHIERS.INI), version
+// enregistrée, ménage des listes ; le journal du dossier de téléchargement permet de reprendre une
+// installation arrêtée en route. Chaque échec est dit par noyau::dialogues() avant le retour faux.
+#pragma once
+
+#include "noyau/installation/InstallerFichiers.h"
+#include "noyau/installation/JournalInstallation.h"
+
+#include <QString>
+
+namespace noyau {
+
+class AttenteSuppression;
+class RapportInstallation;
+struct Reglages;
+
+class InstallationMiseAJour {
+public:
+    // `reglages` : fichier de description, version installée (relue et enregistrée ici).
+    InstallationMiseAJour(Reglages& reglages, Extracteur extraire);
+
+    // Arrêtée pendant le ménage final, l'installation a déjà enregistré sa version.
+    bool VersionDejaEnregistree() const { return m_journal.versionEnregistree(); }
+
+    // Une liste des fichiers attend-elle ? Sans elle, il n'y a rien à installer ni à reprendre.
+    bool ListesPresentes();
+
+    // Les listes gardées et leur publication (signées par l'éditeur, version plus récente que celle
+    // installée) ; refusées, elles partent avec le marqueur, pour que le refus ne revienne pas à
+    // chaque démarrage, et la boîte dit pourquoi. Lit aussi la version que la liste apporte.
+    bool ListesAcceptees();
+
+    // Première étape : les opérations sur les dossiers.
+    bool TraiterDossiers(RapportInstallation& rapport, AttenteSuppression& attente);
+
+    // Seconde étape : les fichiers. Lève Erreur comme InstallerFichiers (le journal note l'échec).
+    bool InstallerFichiers(RapportInstallation& rapport);
+
+    // La version de la liste dans VERSION/VersionInstallee, une fois les fichiers sur le disque ;
+    // sans version dans la liste, la version installée reste (« Non trouvée » bloquerait toute annonce).
+    void EnregistrerVersion();
+
+    // Ménage final : les listes du dossier de téléchargement et leurs signatures, puis le journal.
+    void EffacerListes();
+
+    // Version apportée par la liste (vide si elle n'en donne pas).
+    const QString& Version() const { return m_version; }
+
+private:
+    Reglages& m_reglages;
+    Extracteur m_extraire;
+    QString m_telechargement;  // dossier de téléchargement, chemin complet terminé par un séparateur
+    JournalInstallation m_journal;
+    QString m_version;
+};
+
+}  // namespace noyau
