@@ -112,6 +112,11 @@ protected:
     bool focusNextPrevChild(bool suivant) override;
 
 private:
+    // Légendes de « Démarrer ».
+    static inline const QString CaptionDemarrer = QStringLiteral("Démarrer");
+    static inline const QString CaptionModeAutomatiqueDesactive =
+        QStringLiteral("Mode automatique désactivé, voir \"Options avancées\"");
+
     // Relie un signal à un gestionnaire exécuté sous la garde d'erreur standard.
     template <typename Emetteur, typename Signal>
     void relier(Emetteur* emetteur, Signal signal, void (TForm_Menu::*gestionnaire)());
