@@ -53,6 +53,11 @@ inline const QString Tirets(82, u'-');
 inline const QString InstallationDetectee = QStringLiteral(
     "L'installation de mises à jour supplémentaires a été détectée. Ces fichiers vont maintenant être installés.");
 
+inline const QString EchecDossiers = QStringLiteral(
+    "Une erreur est survenue lors de la tentative de modification de dossiers/suppression de fichiers. La mise à jour a échouée!");
+inline const QString EchecFichiers =
+    QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. La mise à jour a échouée!");
+
 QString echecCopie(const QString& nom);
 
 // Extraction réelle, avec les options de la fenêtre de décompression du tableau de bord.

@@ -31,10 +31,6 @@
 
 namespace {
 
-const QString EchecDossiers = QStringLiteral(
-    "Une erreur est survenue lors de la tentative de modification de dossiers/suppression de fichiers. La mise à jour a échouée!");
-const QString EchecFichiers =
-    QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. La mise à jour a échouée!");
 const QString VersionTemporaireDetectee = QStringLiteral(
     "Une version temporaire du logiciel a été détectée sur votre clé. Elle est inutile et va être supprimée. Votre version "
     "principale ne sera pas effacée. Veuillez cliquer sur [Ok] afin de procéder à sa suppression.");

@@ -6,7 +6,9 @@
 #include "ServeurHttpTest.h"
 #include "SignatureTest.h"
 
+#include "noyau/maj/VerificationAuDemarrage.h"
 #include "noyau/maj/VerificationSignature.h"
+#include "noyau/reglages/Reglages.h"
 #include "noyau/maj/MiseAJourEnLigne.h"
 #include "noyau/maj/TelechargementHttp.h"
 
@@ -373,6 +375,76 @@ private slots:
 
     // Avec une clé : des fichiers signés mais qui ne forment pas la publication annoncée sont refusés
     // comme une mauvaise signature, chacun avec sa raison, et rien n'est proposé ni gardé.
+    // Vérification au démarrage : annoncée seulement pour une version plus récente que celle installée
+    // et, signée, pour une publication qui tient comme à la recherche ; rien n'est gardé des fichiers reçus.
+    void verificationAuDemarrage_data()
+    {
+        QTest::addColumn<bool>("signee");
+        QTest::addColumn<QString>("attaque");
+        QTest::addColumn<QByteArray>("installee");
+        QTest::addColumn<bool>("disponible");
+        QTest::newRow("plus récente") << false << "" << QByteArray("2.28") << true;
+        QTest::newRow("déjà installée") << false << "" << QByteArray("2.29") << false;
+        QTest::newRow("signée plus récente") << true << "" << QByteArray("2.28") << true;
+        QTest::newRow("signée rejouée") << true << "" << QByteArray("2.30") << false;
+        QTest::newRow("signée expirée") << true << "expirée" << QByteArray("2.28") << false;
+        QTest::newRow("liste d'une autre publication") << true << "mélange" << QByteArray("2.28") << false;
+        QTest::newRow("description sans enregistrement") << true << "sans enregistrement" << QByteArray("2.28") << false;
+    }
+
+    void verificationAuDemarrage()
+    {
+        QFETCH(bool, signee);
+        QFETCH(QString, attaque);
+        QFETCH(QByteArray, installee);
+        QFETCH(bool, disponible);
+        m_horloge->dateDeDepart = QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+        ecrireOctets(dossier() + "config.ini", "[VERSION]\r\nVersionInstallee=" + installee + "\r\n");
+        const QByteArray liste = listeDeVersion("2.29", "[AFaireDebut.maj]\r\nDenomination=ONDREL v.2.29\r\nTaille=1\r\nSha256=" +
+                                                            sha256("d") + "\r\n");
+        if (signee) {
+            noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+            publierSigne(liste, Alteration::Aucune, "2.29", Dossiers,
+                         attaque == "expirée" ? QByteArray("2026-12-01T08:00:00Z") : QByteArray("2099-12-31T00:00:00Z"));
+            if (attaque == "mélange")
+                servirSigne("/fichiers/FICHIERS.INI", liste + "[b.maj]\r\nTaille=1\r\n");
+            if (attaque == "sans enregistrement")
+                servirSigne("/fichiers/ondrel.ini", Description);
+        } else {
+            publier(liste);
+        }
+        noyau::Reglages reglages;
+        // Le premier serveur ne répond pas : le second donne URLMAJ.INI.
+        reglages.URLDeTelechargement1 = m_serveur->adresse("/absent");
+        reglages.URLDeTelechargement2 = m_serveur->adresse("/maj");
+        reglages.FichierEnLigne = QStringLiteral("ondrel.ini");
+        QCOMPARE(noyau::TrouverServeurMAJ(*m_service, reglages), reglages.URLDeTelechargement2);
+
+        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages);
+        QVERIFY(annonce.serveurJoint);
+        QCOMPARE(annonce.disponible, disponible);
+        QCOMPARE(annonce.version, QStringLiteral("2.29"));
+        QCOMPARE(annonce.nom, QStringLiteral("ONDREL v.2.29"));
+        QCOMPARE(reglages.VersionInstallee, QString::fromLatin1(installee));
+        // Ni les fichiers reçus ni leurs signatures ne restent dans le dossier de l'application.
+        QCOMPARE(QDir(dossier()).entryList({"*.INI", "*.minisig"}, QDir::Files), QStringList{"config.ini"});
+        QVERIFY2(m_dialogues->boites.isEmpty(), qPrintable(m_dialogues->textes().join(u'\n')));
+    }
+
+    // Aucun serveur : rien n'est annoncé, dans les limites du démarrage.
+    void verificationAuDemarrageSansServeur()
+    {
+        noyau::Reglages reglages;
+        reglages.URLDeTelechargement1 = m_serveur->adresse("/absent");
+        reglages.URLDeTelechargement2 = m_serveur->adresse("/absent2");
+        reglages.FichierEnLigne = QStringLiteral("ondrel.ini");
+        QCOMPARE(noyau::TrouverServeurMAJ(*m_service, reglages), QStringLiteral("Pas de resultat"));
+        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages);
+        QVERIFY(!annonce.serveurJoint);
+        QVERIFY(!annonce.disponible);
+        QVERIFY(m_dialogues->boites.isEmpty());
+    }
+
     void publicationDefaite_data()
     {
         QTest::addColumn<QString>("attaque");
