@@ -8,6 +8,7 @@
 #include "noyau/fichiers/Profil.h"
 #include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/installation/TraiterDossiers.h"
+#include "noyau/maj/DescriptionsMiseAJour.h"
 #include "noyau/maj/ListesSignees.h"
 #include "noyau/reglages/Reglages.h"
 
@@ -47,8 +48,7 @@ bool InstallationMiseAJour::ListesAcceptees()
         return false;
     }
     // Lue avant les étapes ; la liste reste jusqu'à ce que la version soit enregistrée.
-    m_version = texteCourt(Profil(dossierApplication() + QStringLiteral("\\DOWNLOAD\\FICHIERS.INI"))
-                               .lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString()));
+    m_version = versionDeLaListe(m_telechargement + QStringLiteral("FICHIERS.INI"));
     m_journal.commencer({QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI")});
     return true;
 }

@@ -82,4 +82,9 @@ std::optional<int> lireTaille(const QString& texte)
     return int(valeur);
 }
 
+QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut)
+{
+    return texteCourt(ProfilLu(cheminFichiers).lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), defaut));
+}
+
 }  // namespace noyau

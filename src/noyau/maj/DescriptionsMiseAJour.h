@@ -61,6 +61,10 @@ struct ListeFichiers {
 // absente n'a pas de section.
 ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersion);
 
+// Version qu'apporte la liste des fichiers : [AFaire.maj] Version, coupée à 255 caractères ;
+// `defaut` si la clé manque.
+QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut = QString());
+
 // Taille d'une section : entier décimal sans signe qui tient sur 32 bits signés, sinon rien.
 std::optional<int> lireTaille(const QString& texte);
 

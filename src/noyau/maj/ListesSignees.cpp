@@ -109,7 +109,7 @@ ControlePublication controlerPublication(const DescriptionMaj& description, cons
         return refuser(cheminDossiers.mid(std::max(cheminDossiers.lastIndexOf(u'\\'), cheminDossiers.lastIndexOf(u'/')) + 1),
                        QStringLiteral("liste des dossiers que la publication \"%1\" ne nomme pas").arg(nomDescription));
     }
-    const QString versionListe = texteCourt(ProfilLu(cheminFichiers).lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QString()));
+    const QString versionListe = versionDeLaListe(cheminFichiers);
     if (versionListe.isEmpty())
         return refuser(description.fichiers, QStringLiteral("la liste ne donne pas de version (clé Version de la section AFaire.maj)"));
     if (versionListe != description.version)

@@ -65,9 +65,8 @@ AnnonceMiseAJour VerifierMAJAuDemarrage(MiseAJourEnLigne& service, Reglages& reg
     const QString copie = A + QStringLiteral("FICHIERS.INI");
     if (!estNomDeFichierSimple(description.fichiers) || !chercher(service, lien, description.fichiers, copie))
         return annonce;
-    const Profil ini(copie);
-    annonce.version = texteCourt(ini.lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), QStringLiteral("0")));
-    annonce.nom = texteCourt(ini.lire(QStringLiteral("AFaireDebut.maj"), QStringLiteral("Denomination"), QStringLiteral("Aucune  information")));
+    annonce.version = versionDeLaListe(copie, QStringLiteral("0"));
+    annonce.nom = texteCourt(Profil(copie).lire(QStringLiteral("AFaireDebut.maj"), QStringLiteral("Denomination"), QStringLiteral("Aucune  information")));
     reglages.relireVersionInstallee();
     // Signée, la liste n'est annoncée que liée par sa publication, comme à la recherche.
     const bool publicationTenue =
