@@ -18,7 +18,6 @@
 #include "noyau/commun/InfoVersion.h"
 #include "noyau/commun/Services.h"
 #include "noyau/fichiers/Fichiers.h"
-#include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/installation/InstallationMiseAJour.h"
 #include "noyau/installation/VersionTemporaire.h"
 #include "noyau/lancement/Lancement.h"
@@ -157,10 +156,7 @@ void TForm_Menu::FormShow()
     noyau::EffacerModulesMisDeCote();
     // Une restauration tuée en route est terminée ou annulée avant tout le reste.
     noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
-    // Un journal d'installation signale aussi une installation arrêtée en route (son marqueur a pu
-    // être installé et effacé avant l'arrêt).
-    if (noyau::fichierExiste(noyau::dossierApplication() + QStringLiteral("Download\\AFaire.maj")) ||
-        noyau::JournalInstallation::present(noyau::dossierApplication() + QStringLiteral("DOWNLOAD\\")))
+    if (noyau::InstallationMiseAJour::EnAttente())
         InstallationEnAttente();
     else
         VerifierMAJAuDemarrage();
@@ -182,7 +178,7 @@ void TForm_Menu::InstallationEnAttente()
                                               "maintenant être installés."));
     // Une installation abandonnée sur une erreur saute aussi ce ménage et la suite du démarrage.
     Button_InstallerMAJClick();
-    noyau::SupprimerFichiers(noyau::dossierApplication(), QStringLiteral("*.maj"));
+    noyau::InstallationMiseAJour::EffacerMarqueurs();
 }
 
 bool TForm_Menu::VerifierMAJAuDemarrage()

@@ -5,7 +5,6 @@
 #include "noyau/fichiers/FichierPresent.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/NomDeFichierSimple.h"
-#include "noyau/fichiers/Profil.h"
 #include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/installation/TraiterDossiers.h"
 #include "noyau/maj/DescriptionsMiseAJour.h"
@@ -23,6 +22,14 @@ InstallationMiseAJour::InstallationMiseAJour(Reglages& reglages, Extracteur extr
       m_journal(m_telechargement)
 {
 }
+
+bool InstallationMiseAJour::EnAttente()
+{
+    return fichierExiste(dossierApplication() + QStringLiteral("Download\\AFaire.maj")) ||
+           JournalInstallation::present(dossierApplication() + QStringLiteral("DOWNLOAD\\"));
+}
+
+void InstallationMiseAJour::EffacerMarqueurs() { SupprimerFichiers(dossierApplication(), QStringLiteral("*.maj")); }
 
 bool InstallationMiseAJour::ListesPresentes()
 {

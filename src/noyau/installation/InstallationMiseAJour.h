@@ -20,6 +20,13 @@ public:
     // `reglages` : fichier de description, version installée (relue et enregistrée ici).
     InstallationMiseAJour(Reglages& reglages, Extracteur extraire);
 
+    // Une installation attend-elle le démarrage ? Le marqueur AFaire.maj du dossier de téléchargement,
+    // ou un journal : une installation arrêtée en route (son marqueur a pu être installé et effacé).
+    static bool EnAttente();
+
+    // Ménage qui suit l'installation au démarrage : les « *.maj » du dossier de l'application.
+    static void EffacerMarqueurs();
+
     // Arrêtée pendant le ménage final, l'installation a déjà enregistré sa version.
     bool VersionDejaEnregistree() const { return m_journal.versionEnregistree(); }
 
