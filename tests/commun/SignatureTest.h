@@ -1,6 +1,6 @@
 // Clés et signatures au format minisign faites par la libcrypto, sans l'outil minisign : les tests
 // des listes signées tournent aussi sous Windows. Que l'outil minisign et ces signatures s'accordent
-// est vérifié dans tests/signature.
+// est vérifié dans tests/noyau/maj (TestSignature).
 #pragma once
 
 #include <QByteArray>

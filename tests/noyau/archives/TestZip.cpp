@@ -1,5 +1,6 @@
 // Moteur zip : archives réelles faites par Info-ZIP, Python et le moteur lui-même, dossiers temporaires.
 #include "ArchivesTest.h"
+#include "FichiersTest.h"
 
 #include "noyau/archives/LibelleProgression.h"
 #include "noyau/archives/RestaurationEnBloc.h"
@@ -28,20 +29,6 @@ using noyau::TUnzipFile;
 using noyau::TZipFile;
 
 namespace {
-
-void ecrire(const QString& chemin, const QByteArray& contenu)
-{
-    QDir().mkpath(QFileInfo(chemin).path());
-    QFile fichier(chemin);
-    QVERIFY(fichier.open(QIODevice::WriteOnly));
-    QCOMPARE(fichier.write(contenu), contenu.size());
-}
-
-QByteArray lire(const QString& chemin)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
-}
 
 // Archive faite entrée par entrée par Python : nom en octets bruts, système d'origine,
 // attributs externes, drapeau UTF-8, méthode, contenu.
@@ -83,11 +70,11 @@ QStringList fichiersTemporaires(const QString& dossier)
 // Jeu de données : sous-dossiers, fichier vide, dossier vide, noms accentués.
 void remplirDonnees(const QString& dossier)
 {
-    ecrire(dossier + "/a.txt", "premier fichier\n");
-    ecrire(dossier + "/vide.txt", "");
-    ecrire(dossier + "/été.txt", "accentué\n");
-    ecrire(dossier + "/sous/b.bin", octets(300000, 7));
-    ecrire(dossier + "/sous/profond/ça.txt", QByteArray(100000, 'z'));
+    ecrireOctets(dossier + "/a.txt", "premier fichier\n");
+    ecrireOctets(dossier + "/vide.txt", "");
+    ecrireOctets(dossier + "/été.txt", "accentué\n");
+    ecrireOctets(dossier + "/sous/b.bin", octets(300000, 7));
+    ecrireOctets(dossier + "/sous/profond/ça.txt", QByteArray(100000, 'z'));
     QVERIFY(QDir().mkpath(dossier + "/vide"));
 }
 
@@ -306,17 +293,17 @@ void TestZip::ajoutArchiveExistante()
     QFETCH(QStringList, noms);
     QTemporaryDir temp;
     const QString ancien = temp.path() + "/ancien";
-    ecrire(ancien + "/a.txt", "ancienne version");
-    ecrire(ancien + "/ancien.txt", "supprimé depuis");
-    ecrire(ancien + "/sous/b.txt", "ancien b");
-    ecrire(ancien + "/été.txt", "ancien é");  // Info-ZIP : UTF-8 sans le drapeau
+    ecrireOctets(ancien + "/a.txt", "ancienne version");
+    ecrireOctets(ancien + "/ancien.txt", "supprimé depuis");
+    ecrireOctets(ancien + "/sous/b.txt", "ancien b");
+    ecrireOctets(ancien + "/été.txt", "ancien é");  // Info-ZIP : UTF-8 sans le drapeau
     const QString archive = temp.path() + "/sauvegarde.zip";
     QCOMPARE(lancer("zip", {"-q", "-r", "-z", archive, "."}, ancien, "commentaire ancien\n"), 0);
 
     const QString donnees = temp.path() + "/donnees";
-    ecrire(donnees + "/a.txt", "nouvelle version");
-    ecrire(donnees + "/sous/b.txt", "nouveau b");
-    ecrire(donnees + "/été.txt", "nouveau é");  // le moteur : UTF-8 avec le drapeau
+    ecrireOctets(donnees + "/a.txt", "nouvelle version");
+    ecrireOctets(donnees + "/sous/b.txt", "nouveau b");
+    ecrireOctets(donnees + "/été.txt", "nouveau é");  // le moteur : UTF-8 avec le drapeau
     TZipFile zip;
     if (nouvelle)
         zip.Options = TZipFile::RecurseFlag | TZipFile::NouvelleArchiveFlag;
@@ -329,9 +316,9 @@ void TestZip::ajoutArchiveExistante()
     QCOMPARE(controle.value("commentaire").toString(), nouvelle ? QString() : QString("commentaire ancien"));
     const QString rendu = temp.path() + "/rendu";
     QCOMPARE(lancer("unzip", {"-q", archive, "-d", rendu}), 0);
-    QCOMPARE(lire(rendu + "/a.txt"), QByteArray("nouvelle version"));
-    QCOMPARE(lire(rendu + "/sous/b.txt"), QByteArray("nouveau b"));
-    QCOMPARE(lire(rendu + "/été.txt"), QByteArray("nouveau é"));
+    QCOMPARE(lireOuAbsent(rendu + "/a.txt"), QByteArray("nouvelle version"));
+    QCOMPARE(lireOuAbsent(rendu + "/sous/b.txt"), QByteArray("nouveau b"));
+    QCOMPARE(lireOuAbsent(rendu + "/été.txt"), QByteArray("nouveau é"));
     QCOMPARE(QFileInfo::exists(rendu + "/ancien.txt"), !nouvelle);
 }
 
@@ -349,7 +336,7 @@ void TestZip::archiveDansLeDossier()
     QFETCH(bool, nouvelle);
     QTemporaryDir temp;
     const QString donnees = temp.path() + "/donnees";
-    ecrire(donnees + "/a.txt", "a");
+    ecrireOctets(donnees + "/a.txt", "a");
     const QString archive = donnees + "/sauvegarde.zip";
     QCOMPARE(lancer("zip", {"-q", archive, "a.txt"}, donnees), 0);
     TZipFile zip;
@@ -384,11 +371,11 @@ void TestZip::listeDElements()
     QFETCH(bool, recursif);
     QFETCH(QStringList, noms);
     QTemporaryDir temp;
-    ecrire(temp.path() + "/mes docs/a.txt", "a");
-    ecrire(temp.path() + "/mes docs/b.bin", "b");
-    ecrire(temp.path() + "/mes docs/sous/c.TXT", "c");
-    ecrire(temp.path() + "/autre/seul.dat", "d");
-    ecrire(temp.path() + "/autre/non.dat", "e");
+    ecrireOctets(temp.path() + "/mes docs/a.txt", "a");
+    ecrireOctets(temp.path() + "/mes docs/b.bin", "b");
+    ecrireOctets(temp.path() + "/mes docs/sous/c.TXT", "c");
+    ecrireOctets(temp.path() + "/autre/seul.dat", "d");
+    ecrireOctets(temp.path() + "/autre/non.dat", "e");
     const QString archive = temp.path() + "/liste.zip";
 
     TZipFile zip;
@@ -424,14 +411,14 @@ void TestZip::echecCompressionGardeArchive()
 
     QString archive = temp.path() + "/sauvegarde.zip";
     if (cas == "pas une archive") {
-        ecrire(archive, "ceci n'est pas une archive");
+        ecrireOctets(archive, "ceci n'est pas une archive");
     } else if (cas == "destination absente") {
         archive = temp.path() + "/absent/sauvegarde.zip";
     } else {
-        ecrire(temp.path() + "/precedent/x.txt", "sauvegarde précédente");
+        ecrireOctets(temp.path() + "/precedent/x.txt", "sauvegarde précédente");
         QCOMPARE(lancer("zip", {"-q", "-r", archive, "."}, temp.path() + "/precedent"), 0);
     }
-    const QByteArray avant = lire(archive);
+    const QByteArray avant = lireOuAbsent(archive);
 
     TZipFile zip;
     Etats etats;
@@ -440,7 +427,7 @@ void TestZip::echecCompressionGardeArchive()
         zip.Options = TZipFile::RecurseFlag | TZipFile::NouvelleArchiveFlag;
     QVERIFY(!compresser(zip, archive, donnees + "/*.*"));
     QCOMPARE(zip.ErrorCode, erreur);
-    QCOMPARE(lire(archive), avant);
+    QCOMPARE(lireOuAbsent(archive), avant);
     QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
 }
 
@@ -472,8 +459,8 @@ void TestZip::restaurationInfoZip()
 
     // Le dossier de données a déjà un fichier que l'archive n'a pas, et une ancienne version d'un autre.
     const QString donnees = temp.path() + "/app/htdocs/mesdonnees";
-    ecrire(donnees + "/garde.txt", "reste là");
-    ecrire(donnees + "/a.txt", "ancienne version, plus longue que la nouvelle");
+    ecrireOctets(donnees + "/garde.txt", "reste là");
+    ecrireOctets(donnees + "/a.txt", "ancienne version, plus longue que la nouvelle");
 
     TUnzipFile unzip;
     QVERIFY(extraire(unzip, archive, jointWindows(donnees) + "\\"));
@@ -544,7 +531,7 @@ void TestZip::archivesDangereuses()
     QTemporaryDir temp;
     nom.replace('%', temp.path().toUtf8());
     const QString sentinelle = temp.path() + "/dehors/evil.txt";
-    ecrire(sentinelle, "sentinelle");
+    ecrireOctets(sentinelle, "sentinelle");
     const QString archive = temp.path() + "/mauvaise.zip";
     QJsonObject dangereuse = entreePython(nom);
     if (lien) {
@@ -565,7 +552,7 @@ void TestZip::archivesDangereuses()
     QCOMPARE(arbre(temp.path()).size(), 3);  // dehors/, la sentinelle, l'archive
 
     // Destination déjà là : rien n'y est écrit non plus.
-    ecrire(destination + "/bon.txt", "à garder");
+    ecrireOctets(destination + "/bon.txt", "à garder");
     QVERIFY(!extraire(unzip, archive, destination));
     QCOMPARE(arbre(destination), Arbre({{"bon.txt", "à garder"}}));
 }
@@ -590,19 +577,19 @@ void TestZip::archivesAbimees()
     QFETCH(int, erreur);
     QTemporaryDir temp;
     const QString source = temp.path() + "/source";
-    ecrire(source + "/0-premier.txt", "bon\n");
-    ecrire(source + "/a.txt", octets(200000, 3).toBase64());
+    ecrireOctets(source + "/0-premier.txt", "bon\n");
+    ecrireOctets(source + "/a.txt", octets(200000, 3).toBase64());
     const QString archive = temp.path() + "/archive.zip";
     if (cas == "texte") {
-        ecrire(archive, "Bonjour, ceci n'est pas une archive zip.\n");
+        ecrireOctets(archive, "Bonjour, ceci n'est pas une archive zip.\n");
     } else if (cas == "vide") {
-        ecrire(archive, "");
+        ecrireOctets(archive, "");
     } else if (cas != "absente") {
         QStringList options{"-q", "-X"};
         if (cas == "altérée stockée")
             options << "-0";
         QCOMPARE(lancer("zip", options << archive << "0-premier.txt" << "a.txt", source), 0);
-        QByteArray contenu = lire(archive);
+        QByteArray contenu = lireOuAbsent(archive);
         if (cas == "tronquée") {
             contenu.truncate(contenu.size() / 2);
         } else {
@@ -616,15 +603,15 @@ void TestZip::archivesAbimees()
             for (int i = 0; i < 8; ++i)
                 contenu[donnees + 5000 + i] = char(contenu[donnees + 5000 + i] ^ 0x55);
         }
-        ecrire(archive, contenu);
+        ecrireOctets(archive, contenu);
     }
 
     const QString donnees = temp.path() + "/donnees";
-    ecrire(donnees + "/a.txt", "version en place");
+    ecrireOctets(donnees + "/a.txt", "version en place");
     TUnzipFile unzip;
     QVERIFY(!extraire(unzip, archive, donnees));
     QCOMPARE(unzip.ErrorCode, erreur);
-    QCOMPARE(lire(donnees + "/a.txt"), QByteArray("version en place"));
+    QCOMPARE(lireOuAbsent(donnees + "/a.txt"), QByteArray("version en place"));
     QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
 }
 
@@ -652,12 +639,12 @@ void TestZip::filtreEtOptions()
     QTemporaryDir temp;
     const QString source = temp.path() + "/source";
     for (const char* nom : {"a.txt", "b.TXT", "sans-extension", "sous/c.txt", "sous/d.dat", "en-place.txt"})
-        ecrire(source + "/" + nom, QByteArray("archive ") + nom);
+        ecrireOctets(source + "/" + nom, QByteArray("archive ") + nom);
     const QString archive = temp.path() + "/archive.zip";
     QCOMPARE(lancer("zip", {"-q", "-r", "-D", archive, "."}, source), 0);
 
     const QString donnees = temp.path() + "/donnees";
-    ecrire(donnees + "/en-place.txt", "en place");
+    ecrireOctets(donnees + "/en-place.txt", "en place");
     TUnzipFile unzip;
     unzip.Options = TUnzipFile::TUnzipOptions::fromInt(options);
     QVERIFY(extraire(unzip, archive, donnees, motif));
@@ -679,7 +666,7 @@ void TestZip::casseDesNomsExistants()
     const QString archive = temp.path() + "/archive.zip";
     fabriquer(archive, {entreePython("sous/doc.txt"), entreePython("sous/neuf.txt")});
     const QString donnees = temp.path() + "/donnees";
-    ecrire(donnees + "/Sous/Doc.TXT", "ancien");
+    ecrireOctets(donnees + "/Sous/Doc.TXT", "ancien");
     TUnzipFile unzip;
     QVERIFY(extraire(unzip, archive, donnees));
     QCOMPARE(arbre(donnees), Arbre({{"Sous/", {}}, {"Sous/Doc.TXT", "contenu"}, {"Sous/neuf.txt", "contenu"}}));
@@ -690,8 +677,8 @@ void TestZip::etatsExtraction()
     OUTILS_LINUX_REQUIS();
     QTemporaryDir temp;
     const QString source = temp.path() + "/source";
-    ecrire(source + "/petit.txt", "petit");
-    ecrire(source + "/sous/gros.bin", octets(3000000, 11));
+    ecrireOctets(source + "/petit.txt", "petit");
+    ecrireOctets(source + "/sous/gros.bin", octets(3000000, 11));
     const QString archive = temp.path() + "/archive.zip";
     QCOMPARE(lancer("zip", {"-q", "-r", "-D", archive, "."}, source), 0);
 
@@ -743,16 +730,16 @@ void TestZip::echecAuMilieuDUnFichier()
     QFETCH(int, erreur);
     QTemporaryDir temp;
     const QString source = temp.path() + "/source";
-    ecrire(source + "/0-petit.txt", "bon\n");
+    ecrireOctets(source + "/0-petit.txt", "bon\n");
     const QByteArray gros = octets(3000000, 5);
-    ecrire(source + "/gros.bin", gros);
+    ecrireOctets(source + "/gros.bin", gros);
     const QString archive = temp.path() + "/archive.zip";
     // Archive faite par le programme lui-même : ce test tourne aussi sous Windows, sans Info-ZIP.
     TZipFile zip;
     zip.CompFactor = cause == "stockée" ? 0 : 5;
     QVERIFY(compresser(zip, archive, source + "/*.*"));
     if (cause != "annulée") {
-        QByteArray contenu = lire(archive);
+        QByteArray contenu = lireOuAbsent(archive);
         const qsizetype entete = contenu.indexOf("PK\x03\x04", 4);  // gros.bin, après 0-petit.txt
         QVERIFY(entete > 0);
         const auto valeur = [&](qsizetype position, int taille) {
@@ -765,14 +752,14 @@ void TestZip::echecAuMilieuDUnFichier()
         const qsizetype position = donnees + valeur(entete + 18, 4) * 3 / 4;
         for (int i = 0; i < 8; ++i)
             contenu[position + i] = char(contenu[position + i] ^ 0x55);
-        ecrire(archive, contenu);
+        ecrireOctets(archive, contenu);
     }
 
     const QString donnees = temp.path() + "/donnees";
     const QString cible = donnees + "/gros.bin";
     QVERIFY(QDir().mkpath(donnees));
     if (enPlace)
-        ecrire(cible, "version en place");
+        ecrireOctets(cible, "version en place");
     // Ce qu'il y a à la place de la cible pendant l'écriture, à la moitié du fichier.
     QByteArray pendant;
     TUnzipFile unzip;
@@ -786,8 +773,8 @@ void TestZip::echecAuMilieuDUnFichier()
     QVERIFY(!extraire(unzip, archive, donnees));
     QCOMPARE(unzip.ErrorCode, erreur);
     QCOMPARE(pendant, enPlace ? QByteArray("version en place") : gros.first(16));
-    QCOMPARE(lire(cible), enPlace ? QByteArray("version en place") : QByteArray("<absent>"));
-    QCOMPARE(lire(donnees + "/0-petit.txt"), QByteArray("bon\n"));
+    QCOMPARE(lireOuAbsent(cible), enPlace ? QByteArray("version en place") : QByteArray("<absent>"));
+    QCOMPARE(lireOuAbsent(donnees + "/0-petit.txt"), QByteArray("bon\n"));
     QVERIFY(fichiersTemporaires(temp.path()).isEmpty());
 }
 
@@ -825,11 +812,11 @@ void TestZip::allerRetourDatesEtDroits()
     });
     QTemporaryDir temp;
     const QString donnees = temp.path() + "/donnees";
-    ecrire(donnees + "/impair.txt", "seconde impaire");
-    ecrire(donnees + "/ancien.txt", "avant 1980");
-    ecrire(donnees + "/sous/script.sh", "#!/bin/sh\necho 1\n");
-    ecrire(donnees + "/sous/prive.txt", "privé");
-    ecrire(donnees + "/lecture.txt", "lecture seule");
+    ecrireOctets(donnees + "/impair.txt", "seconde impaire");
+    ecrireOctets(donnees + "/ancien.txt", "avant 1980");
+    ecrireOctets(donnees + "/sous/script.sh", "#!/bin/sh\necho 1\n");
+    ecrireOctets(donnees + "/sous/prive.txt", "privé");
+    ecrireOctets(donnees + "/lecture.txt", "lecture seule");
     QVERIFY(QDir().mkpath(donnees + "/vide"));
     const QMap<QString, qint64> dates{{"impair.txt", 1678875697},  // 2023-03-15 10:21:37 UTC
                                       {"ancien.txt", 170842801},   // 1975-06-01 08:20:01 UTC
@@ -896,11 +883,11 @@ void TestZip::restaurationDeMilliersDeFichiers()
     Arbre nouveau;
     for (int i = 0; i < 2500; ++i) {
         const QString f = QStringLiteral("dossier%1/fichier%2.txt").arg(i / 100).arg(i);
-        ecrire(source + "/" + f, "nouveau " + f.toUtf8());
-        ecrire(donnees + "/" + f, "ancien " + f.toUtf8());
+        ecrireOctets(source + "/" + f, "nouveau " + f.toUtf8());
+        ecrireOctets(donnees + "/" + f, "ancien " + f.toUtf8());
         nouveau[f] = "nouveau " + f.toUtf8();
     }
-    ecrire(donnees + "/perso.txt", "à garder");
+    ecrireOctets(donnees + "/perso.txt", "à garder");
     nouveau["perso.txt"] = "à garder";
     QVERIFY(QFile::setPermissions(donnees + "/dossier3/fichier300.txt", QFileDevice::ReadOwner));
     const QString archive = temp.path() + "/sauvegarde.zip";
@@ -938,14 +925,14 @@ void TestZip::repriseDeLaMiseEnPlace()
     const QString attente = temp.path() + "/.donnees.restauration/";
     const QStringList fichiers{"a.txt", "sous/b.txt", "c.txt", "nouveau/d.txt"};
     for (const QString& f : fichiers.first(3))
-        ecrire(donnees + f, "ancien " + f.toUtf8());
-    ecrire(donnees + "perso.txt", "à garder");
+        ecrireOctets(donnees + f, "ancien " + f.toUtf8());
+    ecrireOctets(donnees + "perso.txt", "à garder");
     const Arbre ancien = arbre(donnees);
 
     noyau::RestaurationEnBloc bloc(plateforme::resoudre(donnees.toStdString()));
     QVERIFY(bloc.commencer("archive.zip"));
     for (const QString& f : fichiers)
-        ecrire(attente + "nouveaux/" + f, "nouveau " + f.toUtf8());
+        ecrireOctets(attente + "nouveaux/" + f, "nouveau " + f.toUtf8());
     // Le nouvel arbre attendu : ce que donne une mise en place d'un trait, sur une copie.
     Arbre nouveau = ancien;
     for (const QString& f : fichiers)
@@ -988,15 +975,15 @@ void TestZip::temporairesDUneSauvegardeTuee()
 {
     QTemporaryDir temp;
     const QString donnees = temp.path() + "/donnees";
-    ecrire(donnees + "/a.txt", "a");
+    ecrireOctets(donnees + "/a.txt", "a");
     const QString archive = temp.path() + "/sauvegarde.zip";
     const QStringList restes{archive + ".ondrel-sauvegarde", archive + ".ondrel-sauvegarde.Ab12Cd", archive + ".Xy12Zw"};
     QStringList voisins{archive + ".backup", archive + ".ondrel-sauvegarde-copie", temp.path() + "/autre.zip.ondrel-sauvegarde"};
     for (const QString& chemin : restes + voisins)
-        ecrire(chemin, octets(5000, 1));
+        ecrireOctets(chemin, octets(5000, 1));
     voisins << archive + ".copie1";
     // Archive inachevée de libzip (en-tête local, pas de fin) ; une copie complète du même nom reste.
-    ecrire(archive + ".Xy12Zw", QByteArray("PK\x03\x04", 4) + octets(5000, 2));
+    ecrireOctets(archive + ".Xy12Zw", QByteArray("PK\x03\x04", 4) + octets(5000, 2));
     TZipFile complete;
     QVERIFY(compresser(complete, archive + ".copie1", donnees + "/*.*"));
     TZipFile zip;

@@ -1,4 +1,6 @@
 // Tests du fichier de profil : règles de lecture et d'écriture, robustesse, config.ini type.
+#include "FichiersTest.h"
+
 #include "noyau/reglages/Configuration.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/Profil.h"
@@ -24,20 +26,6 @@ template <std::size_t N>
 QByteArray o(const char (&s)[N])
 {
     return QByteArray(s, N - 1);
-}
-
-QByteArray contenuDe(const QString& chemin)
-{
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return "<absent>";
-    return fichier.readAll();
-}
-
-bool poser(const QString& chemin, const QByteArray& octets)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size();
 }
 
 // Date de modification ancienne, pour voir si le fichier a été réécrit.
@@ -158,8 +146,10 @@ void TestProfil::init()
 QString TestProfil::copierConfiguration() const
 {
     const QString copie = m_dossier->filePath(QStringLiteral("config.ini"));
-    if (!poser(copie, contenuDe(QStringLiteral(DOSSIER_DONNEES_PROFIL "/config.ini"))))
+    const QByteArray modele = lireOctets(QStringLiteral(DOSSIER_DONNEES_PROFIL "/config.ini"));
+    if (modele.isEmpty())
         return {};
+    ecrireOctets(copie, modele);
     return copie;
 }
 
@@ -273,10 +263,10 @@ void TestProfil::lire()
     QFETCH(QString, cle);
     QFETCH(QString, defaut);
     QFETCH(QString, attendu);
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
     QCOMPARE(Profil(chemin()).lire(section, cle, defaut), attendu);
     QCOMPARE(ProfilLu(chemin()).lire(section, cle, defaut), attendu);
-    QCOMPARE(contenuDe(chemin()), contenu);
+    QCOMPARE(lireOuAbsent(chemin()), contenu);
 }
 
 void TestProfil::fichierManquantEnLecture()
@@ -311,7 +301,7 @@ void TestProfil::sections()
 {
     QFETCH(QByteArray, contenu);
     QFETCH(QStringList, attendu);
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
     QCOMPARE(Profil(chemin()).sections(), attendu);
     QCOMPARE(ProfilLu(chemin()).sections(), attendu);
 }
@@ -336,7 +326,7 @@ void TestProfil::cles()
     QFETCH(QByteArray, contenu);
     QFETCH(QString, section);
     QFETCH(QStringList, attendu);
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
     QCOMPARE(Profil(chemin()).cles(section), attendu);
     QCOMPARE(ProfilLu(chemin()).cles(section), attendu);
 }
@@ -424,10 +414,10 @@ void TestProfil::ecrire()
     QFETCH(QString, cle);
     QFETCH(QString, valeur);
     QFETCH(QByteArray, attendu);
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
     Profil profil(chemin());
     QVERIFY(profil.ecrire(section, cle, valeur));
-    QCOMPARE(contenuDe(chemin()), attendu);
+    QCOMPARE(lireOuAbsent(chemin()), attendu);
 
     // Relue, la valeur est celle écrite sans ses blancs.
     QCOMPARE(profil.lire(section, cle, QStringLiteral("<absent>")), valeur.trimmed());
@@ -450,14 +440,14 @@ void TestProfil::memeValeurNonTouchee()
 {
     QFETCH(QByteArray, contenu);
     QFETCH(QString, valeur);
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
     QVERIFY(vieillir(chemin()));
     const QDateTime avant = dateModification(chemin());
     QCOMPARE(avant.date().year(), 2001);
 
     QVERIFY(Profil(chemin()).ecrire(QStringLiteral("s"), QStringLiteral("K"), valeur));
     QCOMPARE(dateModification(chemin()), avant);
-    QCOMPARE(contenuDe(chemin()), contenu);
+    QCOMPARE(lireOuAbsent(chemin()), contenu);
     // Pas de fichier temporaire laissé à côté.
     QCOMPARE(QDir(m_dossier->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("profil.ini")});
@@ -487,9 +477,9 @@ void TestProfil::ecritureRefusee()
     QFETCH(QString, cle);
     QFETCH(QString, valeur);
     const QByteArray contenu = o("[S]\r\nk=1\r\n");
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
     QVERIFY(!Profil(chemin()).ecrire(section, cle, valeur));
-    QCOMPARE(contenuDe(chemin()), contenu);
+    QCOMPARE(lireOuAbsent(chemin()), contenu);
 
     const QString absent = m_dossier->filePath(QStringLiteral("absent.ini"));
     QVERIFY(!Profil(absent).ecrire(section, cle, valeur));
@@ -500,10 +490,10 @@ void TestProfil::fichierCree()
 {
     Profil profil(chemin());
     QVERIFY(profil.ecrire(QStringLiteral("Section"), QStringLiteral("cle"), QStringLiteral("valeur")));
-    QCOMPARE(contenuDe(chemin()), o("[Section]\r\ncle=valeur\r\n"));
+    QCOMPARE(lireOuAbsent(chemin()), o("[Section]\r\ncle=valeur\r\n"));
     QVERIFY(profil.ecrire(QStringLiteral("Autre"), QStringLiteral("k"), QStringLiteral("")));
     QVERIFY(profil.ecrire(QStringLiteral("SECTION"), QStringLiteral("deux"), QStringLiteral("2")));
-    QCOMPARE(contenuDe(chemin()), o("[Section]\r\ncle=valeur\r\ndeux=2\r\n[Autre]\r\nk=\r\n"));
+    QCOMPARE(lireOuAbsent(chemin()), o("[Section]\r\ncle=valeur\r\ndeux=2\r\n[Autre]\r\nk=\r\n"));
 }
 
 void TestProfil::dossierManquant()
@@ -523,7 +513,7 @@ void TestProfil::dossierManquant()
 void TestProfil::lectureSeule()
 {
     const QByteArray contenu = o("[S]\r\nk=1\r\n");
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
     QVERIFY(QFile::setPermissions(chemin(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
     Profil profil(chemin());
@@ -532,7 +522,7 @@ void TestProfil::lectureSeule()
     QVERIFY(!profil.ecrire(QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("2")));
     // Même valeur : le fichier reste intact, mais le refus est dit comme pour toute écriture.
     QVERIFY(!profil.ecrire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
-    QCOMPARE(contenuDe(chemin()), contenu);
+    QCOMPARE(lireOuAbsent(chemin()), contenu);
     QCOMPARE(profil.lire(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("1"));
 }
 
@@ -540,13 +530,13 @@ void TestProfil::cheminALaWindows()
 {
     QVERIFY(QDir(m_dossier->path()).mkdir(QStringLiteral("Sous")));
     const QString reel = m_dossier->filePath(QStringLiteral("Sous/Config.INI"));
-    QVERIFY(poser(reel, o("[S]\r\nk=1\r\n")));
+    ecrireOctets(reel, o("[S]\r\nk=1\r\n"));
 
     Profil profil(m_dossier->path() + QStringLiteral("\\sous\\CONFIG.ini"));
     QCOMPARE(profil.lire(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("1"));
     QCOMPARE(profil.sections(), QStringList{QStringLiteral("S")});
     QVERIFY(profil.ecrire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
-    QCOMPARE(contenuDe(reel), o("[S]\r\nk=2\r\n"));
+    QCOMPARE(lireOuAbsent(reel), o("[S]\r\nk=2\r\n"));
     QCOMPARE(QDir(m_dossier->filePath(QStringLiteral("Sous"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Config.INI")});
 }
@@ -559,7 +549,7 @@ void TestProfil::octetsAuHasard()
     QByteArray contenu(64 * 1024, '\0');
     for (char& c : contenu)
         c = char(hasard.bounded(256));
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
 
     Profil profil(chemin());
     const QStringList noms = profil.sections();
@@ -567,7 +557,7 @@ void TestProfil::octetsAuHasard()
         profil.cles(nom);
     QCOMPARE(profil.lire(QStringLiteral("Ondrel_Essai"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
     QVERIFY(profil.ecrire(QStringLiteral("Ondrel_Essai"), QStringLiteral("k"), QStringLiteral("v")));
-    const QByteArray apres = contenuDe(chemin());
+    const QByteArray apres = lireOuAbsent(chemin());
     QVERIFY(apres.startsWith(contenu));
     QCOMPARE(profil.lire(QStringLiteral("Ondrel_Essai"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("v"));
     QCOMPARE(profil.sections(), noms + QStringList{QStringLiteral("Ondrel_Essai")});
@@ -579,7 +569,7 @@ void TestProfil::structuresAuHasard()
     QRandomGenerator hasard(7);
     for (int essai = 0; essai < 100; ++essai) {
         const QByteArray contenu = structureAuHasard(hasard);
-        QVERIFY(poser(chemin(), contenu));
+        ecrireOctets(chemin(), contenu);
 
         Profil profil(chemin());
         const QStringList noms = profil.sections();
@@ -605,14 +595,14 @@ void TestProfil::ligneTresLongue()
 {
     const QByteArray longue(100 * 1024, 'x');
     const QByteArray contenu = "[S]\r\nlongue=" + longue + "\r\nk=1\r\n" + longue + "\r\n[T]\r\nj=2";
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
 
     Profil profil(chemin());
     QCOMPARE(profil.lire(QStringLiteral("S"), QStringLiteral("longue"), QString()), QString::fromLatin1(longue));
     QCOMPARE(profil.lire(QStringLiteral("T"), QStringLiteral("j"), QString()), QStringLiteral("2"));
     QCOMPARE(profil.cles(QStringLiteral("S")), (QStringList{QStringLiteral("longue"), QStringLiteral("k")}));
     QVERIFY(profil.ecrire(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("3")));
-    QCOMPARE(contenuDe(chemin()), "[S]\r\nlongue=" + longue + "\r\nk=3\r\n" + longue + "\r\n[T]\r\nj=2");
+    QCOMPARE(lireOuAbsent(chemin()), "[S]\r\nlongue=" + longue + "\r\nk=3\r\n" + longue + "\r\n[T]\r\nj=2");
 }
 
 // Sur des fichiers faits au hasard, la vue lue une fois répond comme les lectures une à une.
@@ -621,7 +611,7 @@ void TestProfil::vueCommeLecturesAuHasard()
     QRandomGenerator hasard(11);
     for (int essai = 0; essai < 200; ++essai) {
         const QByteArray contenu = structureAuHasard(hasard);
-        QVERIFY(poser(chemin(), contenu));
+        ecrireOctets(chemin(), contenu);
         comparerVue(chemin());
         if (QTest::currentTestFailed())
             qWarning("Fichier : %s", contenu.toHex().constData());
@@ -631,9 +621,9 @@ void TestProfil::vueCommeLecturesAuHasard()
     QByteArray octets(64 * 1024, '\0');
     for (char& c : octets)
         c = char(hasard.bounded(256));
-    QVERIFY(poser(chemin(), octets));
+    ecrireOctets(chemin(), octets);
     comparerVue(chemin());
-    QVERIFY(poser(chemin(), o("\0\0\r\n[S\0]\r\nk=a\0b\r\n\0\r\nj=1\r\n")));
+    ecrireOctets(chemin(), o("\0\0\r\n[S\0]\r\nk=a\0b\r\n\0\r\nj=1\r\n"));
     comparerVue(chemin());
     const QString config = copierConfiguration();
     QVERIFY(!config.isEmpty());
@@ -643,7 +633,7 @@ void TestProfil::vueCommeLecturesAuHasard()
 void TestProfil::octetsNuls()
 {
     const QByteArray contenu = o("\0\0\r\n[S\0]\r\nk=a\0b\r\n\0\r\nj=1\r\n");
-    QVERIFY(poser(chemin(), contenu));
+    ecrireOctets(chemin(), contenu);
 
     Profil profil(chemin());
     QCOMPARE(profil.sections(), QStringList{QString::fromUtf16(u"S\0", 2)});
@@ -651,7 +641,7 @@ void TestProfil::octetsNuls()
     QCOMPARE(profil.lire(QString::fromUtf16(u"S\0", 2), QStringLiteral("j"), QString()), QStringLiteral("1"));
     QCOMPARE(profil.lire(QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("d")), QStringLiteral("d"));
     QVERIFY(profil.ecrire(QString::fromUtf16(u"S\0", 2), QStringLiteral("j"), QStringLiteral("2")));
-    QCOMPARE(contenuDe(chemin()), o("\0\0\r\n[S\0]\r\nk=a\0b\r\n\0\r\nj=2\r\n"));
+    QCOMPARE(lireOuAbsent(chemin()), o("\0\0\r\n[S\0]\r\nk=a\0b\r\n\0\r\nj=2\r\n"));
 }
 
 // ---------------------------------------------------------------- texte court
@@ -761,7 +751,7 @@ void TestProfil::configurationTypeEcrite()
 {
     const QString config = copierConfiguration();
     QVERIFY(!config.isEmpty());
-    const QByteArray original = contenuDe(config);
+    const QByteArray original = lireOuAbsent(config);
     Profil profil(config);
 
     QCOMPARE(profil.sections(), (QStringList{"CHECK", "Edit", "MAJ", "Inconnue", "version", "SESSION", "Dossier", "FICHIER"}));
@@ -800,7 +790,7 @@ void TestProfil::configurationTypeEcrite()
             QCOMPARE(attendu.count(e.avant), 1);
             attendu.replace(e.avant, e.apres);
         }
-        QCOMPARE(contenuDe(config), attendu);
+        QCOMPARE(lireOuAbsent(config), attendu);
         QCOMPARE(profil.lire(QString::fromLatin1(e.section), QString::fromLatin1(e.cle), QString()), e.valeur);
     }
     // Les lignes intactes gardent leurs octets CP1252.

@@ -1,7 +1,8 @@
 // Installation des mises à jour depuis le tableau de bord : fenêtres du compte rendu et de
 // l'attente, installation au démarrage et par le bouton, version temporaire. Les routines du noyau
-// sont essayées seules dans TestInstallationNoyau.cpp.
+// sont essayées seules dans tests/noyau/installation/TestInstallationNoyau.cpp.
 #include "ArchivesTest.h"
+#include "ControleTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
 #include "InstallationTest.h"
@@ -39,15 +40,6 @@ const QString VersionTemporaireSupprimee =
 const QString VersionTemporaireRestee = QStringLiteral(
     "La suppression de la version temporaire ne s'est pas terminée normalement ! Le tableau de bord essaiera lors de son "
     "prochain lancement !");
-
-template <typename T>
-T* enfant(QWidget& fenetre, const char* nom)
-{
-    T* c = fenetre.findChild<T*>(QLatin1String(nom));
-    if (!c)
-        qFatal("Contrôle introuvable : %s", nom);
-    return c;
-}
 
 // Note le nombre de paragraphes du texte à chacun de ses dessins.
 class CompteurDeDessins : public QObject {
@@ -105,14 +97,14 @@ private slots:
         QVERIFY(!(fenetre.windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(!fenetre.isModal());
         QCOMPARE(fenetre.size(), QSize(689, 306));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label1")->geometry(), QRect(16, 32, 649, 16));
+        QCOMPARE(controle<QLabel>(fenetre, "Label1")->geometry(), QRect(16, 32, 649, 16));
         // 22 pixels de haut : une ligne d'Arial 19 pixels en demande 22, sinon le bas du titre est coupé.
-        QCOMPARE(enfant<QLabel>(fenetre, "Label2")->geometry(), QRect(16, 6, 649, 22));
-        QCOMPARE(enfant<QPlainTextEdit>(fenetre, "Memo_Installation")->geometry(), QRect(16, 56, 657, 241));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label1")->font().pixelSize(), 13);
-        QCOMPARE(enfant<QLabel>(fenetre, "Label2")->font().pixelSize(), 19);
-        QCOMPARE(enfant<QLabel>(fenetre, "Label1")->font().family(), QStringLiteral("Arial"));
-        QVERIFY(enfant<QLabel>(fenetre, "Label1")->alignment() & Qt::AlignHCenter);
+        QCOMPARE(controle<QLabel>(fenetre, "Label2")->geometry(), QRect(16, 6, 649, 22));
+        QCOMPARE(controle<QPlainTextEdit>(fenetre, "Memo_Installation")->geometry(), QRect(16, 56, 657, 241));
+        QCOMPARE(controle<QLabel>(fenetre, "Label1")->font().pixelSize(), 13);
+        QCOMPARE(controle<QLabel>(fenetre, "Label2")->font().pixelSize(), 19);
+        QCOMPARE(controle<QLabel>(fenetre, "Label1")->font().family(), QStringLiteral("Arial"));
+        QVERIFY(controle<QLabel>(fenetre, "Label1")->alignment() & Qt::AlignHCenter);
         QCOMPARE(fenetre.detail(), QStringLiteral("Mise à jour..."));
         QCOMPARE(fenetre.titre(), QStringLiteral("Mise à jour"));
         QCOMPARE(fenetre.lignes(), QStringList{QString()});
@@ -150,7 +142,7 @@ private slots:
         fenetre.ajouterLigne(QStringLiteral("avant"));
         fenetre.ajouterLigne(ligne);
         fenetre.ajouterLigne(QStringLiteral("après"));
-        QCOMPARE(fenetre.lignes(), enfant<QPlainTextEdit>(fenetre, "Memo_Installation")->toPlainText().split(u'\n'));
+        QCOMPARE(fenetre.lignes(), controle<QPlainTextEdit>(fenetre, "Memo_Installation")->toPlainText().split(u'\n'));
         QCOMPARE(fenetre.lignes(), (QStringList{QString(), "avant"} + attendues + QStringList{"après"}));
     }
 
@@ -160,7 +152,7 @@ private slots:
     {
         QWidget proprietaire;
         TFormMiseAJour fenetre(&proprietaire);
-        auto* texte = enfant<QPlainTextEdit>(fenetre, "Memo_Installation");
+        auto* texte = controle<QPlainTextEdit>(fenetre, "Memo_Installation");
         CompteurDeDessins dessins(texte);
         fenetre.afficher();
         QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
@@ -200,17 +192,17 @@ private slots:
         QVERIFY(fenetre.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(fenetre.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(fenetre.size(), QSize(585, 73));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label1")->geometry(), QRect(8, 4, 569, 33));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label_nom")->geometry(), QRect(224, 42, 352, 18));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label2")->geometry(), QRect(8, 42, 205, 16));
-        QVERIFY(enfant<QLabel>(fenetre, "Label1")->wordWrap());
-        QVERIFY(enfant<QLabel>(fenetre, "Label_nom")->font().bold());
-        QCOMPARE(enfant<QLabel>(fenetre, "Label_nom")->palette().color(QPalette::WindowText), QColor(Qt::red));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label_nom")->text(), QStringLiteral("Nom"));
-        QCOMPARE(enfant<QLabel>(fenetre, "Label2")->text(), QStringLiteral("Élément en cours de suppression :"));
+        QCOMPARE(controle<QLabel>(fenetre, "Label1")->geometry(), QRect(8, 4, 569, 33));
+        QCOMPARE(controle<QLabel>(fenetre, "Label_nom")->geometry(), QRect(224, 42, 352, 18));
+        QCOMPARE(controle<QLabel>(fenetre, "Label2")->geometry(), QRect(8, 42, 205, 16));
+        QVERIFY(controle<QLabel>(fenetre, "Label1")->wordWrap());
+        QVERIFY(controle<QLabel>(fenetre, "Label_nom")->font().bold());
+        QCOMPARE(controle<QLabel>(fenetre, "Label_nom")->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(controle<QLabel>(fenetre, "Label_nom")->text(), QStringLiteral("Nom"));
+        QCOMPARE(controle<QLabel>(fenetre, "Label2")->text(), QStringLiteral("Élément en cours de suppression :"));
         fenetre.montrer(QStringLiteral("htdocs\\vieux"));
         QVERIFY(fenetre.isVisible());
-        QCOMPARE(enfant<QLabel>(fenetre, "Label_nom")->text(), QStringLiteral("htdocs\\vieux"));
+        QCOMPARE(controle<QLabel>(fenetre, "Label_nom")->text(), QStringLiteral("htdocs\\vieux"));
         fenetre.masquer();
         QVERIFY(!fenetre.isVisible());
     }
