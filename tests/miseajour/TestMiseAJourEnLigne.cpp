@@ -496,6 +496,55 @@ private slots:
         QVERIFY(!QFile::exists(telechargements() + "AFaire.maj"));
     }
 
+    // Liste signée : la sélection note aussi les entrées que la recherche a laissées (version minimale
+    // au-dessus de celle du logiciel, déjà téléchargée), que l'installation n'attendra pas ; une entrée
+    // choisie mais décochée laisserait la version à moitié installée : le marqueur n'est pas mis en place.
+    void selectionDUneListeSignee_data()
+    {
+        QTest::addColumn<QByteArray>("entreeB");
+        QTest::addColumn<bool>("dejaTelechargee");
+        QTest::addColumn<QList<bool>>("cochees");  // lignes AFaire.maj, a.maj, b.maj
+        QTest::addColumn<QByteArray>("selection");  // nul : ni sélection ni marqueur
+        const QByteArray b = "[b.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=2\r\nSha256=" + sha256("bb") + "\r\n";
+        const QByteArray laissee = "[a.maj]\r\n[b.maj]\r\nRecue=0\r\n";
+        QTest::newRow("pour une version à venir") << QByteArray(b).replace("[b.maj]\r\n", "[b.maj]\r\nVersionMini=2.30\r\n") << false
+                                                  << QList<bool>{true, true} << laissee;
+        QTest::newRow("déjà téléchargée") << b << true << QList<bool>{true, true} << laissee;
+        QTest::newRow("facultative") << b + "obligatoire=0\r\n" << false << QList<bool>{true, true, true}
+                                     << QByteArray("[a.maj]\r\n");
+        QTest::newRow("choisie et reçue") << b << false << QList<bool>{true, true, true} << QByteArray("[a.maj]\r\n[b.maj]\r\n");
+        QTest::newRow("choisie mais décochée") << b << false << QList<bool>{true, true, false} << QByteArray();
+    }
+
+    void selectionDUneListeSignee()
+    {
+        QFETCH(QByteArray, entreeB);
+        QFETCH(bool, dejaTelechargee);
+        QFETCH(QList<bool>, cochees);
+        QFETCH(QByteArray, selection);
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        publierSigne(listeDeVersion("2.29", entreeB), Alteration::Aucune);
+        for (const auto& [nom, contenu] : {std::pair{"a.maj", "abc"}, {"b.maj", "bb"}, {"AFaire.maj", "m"}})
+            m_serveur->servir(QStringLiteral("/fichiers/") + nom, contenu);
+        if (dejaTelechargee)
+            m_service->ajouterAHistorique({"b.maj", "2.29", "2", "d", "h", "Téléchargement = Ok", "x", "True"});
+        SuiviNote suivi;
+        suivi.cochees = cochees;
+        m_service->definirSuivi(&suivi);
+        QVERIFY(m_service->rechercherMisesAJour());
+        const MiseAJourEnLigne::ResultatTelechargement resultat = m_service->telechargerMisesAJour();
+        noyau::definirClesDeConfiance(QStringList());
+        QCOMPARE(resultat.reussi, !selection.isNull());
+        QCOMPARE(lireOuAbsent(telechargements() + "SELECTION.INI"), selection.isNull() ? lireOuAbsent(QString()) : selection);
+        QCOMPARE(QFile::exists(telechargements() + "AFaire.maj"), !selection.isNull());
+        QVERIFY(!QFile::exists(telechargements() + "AFaire.maj.attente"));
+        if (selection.isNull())
+            QCOMPARE(m_dialogues->textes().last(),
+                     QStringLiteral("Les mises à jour obligatoires suivantes n'ont pas été téléchargées : b.maj. Sans elles, la version ne "
+                                    "serait installée qu'en partie : rien ne sera installé au prochain démarrage. Cochez-les puis "
+                                    "téléchargez de nouveau."));
+    }
+
     // Tout ou rien, avec ou sans clé : le marqueur, même premier de la liste, n'est mis en place que
     // si toutes les entrées choisies sont arrivées ; sinon rien n'attend le prochain démarrage.
     void marqueurEnDernier_data()

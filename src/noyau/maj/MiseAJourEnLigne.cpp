@@ -49,7 +49,7 @@ const QString Signature = QStringLiteral(".minisig");
 const QString Attente = QStringLiteral(".attente");
 // Marqueur de l'installation au prochain démarrage, et liste des entrées que le téléchargement a reçues.
 const QString Marqueur = QStringLiteral("AFaire.maj");
-const QString Selection = QStringLiteral("SELECTION.INI");
+const QString Selection = QLatin1String(NomSelection);
 // Noms sous lesquels l'installation lit les listes.
 const QString NomFichiers = QStringLiteral("FICHIERS.INI");
 const QString NomDossiers = QStringLiteral("DOSSIERS.INI");
@@ -356,6 +356,7 @@ bool MiseAJourEnLigne::rechercher()
     bool messageAffiche = false;
     // Pas de téléchargement de l'ancienne liste pendant que la recherche la remplace.
     m_entrees.clear();
+    m_laissees.clear();
     m_suivi->listeVidee();
 
     const QString dossier = dossierLocal();
@@ -447,8 +448,10 @@ bool MiseAJourEnLigne::rechercher()
         refus << QStringLiteral("\"%1\" : %2").arg(description.fichiers, fichiers.refus);
     for (const SectionFichiers& section : fichiers.sections) {
         m_suivi->sectionLue(section.nom);
-        if (!section.offerte)
+        if (!section.offerte) {
+            m_laissees << section.nom;
             continue;
+        }
         if (!estNomDeFichierSimple(section.nom)) {
             refus << refusNom(section.nom);
             continue;
@@ -519,6 +522,7 @@ bool MiseAJourEnLigne::retirerDejaTelecharges()
 {
     for (int i = 0; i < m_entrees.size();) {
         if (dejaTelecharge(m_entrees.at(i))) {
+            m_laissees << m_entrees.at(i).NomDuFichier;
             m_entrees.removeAt(i);
             m_suivi->entreeRetiree(i);
         } else {
@@ -606,6 +610,10 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     const QList<TUnEnregistrement> entrees = m_entrees;
     QString marqueurRecu;  // nom du marqueur reçu sous son nom d'attente
     QStringList recues;    // les autres entrées reçues dans le dossier de téléchargement
+    // Une liste signée vaut entière : une entrée choisie dont la ligne est décochée laisserait la
+    // version installée à moitié, l'installation la refuserait.
+    const bool listesSignees = !clesDeConfiance().isEmpty();
+    QStringList decochees;
     for (int i = 0; i < entrees.size() && resultat.reussi; ++i) {
         const TUnEnregistrement& entree = entrees.at(i);
         if (!entree.Checked)
@@ -639,6 +647,8 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
             } else {
                 commencer();
                 m_suivi->statutEntree(i, QStringLiteral("Fichier non téléchargé"), QString());
+                if (listesSignees)
+                    decochees << entree.NomDuFichier;
             }
             m_suivi->entreeMontree(i);
         } else {
@@ -660,22 +670,33 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     }
 
     const QString dossier = cheminComplet(dossierLocal());
-    if (resultat.reussi && !marqueurRecu.isEmpty()) {
+    const bool incomplete = resultat.reussi && !marqueurRecu.isEmpty() && !decochees.isEmpty();
+    if (resultat.reussi && !marqueurRecu.isEmpty() && !incomplete) {
         // Tout est arrivé et conforme : la sélection, que l'installation doit trouver entière, puis le marqueur.
         QByteArray selection;
         for (const QString& nom : std::as_const(recues))
             selection += ('[' + nom + QStringLiteral("]\r\n")).toUtf8();
+        for (const QString& nom : std::as_const(m_laissees)) {
+            if (estNomDeFichierSimple(nom))
+                selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
+        }
         if (!ecrireAtomique(dossier + Selection, selection) || !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
             QFile::remove(resoudre(dossier + Selection));
             resultat.reussi = false;
         }
     }
-    if (!resultat.reussi) {
+    if (!resultat.reussi || incomplete) {
+        resultat.reussi = false;
         // Rien n'attend le prochain démarrage : ce qui est arrivé reste pour un nouvel essai.
         if (!marqueurRecu.isEmpty())
             QFile::remove(resoudre(dossier + marqueurRecu + Attente));
         if (m_annulation)
             montrerInformation(messageTelechargementAnnule());
+        else if (incomplete)
+            montrerErreur(QStringLiteral("Les mises à jour obligatoires suivantes n'ont pas été téléchargées : %1. Sans elles, la version "
+                                         "ne serait installée qu'en partie : rien ne sera installé au prochain démarrage. Cochez-les "
+                                         "puis téléchargez de nouveau.")
+                              .arg(decochees.join(QStringLiteral(", "))));
         else
             montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
         return restaurer();

@@ -146,6 +146,9 @@ private:
     bool m_historiqueLu = false;
     QString m_lienServeur;
     QList<TUnEnregistrement> m_entrees;
+    // Sections de la liste que la recherche n'a pas proposées (version minimale) ou a retirées (déjà
+    // téléchargées) : notées dans la sélection, l'installation ne les attend pas.
+    QStringList m_laissees;
     // Sommes de tailles sur 64 bits : 1 000 entrées de 2 Go ne doivent pas déborder.
     qint64 m_TotalATelecharger = 0;
     qint64 m_OctetsTermines = 0;
