@@ -11,6 +11,7 @@
 #include "noyau/maj/TelechargementHttp.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -269,6 +270,89 @@ private slots:
         QCOMPARE(chercher(QStringLiteral("/lent.ini")), reussi);
         QCOMPARE(m_service->historique().lignes().first().at(7), reussi ? QStringLiteral("True") : QStringLiteral("False"));
         QCOMPARE(QFile::exists(dossier() + QStringLiteral("URLMAJ.INI")), reussi);
+    }
+
+    // Délais réduits pour juger un envoi goutte à goutte en moins d'une seconde : pas de plancher de
+    // débit, et un fichier de taille connue a 100 ms plus le temps de l'envoyer à 256 Ko/s. Le service
+    // est refait, il prend les délais à sa construction. Rend les délais d'avant.
+    noyau::TelechargementHttp::Delais delaisReduits()
+    {
+        const noyau::TelechargementHttp::Delais avant = noyau::TelechargementHttp::delaisParDefaut();
+        noyau::TelechargementHttp::Delais delais = avant;
+        delais.vitesseMinimale = 1;
+        delais.dureeDeBaseMs = 100;
+        delais.debitMoyenMinimal = 256 * 1024;
+        noyau::TelechargementHttp::definirDelaisParDefaut(delais);
+        const MiseAJourEnLigne::Parametres parametres = m_service->parametres();
+        m_service = std::make_unique<MiseAJourEnLigne>();
+        m_service->parametres() = parametres;
+        return avant;
+    }
+
+    // Un fichier de description, dont la liste ne donne pas la taille, fait au plus 64 Ko, et sa durée
+    // est celle d'un fichier de 64 Ko : ici 100 ms + 64 Ko à 256 Ko/s = 0,35 s, pour un envoi qui
+    // durerait 0,6 s (36 minutes en production avec l'ancien plafond de 4 Mo, 2 min 32 s désormais).
+    void descriptionBornee_data()
+    {
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::addColumn<bool>("goutteAGoutte");
+        QTest::addColumn<QString>("raison");  // vide : reçu
+        QTest::newRow("goutte à goutte") << QByteArray(60, 'g') << true
+                                         << "le serveur n'a pas tout envoyé dans le délai total de 0,35 s";
+        QTest::newRow("64 Ko d'un coup") << QByteArray(64 * 1024, 'd') << false << QString();
+        QTest::newRow("un octet de trop") << QByteArray(64 * 1024 + 1, 'd') << false << "fichier plus grand que la limite de 65536 octets";
+    }
+
+    void descriptionBornee()
+    {
+        QFETCH(QByteArray, contenu);
+        QFETCH(bool, goutteAGoutte);
+        QFETCH(QString, raison);
+        const auto remettre = qScopeGuard([avant = delaisReduits()] { noyau::TelechargementHttp::definirDelaisParDefaut(avant); });
+        if (goutteAGoutte)
+            m_serveur->servirGoutteAGoutte("/description.ini", contenu, 10);
+        else
+            m_serveur->servir("/description.ini", contenu);
+        QCOMPARE(chercher(QStringLiteral("/description.ini")), raison.isEmpty());
+        QCOMPARE(m_service->raison(), raison);
+        QCOMPARE(lireOuAbsent(dossier() + QStringLiteral("URLMAJ.INI")), raison.isEmpty() ? contenu : lireOuAbsent(QString()));
+    }
+
+    // Une liste dont la publication signée donne la taille n'a que le temps d'un fichier de cette
+    // taille (ici 100 ms), au lieu de celui de sa taille maximale : un serveur qui l'envoie goutte à
+    // goutte ne retient pas la recherche. Sans clé, la taille publiée n'est pas crue.
+    void listeSigneeBornee_data()
+    {
+        QTest::addColumn<QString>("liste");
+        QTest::addColumn<int>("intervalleMs");  // entre deux octets : 0,6 à 1 s pour toute la liste
+        QTest::addColumn<bool>("signee");
+        QTest::addColumn<QString>("raison");    // vide : reçue
+        const QString delai = QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de 0,1 s");
+        QTest::newRow("liste des fichiers signée") << "FICHIERS.INI" << 5 << true << delai;
+        QTest::newRow("liste des dossiers signée") << "DOSSIERS.INI" << 25 << true << delai;
+        QTest::newRow("liste des fichiers, sans clé") << "FICHIERS.INI" << 5 << false << QString();
+    }
+
+    void listeSigneeBornee()
+    {
+        QFETCH(QString, liste);
+        QFETCH(int, intervalleMs);
+        QFETCH(bool, signee);
+        QFETCH(QString, raison);
+        const auto remettre = qScopeGuard([avant = delaisReduits()] { noyau::TelechargementHttp::definirDelaisParDefaut(avant); });
+        if (signee)
+            noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        const auto sansCle = qScopeGuard([] { noyau::definirClesDeConfiance(QStringList()); });
+        const QByteArray fichiers = listeDeVersion("2.29");
+        publierSigne(fichiers, Alteration::Aucune);
+        m_serveur->servirGoutteAGoutte("/fichiers/" + liste, liste == "FICHIERS.INI" ? fichiers : Dossiers, intervalleMs);
+        QCOMPARE(m_service->rechercherMisesAJour(), raison.isEmpty());
+        QCOMPARE(m_service->entrees().size(), raison.isEmpty() ? 2 : 0);
+        const auto& lignes = m_service->historique().lignes();
+        const qsizetype ligne =
+            std::find_if(lignes.begin(), lignes.end(), [&](const QStringList& l) { return l.first() == liste; }) - lignes.begin();
+        QVERIFY(ligne < lignes.size());
+        QCOMPARE(m_service->historique().raison(ligne), raison);
     }
 
     // Avec une clé de l'éditeur : chaque fichier de description doit être signé par elle, sinon rien de
