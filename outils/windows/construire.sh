@@ -2,7 +2,8 @@
 # Tout pour Windows depuis une Debian 12 (root) : préfixe des bibliothèques (construit ou repris du
 # cache), projet compilé avec mingw-w64, dossier portable dist/, puis tous les tests sous Wine.
 #   ONDREL_CLE_PUBLIQUE_1=RW... [ONDREL_CLE_PUBLIQUE_2=RW...] construire.sh : avec la clé de l'éditeur ;
-#   sans elle, construction de démonstration (dist/ondrel-windows-demo.zip).
+#   sans elle, construction de démonstration (dist/ondrel-windows-demo.zip). Avec la clé de l'éditeur,
+#   ONDREL_CLE_SECRETE_MAJ=ma-cle.key fait signer par elle la mise à jour du lanceur de la dernière étape.
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$racine"

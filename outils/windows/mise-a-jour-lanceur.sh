@@ -1,10 +1,15 @@
 #!/bin/sh
 # Mise à jour du tableau de bord par lui-même, sous Wine et Xvfb, sur le vrai lanceur.exe du dossier
 # portable : dist/ondrel-windows est copié dans dist/maj-lanceur-windows, une mise à jour signée
-# (clé de démonstration) y attend au dossier de téléchargement avec un nouveau lanceur.exe dont la
-# fiche de version dit 3.0.0.201. Premier démarrage : l'installation remplace lanceur.exe pendant
-# qu'il tourne (l'ancien devient lanceur.exe.ancien) et le dit ; au démarrage suivant, la version
-# en mémoire du processus est la nouvelle et lanceur.exe.ancien a disparu.
+# y attend au dossier de téléchargement avec un nouveau lanceur.exe dont la fiche de version dit
+# 3.0.0.201. Premier démarrage : l'installation remplace lanceur.exe pendant qu'il tourne (l'ancien
+# devient lanceur.exe.ancien) et le dit ; au démarrage suivant, la version en mémoire du processus
+# est la nouvelle et lanceur.exe.ancien a disparu.
+#   mise-a-jour-lanceur.sh [dossier de construction]   (par défaut build-windows)
+# La mise à jour est signée par la clé de démonstration dans une construction de démonstration ; dans
+# celle de l'éditeur, qui ne croit que sa clé, par sa clé secrète minisign donnée dans
+# ONDREL_CLE_SECRETE_MAJ (minisign demande son mot de passe s'il y en a un), sans quoi la vérification
+# est sautée et le dit.
 #   WINEPREFIX : préfixe Wine (par défaut celui de wine.sh) ; besoin de xvfb-run, xdotool, minisign.
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,6 +17,24 @@ racine=$(cd "$(dirname "$0")/../.." && pwd)
 copie="$racine/dist/maj-lanceur-windows"
 
 if [ "${1:-}" != "--dans-xvfb" ]; then
+  build=${1:-$racine/build-windows}
+  cache="$build/CMakeCache.txt"
+  [ -f "$cache" ] || { echo "mise à jour du lanceur : $cache absent (outils/windows/construire.sh)" >&2; exit 1; }
+  reglage() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+  # Le lanceur n'installe qu'une mise à jour signée par une clé qu'il intègre.
+  case "$(reglage ONDREL_DEMO)" in
+    ON|1|TRUE|YES|on|true|yes) cle_secrete="$racine/examples/cle-demo/cle-demo.key"; editeur="" ;;
+    *)
+      cle_secrete=${ONDREL_CLE_SECRETE_MAJ:-}
+      editeur=1
+      if [ -z "$cle_secrete" ]; then
+        echo "mise à jour du lanceur sous Wine : SAUTÉE. La construction $build est celle de l'éditeur : elle n'intègre pas"
+        echo "  la clé de démonstration et refuserait une mise à jour signée par elle. Pour faire cette vérification, donnez"
+        echo "  la clé secrète minisign de l'éditeur : ONDREL_CLE_SECRETE_MAJ=ma-cle.key sh $0 $build"
+        exit 0
+      fi
+      [ -r "$cle_secrete" ] || { echo "mise à jour du lanceur : clé secrète illisible : $cle_secrete" >&2; exit 1; } ;;
+  esac
   [ -f "$portable/lanceur.exe" ] || { echo "mise à jour du lanceur : $portable/lanceur.exe absent (outils/windows/construire.sh)" >&2; exit 1; }
   rm -rf "$copie"
   cp -a "$portable" "$copie"
@@ -39,7 +62,20 @@ FIN
   printf '[LOGICIEL]\r\nNom=LOGICIEL.INI\r\n[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n' > "$publication/ondrel.ini"
   printf '[AFaire.maj]\r\nVersion=2.30\r\nDestination=\r\n[lanceur.exe]\r\nDestination=\r\nnouveaunom=lanceur.exe\r\n' > "$publication/FICHIERS.INI"
   printf '; rien à faire sur les dossiers\r\n' > "$publication/DOSSIERS.INI"
-  sh "$racine/outils/publier-maj.sh" -s "$racine/examples/cle-demo/cle-demo.key" "$publication" 2.30 >/dev/null
+  sh "$racine/outils/publier-maj.sh" -s "$cle_secrete" "$publication" 2.30 >/dev/null
+  if [ -n "$editeur" ]; then
+    # Une clé secrète qui ne va avec aucune clé publique intégrée ferait échouer l'installation sans dire pourquoi.
+    verifiee=""
+    for publique in "$(reglage ONDREL_CLE_PUBLIQUE_1)" "$(reglage ONDREL_CLE_PUBLIQUE_2)"; do
+      if [ -n "$publique" ] && minisign -Vq -P "$publique" -m "$publication/ondrel.ini" 2>/dev/null; then
+        verifiee=1
+      fi
+    done
+    if [ -z "$verifiee" ]; then
+      echo "mise à jour du lanceur : la clé secrète $cle_secrete ne va avec aucune clé publique de la construction $build" >&2
+      exit 1
+    fi
+  fi
   # La publication signée entière : l'installation vérifie de nouveau le fichier de description et ses listes.
   for fichier in AFaire.maj lanceur.exe ondrel.ini ondrel.ini.minisig FICHIERS.INI FICHIERS.INI.minisig DOSSIERS.INI \
     DOSSIERS.INI.minisig; do

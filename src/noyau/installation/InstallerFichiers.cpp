@@ -13,6 +13,7 @@
 #include "noyau/fichiers/Profil.h"
 #include "noyau/commun/Services.h"
 #include "noyau/fichiers/SupprimerFichiers.h"
+#include "noyau/maj/VerificationSignature.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,8 +54,11 @@ public:
     Installation(RapportInstallation& rapport, const Extracteur& extraire, const QString& A, const QString& dossier,
                  JournalInstallation* journal)
         : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier), m_journal(journal),
-          m_selection(ProfilLu(dossier + QStringLiteral("SELECTION.INI")).sections())
+          m_listeSignee(!clesDeConfiance().isEmpty())
     {
+        const ProfilLu selection(dossier + QLatin1String(NomSelection));
+        for (const QString& nom : selection.sections())
+            (selection.lire(nom, QLatin1String(CleRecue), QString()) == QLatin1String("0") ? m_laissees : m_recues) << nom;
     }
 
     // Faux quand l'entrée a échoué : l'installation s'arrête.
@@ -86,8 +90,14 @@ public:
         m_rapport.definirTitre(QStringLiteral("Application d'une mise à jour : ") + compteur);
         if (!fichierExiste(telecharge)) {
             // Une entrée que le téléchargement a reçue doit être là : sans elle, la version serait à moitié installée.
-            if (m_selection.contains(nom, Qt::CaseInsensitive))
+            if (m_recues.contains(nom, Qt::CaseInsensitive))
                 return refuser(nom, QStringLiteral("son fichier téléchargé manque, la version ne serait installée qu'en partie!"));
+            // Une entrée obligatoire de la liste signée aussi, sauf une installation complète (sans destination,
+            // enregistrée où l'utilisateur l'a choisi) et une entrée que la recherche a laissée.
+            if (m_listeSignee && !destination.isEmpty() && !m_laissees.contains(nom, Qt::CaseInsensitive) &&
+                texteCourt(liste.lire(nom, QStringLiteral("obligatoire"), QStringLiteral("1"))) == QLatin1String("1"))
+                return refuser(nom, QStringLiteral("elle est obligatoire dans la liste signée et son fichier n'a pas été téléchargé, la "
+                                                   "version ne serait installée qu'en partie! Téléchargez de nouveau la mise à jour."));
             m_rapport.definirDetail(QStringLiteral("La mise à jour   ") + nom + QStringLiteral("   n'est pas nécessaire."));
             ajouter(m_rapport.detail() + QStringLiteral(" ( ") + QString::number(n) + QStringLiteral(" / ") +
                     QString::number(total) + QStringLiteral(" )"));
@@ -234,8 +244,11 @@ private:
     const QString m_dossier;
     JournalInstallation* m_journal;
     bool m_programmeRemplace = false;
-    // Les entrées que le téléchargement a reçues (SELECTION.INI, écrite juste avant le marqueur).
-    const QStringList m_selection;
+    const bool m_listeSignee;  // une clé de l'éditeur est intégrée : la liste a été vérifiée
+    // D'après SELECTION.INI, écrite juste avant le marqueur : les entrées que le téléchargement a
+    // reçues, et celles que la recherche a laissées.
+    QStringList m_recues;
+    QStringList m_laissees;
 };
 
 }  // namespace

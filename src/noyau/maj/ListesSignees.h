@@ -13,6 +13,13 @@
 
 namespace noyau {
 
+// SELECTION.INI du dossier de téléchargement, écrite juste avant que le marqueur soit mis en place :
+// une section par entrée reçue, et une section portant « Recue=0 » par entrée que la recherche a
+// laissée (version minimale au-dessus de celle du logiciel, déjà téléchargée), que l'installation
+// n'attend donc pas.
+inline constexpr const char* NomSelection = "SELECTION.INI";
+inline constexpr const char* CleRecue = "Recue";
+
 // Vérifie la signature de `chemin` par une clé de confiance, et que son commentaire de confiance
 // nomme `nom` (celui que l'outil de publication écrit : « Ondrel VERSION NOM signé le ... ») : un
 // fichier signé ne peut servir sous le nom d'un autre. Vide si tout va ; sinon la raison.

@@ -40,16 +40,17 @@ const QString Description = QStringLiteral("-");
 // Au-delà, la liste des entrées refusées est résumée.
 constexpr int RefusMontres = 10;
 
-// Plafond d'un fichier de description (URLMAJ.INI, description, listes), bien au-delà des listes lues.
-constexpr qint64 TailleMaximaleDescription = 4 * 1024 * 1024;
 // Une signature minisign fait quelques centaines d'octets.
 constexpr qint64 TailleMaximaleSignature = 64 * 1024;
+// La liste des fichiers peut aller au-delà de ce que sa lecture admet : la lecture dit alors pourquoi
+// elle la refuse. Signée, la taille que donne sa publication borne la durée de sa réception.
+constexpr qint64 TailleMaximaleListeFichiers = 4 * 1024 * 1024;
 const QString Signature = QStringLiteral(".minisig");
 // Suffixe des fichiers reçus par une recherche ou un téléchargement avant d'être mis en place.
 const QString Attente = QStringLiteral(".attente");
 // Marqueur de l'installation au prochain démarrage, et liste des entrées que le téléchargement a reçues.
 const QString Marqueur = QStringLiteral("AFaire.maj");
-const QString Selection = QStringLiteral("SELECTION.INI");
+const QString Selection = QLatin1String(NomSelection);
 // Noms sous lesquels l'installation lit les listes.
 const QString NomFichiers = QStringLiteral("FICHIERS.INI");
 const QString NomDossiers = QStringLiteral("DOSSIERS.INI");
@@ -64,6 +65,16 @@ QString cheminComplet(const QString& chemin)
 }
 
 int arrondiAuPair(double valeur) { return int(std::nearbyint(valeur)); }
+
+// Taille d'une liste que donne la publication signée ; -1 sans clé (le fichier de description n'a
+// alors pas été vérifié) ou sans taille lisible.
+qint64 taillePubliee(const ListePubliee& liste)
+{
+    if (clesDeConfiance().isEmpty())
+        return -1;
+    const std::optional<int> taille = lireTaille(liste.taille);
+    return taille ? *taille : -1;
+}
 
 void montrerErreur(const QString& texte) { dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte); }
 
@@ -159,14 +170,15 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
 
 bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal,
                                        const QString& cheminNote, const QString& version, const QString& taille,
-                                       const QString& sha256)
+                                       const QString& sha256, const BornesDescription& bornes)
 {
     // Pendant un téléchargement de la liste choisie, la recherche reste bloquée après chaque fichier :
     // une recherche lancée entre deux fichiers viderait la liste en cours de parcours.
     const bool rechercheActive = m_suivi->bloquerRecherche();
     const QString chemin = cheminComplet(cheminLocal);
     const QString adresse = base + QLatin1Char('/') + nom;
-    const bool reussi = taille == Description ? recevoirDescription(adresse, chemin) : transferer(adresse, chemin, taille, sha256, -1);
+    const bool reussi =
+        taille == Description ? recevoirDescription(adresse, chemin, bornes) : transferer(adresse, chemin, taille, sha256, -1);
     if (nom != m_parametres.FichierEnLigne) {
         ajouterAHistorique({nom, version, taille, dateCourte(), heureLongue(QTime::currentTime()), reussi ? Ok : EnErreur,
                             reussi ? cheminComplet(cheminNote) : QStringLiteral("Aucune"),
@@ -179,7 +191,7 @@ bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, 
 
 // Seul passage d'un fichier de description (URLMAJ.INI, fichier de description, FICHIERS.INI,
 // DOSSIERS.INI, fichier du logiciel) : il vient d'arriver et n'est lu qu'après un retour vrai d'ici.
-bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString& chemin)
+bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString& chemin, const BornesDescription& bornes)
 {
     // La clé de démonstration ne vaut que pour un serveur local : ailleurs, le fichier est refusé.
     QString refus;
@@ -187,7 +199,7 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
     const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
     // Sans taille annoncée, il reste petit.
     if (refus.isEmpty() && (cles.isEmpty() || m_sansSignature))
-        return transferer(adresse, chemin, Description, QString(), TailleMaximaleDescription);
+        return transferer(adresse, chemin, Description, QString(), bornes.tailleMaximale, bornes.taillePubliee);
 
     // Avec une clé de l'éditeur, le fichier et sa signature arrivent sous un nom d'attente et ne
     // remplacent la copie locale qu'une fois la signature vérifiée : un refus laisse l'ancienne intacte.
@@ -197,7 +209,7 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
         QFile::remove(resoudre(attente + Signature));
     };
     if (refus.isEmpty()) {
-        if (!transferer(adresse, attente, Description, QString(), TailleMaximaleDescription)) {
+        if (!transferer(adresse, attente, Description, QString(), bornes.tailleMaximale, bornes.taillePubliee)) {
             effacerAttente();
             return false;
         }
@@ -220,24 +232,30 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
 }
 
 bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
-                                  qint64 tailleMaximale)
+                                  qint64 tailleMaximale, qint64 taillePubliee)
 {
     const TelechargementHttp::Progression progression = [this](qint64 recus, qint64) { progressionTelechargement(recus); };
-    if (!m_echeance) {
+    if (!m_echeance && taillePubliee < 0) {
         m_ActionTelechargement.definirAnnulation(&m_annulation);
         const bool reussi = m_ActionTelechargement.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
         m_raison = m_ActionTelechargement.raison();
         return reussi;
     }
-    // Vérification au démarrage : chaque requête est bornée, et plus rien n'est demandé une fois
-    // l'échéance passée, comme si le serveur ne répondait pas.
-    const qint64 reste = m_echeance->remainingTime();
-    if (reste == 0) {
-        m_raison = QStringLiteral("le serveur ne répond pas (temps de la vérification au démarrage écoulé)");
-        return false;
-    }
     TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
-    delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
+    if (m_echeance) {
+        // Vérification au démarrage : chaque requête est bornée, et plus rien n'est demandé une fois
+        // l'échéance passée, comme si le serveur ne répondait pas.
+        const qint64 reste = m_echeance->remainingTime();
+        if (reste == 0) {
+            m_raison = QStringLiteral("le serveur ne répond pas (temps de la vérification au démarrage écoulé)");
+            return false;
+        }
+        delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
+    }
+    // Une liste dont la publication signée donne la taille n'a que le temps d'un fichier de cette taille :
+    // un serveur qui l'envoie goutte à goutte ne retient pas la recherche jusqu'à la borne de la taille maximale.
+    if (taillePubliee >= 0)
+        delais.totalMs = int(TelechargementHttp::dureeTotale(delais, taillePubliee));
     TelechargementHttp action(delais);
     action.definirAnnulation(&m_annulation);
     const bool reussi = action.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
@@ -356,6 +374,7 @@ bool MiseAJourEnLigne::rechercher()
     bool messageAffiche = false;
     // Pas de téléchargement de l'ancienne liste pendant que la recherche la remplace.
     m_entrees.clear();
+    m_laissees.clear();
     m_suivi->listeVidee();
 
     const QString dossier = dossierLocal();
@@ -389,7 +408,7 @@ bool MiseAJourEnLigne::rechercher()
 
     // Un nom du fichier de description n'est écrit dans le dossier de téléchargement que s'il est simple.
     QStringList refus;
-    const auto chercherListe = [&](const QString& nom, bool enAttente) {
+    const auto chercherListe = [&](const QString& nom, bool enAttente, const BornesDescription& bornes) {
         if (nom.isEmpty())
             return false;
         if (!estNomDeFichierSimple(nom)) {
@@ -397,18 +416,21 @@ bool MiseAJourEnLigne::rechercher()
             return false;
         }
         return telechargerVers(m_lienServeur, nom, dossier + nom + (enAttente ? Attente : QString()), dossier + nom, Description,
-                               Description, QString());
+                               Description, QString(), bornes);
     };
     // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue. Le fichier du logiciel
     // n'est pas lu : il n'a pas à être signé.
     m_sansSignature = true;
-    const bool logicielRecu = chercherListe(description.logiciel, false);
+    const bool logicielRecu = chercherListe(description.logiciel, false, {});
     m_sansSignature = false;
     if (!logicielRecu)
         resultat = false;
-    const bool fichiersRecus = chercherListe(description.fichiers, true);
+    const bool fichiersRecus =
+        chercherListe(description.fichiers, true,
+                      {.tailleMaximale = TailleMaximaleListeFichiers, .taillePubliee = taillePubliee(description.listeFichiers)});
     // Une liste des dossiers nommée mais absente ferait installer la version sans ses opérations.
-    const bool dossiersRecus = description.dossiers.isEmpty() || chercherListe(description.dossiers, true);
+    const bool dossiersRecus = description.dossiers.isEmpty() ||
+                               chercherListe(description.dossiers, true, {.taillePubliee = taillePubliee(description.listeDossiers)});
     const auto arreter = [&](const QString& message) {
         effacerAttentes(description);
         montrerErreur(message);
@@ -447,8 +469,10 @@ bool MiseAJourEnLigne::rechercher()
         refus << QStringLiteral("\"%1\" : %2").arg(description.fichiers, fichiers.refus);
     for (const SectionFichiers& section : fichiers.sections) {
         m_suivi->sectionLue(section.nom);
-        if (!section.offerte)
+        if (!section.offerte) {
+            m_laissees << section.nom;
             continue;
+        }
         if (!estNomDeFichierSimple(section.nom)) {
             refus << refusNom(section.nom);
             continue;
@@ -519,6 +543,7 @@ bool MiseAJourEnLigne::retirerDejaTelecharges()
 {
     for (int i = 0; i < m_entrees.size();) {
         if (dejaTelecharge(m_entrees.at(i))) {
+            m_laissees << m_entrees.at(i).NomDuFichier;
             m_entrees.removeAt(i);
             m_suivi->entreeRetiree(i);
         } else {
@@ -606,6 +631,10 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     const QList<TUnEnregistrement> entrees = m_entrees;
     QString marqueurRecu;  // nom du marqueur reçu sous son nom d'attente
     QStringList recues;    // les autres entrées reçues dans le dossier de téléchargement
+    // Une liste signée vaut entière : une entrée choisie dont la ligne est décochée laisserait la
+    // version installée à moitié, l'installation la refuserait.
+    const bool listesSignees = !clesDeConfiance().isEmpty();
+    QStringList decochees;
     for (int i = 0; i < entrees.size() && resultat.reussi; ++i) {
         const TUnEnregistrement& entree = entrees.at(i);
         if (!entree.Checked)
@@ -639,6 +668,8 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
             } else {
                 commencer();
                 m_suivi->statutEntree(i, QStringLiteral("Fichier non téléchargé"), QString());
+                if (listesSignees)
+                    decochees << entree.NomDuFichier;
             }
             m_suivi->entreeMontree(i);
         } else {
@@ -660,22 +691,33 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     }
 
     const QString dossier = cheminComplet(dossierLocal());
-    if (resultat.reussi && !marqueurRecu.isEmpty()) {
+    const bool incomplete = resultat.reussi && !marqueurRecu.isEmpty() && !decochees.isEmpty();
+    if (resultat.reussi && !marqueurRecu.isEmpty() && !incomplete) {
         // Tout est arrivé et conforme : la sélection, que l'installation doit trouver entière, puis le marqueur.
         QByteArray selection;
         for (const QString& nom : std::as_const(recues))
             selection += ('[' + nom + QStringLiteral("]\r\n")).toUtf8();
+        for (const QString& nom : std::as_const(m_laissees)) {
+            if (estNomDeFichierSimple(nom))
+                selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
+        }
         if (!ecrireAtomique(dossier + Selection, selection) || !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
             QFile::remove(resoudre(dossier + Selection));
             resultat.reussi = false;
         }
     }
-    if (!resultat.reussi) {
+    if (!resultat.reussi || incomplete) {
+        resultat.reussi = false;
         // Rien n'attend le prochain démarrage : ce qui est arrivé reste pour un nouvel essai.
         if (!marqueurRecu.isEmpty())
             QFile::remove(resoudre(dossier + marqueurRecu + Attente));
         if (m_annulation)
             montrerInformation(messageTelechargementAnnule());
+        else if (incomplete)
+            montrerErreur(QStringLiteral("Les mises à jour obligatoires suivantes n'ont pas été téléchargées : %1. Sans elles, la version "
+                                         "ne serait installée qu'en partie : rien ne sera installé au prochain démarrage. Cochez-les "
+                                         "puis téléchargez de nouveau.")
+                              .arg(decochees.join(QStringLiteral(", "))));
         else
             montrerErreur(QStringLiteral("Une erreur s'est produite pendant la tentative de téléchargement des mises à jour!"));
         return restaurer();

@@ -18,6 +18,15 @@
 
 namespace noyau {
 
+// Bornes d'un fichier de description, dont la liste ne donne pas la taille : sa taille maximale, qui
+// borne aussi la durée de sa réception, et la taille que donne la publication signée (-1 : aucune),
+// qui borne cette durée de plus près.
+struct BornesDescription {
+    // Un fichier de description fait quelques Ko : deux minutes et demie au plus à 2 Ko/s.
+    qint64 tailleMaximale = 64 * 1024;
+    qint64 taillePubliee = -1;
+};
+
 class MiseAJourEnLigne {
 public:
     // Paramètres donnés par le tableau de bord, textes courts.
@@ -116,16 +125,18 @@ private:
     // Comme telechargerFichier, l'historique notant `cheminNote` (le nom définitif d'un fichier reçu
     // sous un nom d'attente).
     bool telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal, const QString& cheminNote,
-                         const QString& version, const QString& taille, const QString& sha256);
+                         const QString& version, const QString& taille, const QString& sha256,
+                         const BornesDescription& bornes = {});
     bool rechercher();
     // Rend vide si la publication reçue sous les noms d'attente est acceptée, sinon le message.
     QString refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const;
     // Met le jeu reçu sous les noms d'attente à la place des copies gardées ; faux si un renommage échoue.
     bool remplacerLeJeu(const DescriptionMaj& description);
     void effacerAttentes(const DescriptionMaj& description) const;
-    bool recevoirDescription(const QString& adresse, const QString& chemin);
+    bool recevoirDescription(const QString& adresse, const QString& chemin, const BornesDescription& bornes);
+    // `taillePubliee` (>= 0) : la durée permise est celle d'un fichier de cette taille.
     bool transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
-                    qint64 tailleMaximale);
+                    qint64 tailleMaximale, qint64 taillePubliee = -1);
 
     Parametres m_parametres;
     SuiviMiseAJour m_suiviMuet;
@@ -146,6 +157,9 @@ private:
     bool m_historiqueLu = false;
     QString m_lienServeur;
     QList<TUnEnregistrement> m_entrees;
+    // Sections de la liste que la recherche n'a pas proposées (version minimale) ou a retirées (déjà
+    // téléchargées) : notées dans la sélection, l'installation ne les attend pas.
+    QStringList m_laissees;
     // Sommes de tailles sur 64 bits : 1 000 entrées de 2 Go ne doivent pas déborder.
     qint64 m_TotalATelecharger = 0;
     qint64 m_OctetsTermines = 0;

@@ -272,9 +272,11 @@ QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const Telechar
     }
 }
 
-// Durée totale permise (0 : sans limite) : totalMs, bornée pour un fichier de taille connue par une
-// durée proportionnelle à sa taille. Au plus 2^31 - 1 ms : le type long de libcurl sous Windows.
-qint64 dureeTotale(const TelechargementHttp::Delais& delais, qint64 taille)
+}  // namespace
+
+// totalMs, bornée pour un fichier de taille connue par une durée proportionnelle à sa taille. Au plus
+// 2^31 - 1 ms : le type long de libcurl sous Windows.
+qint64 TelechargementHttp::dureeTotale(const Delais& delais, qint64 taille)
 {
     qint64 total = delais.totalMs;
     if (taille >= 0 && delais.dureeDeBaseMs > 0 && delais.debitMoyenMinimal > 0) {
@@ -283,8 +285,6 @@ qint64 dureeTotale(const TelechargementHttp::Delais& delais, qint64 taille)
     }
     return std::min<qint64>(total, 0x7fffffff);
 }
-
-}  // namespace
 
 TelechargementHttp::TelechargementHttp() : m_delais(g_delaisParDefaut) {}
 

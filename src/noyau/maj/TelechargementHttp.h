@@ -35,6 +35,9 @@ public:
     static Delais delaisParDefaut();
     static void definirDelaisParDefaut(const Delais& delais);
 
+    // Durée totale permise à un fichier de `taille` octets (-1 : inconnue), en ms ; 0 : sans limite.
+    static qint64 dureeTotale(const Delais& delais, qint64 taille);
+
     // Télécharge `adresse` (http ou https seulement, 5 redirections au plus) dans `cheminLocal`,
     // chemin joint à la manière de Windows. `tailleAttendue` est vérifiée quand c'est un entier
     // décimal (sinon ignorée) ; `sha256Attendu`, empreinte hexadécimale, quand il n'est pas vide.

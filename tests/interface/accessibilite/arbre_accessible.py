@@ -3,10 +3,12 @@
 # liste les contrôles qui agissent de chaque panneau, onglet et fenêtre, échoue sur un contrôle
 # sans nom, puis lit la valeur des barres de progression pendant un téléchargement.
 #
-# Usage : /usr/bin/python3 arbre_accessible.py <lanceur> <examples/application>
+# Usage : /usr/bin/python3 arbre_accessible.py <lanceur> <examples/application> <1 si la clé de démonstration est intégrée>
 # Le script se relance lui-même sous un Xvfb (numéro d'écran libre) et une session D-Bus à lui.
 # Le téléchargement vient d'un serveur HTTP sur 127.0.0.1 (port libre) tenu par ce script : il
-# envoie la moitié du fichier puis se tait, si bien que la progression reste lisible.
+# envoie la moitié du fichier puis se tait, si bien que la progression reste lisible. Ce serveur
+# signe avec la clé de démonstration : dans une construction de l'éditeur, qui ne croit que sa clé,
+# les fenêtres de mise à jour ne sont pas vérifiées, et le script le dit.
 import http.server
 import os
 import random
@@ -264,11 +266,58 @@ def environnement_graphique():
         xvfb.wait(10)
 
 
+def fenetres_de_mise_a_jour(app, principale, processus, sans_nom):
+    """Fenêtres de mise à jour et d'historique, puis barres de progression pendant un téléchargement."""
+    # Fenêtre de mise à jour : la recherche a lieu à son ouverture.
+    presser(chercher(principale, "page tab", "Mise à jour..."))
+    presser(attendre(lambda: chercher(principale, "push button", "Vérifier la disponibilité de nouvelles mises à jour..."),
+                     "le bouton de vérification"))
+    telechargement = attendre(lambda: fenetre(app, "Mise à jour..."), "la fenêtre de mise à jour")
+    attendre(lambda: chercher(telechargement, "push button", "Vérification terminée"), "la fin de la recherche")
+    bouton = attendre(lambda: chercher(telechargement, "push button", "Télécharger", prefixe=True), "le bouton de téléchargement")
+    if not bouton.get_state_set().contains(Atspi.StateType.ENABLED):
+        raise SystemExit("ÉCHEC : « %s » inactif après la recherche" % bouton.get_name())
+    lister("Fenêtre « Mise à jour... »", telechargement, sans_nom)
+
+    presser(chercher(telechargement, "push button", "Afficher le détail des téléchargements"))
+    historique = attendre(lambda: fenetre(app, "Informations supplémentaires"), "la fenêtre d'historique")
+    lister("Fenêtre « Informations supplémentaires »", historique, sans_nom)
+    presser(chercher(historique, "push button", "Fermer détail des téléchargements..."))
+    attendre(lambda: fenetre(app, "Informations supplémentaires") is None, "la fermeture de l'historique")
+
+    # Les barres sont cherchées avant : pendant le téléchargement, seules leurs valeurs sont lues.
+    barres = {nom: chercher(telechargement, "progress bar", nom) for nom in ("Progression du fichier en cours", "Progression globale")}
+    for nom, barre in barres.items():
+        if barre is None:
+            raise SystemExit("ÉCHEC : barre « %s » introuvable" % nom)
+    presser(bouton)
+    # L'avertissement qui précède le téléchargement, accepté comme le ferait l'utilisateur.
+    avis = attendre(lambda: fenetre(app, role="alert"), "l'avertissement avant le téléchargement")
+    print("== Boîte avant le téléchargement : %s" % " ".join(t.get_name() for t in etiquettes(avis)))
+    presser(attendre(lambda: chercher(avis, "push button", "OK"), "le bouton OK de l'avertissement"))
+    attendre(lambda: fenetre(app, role="alert") is None, "la fermeture de l'avertissement")
+    # Pendant le téléchargement, le tableau de bord ne répond qu'à chaque rappel de progression
+    # (environ une fois par seconde quand le serveur se tait) : peu de questions, et les mêmes.
+    def progression():
+        if processus.poll() is not None:
+            raise SystemExit("ÉCHEC : le tableau de bord s'est arrêté (code %s)" % processus.returncode)
+        return barres["Progression du fichier en cours"].get_value_iface().get_current_value() >= 50
+    attendre(progression, "une progression de 50 %")
+    print("== Pendant le téléchargement (50 000 octets reçus sur 100 000)")
+    for nom, barre in barres.items():
+        valeur = barre.get_value_iface()
+        print("  %-32s valeur %g (de %g à %g)" % (nom, valeur.get_current_value(), valeur.get_minimum_value(),
+                                                 valeur.get_maximum_value()))
+    courant = barres["Progression du fichier en cours"].get_value_iface().get_current_value()
+    if courant != 50:
+        raise SystemExit("ÉCHEC : progression du fichier en cours %g au lieu de 50" % courant)
+
+
 def main():
     code = environnement_graphique()
     if code is not None:
         sys.exit(code)
-    lanceur, modele = sys.argv[1], sys.argv[2]
+    lanceur, modele, cle_demo_integree = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
     serveur, base = demarrer_serveur(os.path.join(os.path.dirname(os.path.abspath(modele)), "cle-demo", "cle-demo.key"))
     dossier, application = preparer_application(lanceur, modele, base)
     environnement = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
@@ -297,49 +346,12 @@ def main():
             attendre(lambda: montre_en_entier(chercher(principale, role, temoin)), "le contenu de l'onglet " + onglet)
             lister("Options avancées, onglet « %s »" % onglet, panneau_des_options, sans_nom)
 
-        # Fenêtre de mise à jour : la recherche a lieu à son ouverture.
-        presser(chercher(principale, "page tab", "Mise à jour..."))
-        presser(attendre(lambda: chercher(principale, "push button", "Vérifier la disponibilité de nouvelles mises à jour..."),
-                         "le bouton de vérification"))
-        telechargement = attendre(lambda: fenetre(app, "Mise à jour..."), "la fenêtre de mise à jour")
-        attendre(lambda: chercher(telechargement, "push button", "Vérification terminée"), "la fin de la recherche")
-        bouton = attendre(lambda: chercher(telechargement, "push button", "Télécharger", prefixe=True), "le bouton de téléchargement")
-        if not bouton.get_state_set().contains(Atspi.StateType.ENABLED):
-            raise SystemExit("ÉCHEC : « %s » inactif après la recherche" % bouton.get_name())
-        lister("Fenêtre « Mise à jour... »", telechargement, sans_nom)
-
-        presser(chercher(telechargement, "push button", "Afficher le détail des téléchargements"))
-        historique = attendre(lambda: fenetre(app, "Informations supplémentaires"), "la fenêtre d'historique")
-        lister("Fenêtre « Informations supplémentaires »", historique, sans_nom)
-        presser(chercher(historique, "push button", "Fermer détail des téléchargements..."))
-        attendre(lambda: fenetre(app, "Informations supplémentaires") is None, "la fermeture de l'historique")
-
-        # Les barres sont cherchées avant : pendant le téléchargement, seules leurs valeurs sont lues.
-        barres = {nom: chercher(telechargement, "progress bar", nom) for nom in ("Progression du fichier en cours", "Progression globale")}
-        for nom, barre in barres.items():
-            if barre is None:
-                raise SystemExit("ÉCHEC : barre « %s » introuvable" % nom)
-        presser(bouton)
-        # L'avertissement qui précède le téléchargement, accepté comme le ferait l'utilisateur.
-        avis = attendre(lambda: fenetre(app, role="alert"), "l'avertissement avant le téléchargement")
-        print("== Boîte avant le téléchargement : %s" % " ".join(t.get_name() for t in etiquettes(avis)))
-        presser(attendre(lambda: chercher(avis, "push button", "OK"), "le bouton OK de l'avertissement"))
-        attendre(lambda: fenetre(app, role="alert") is None, "la fermeture de l'avertissement")
-        # Pendant le téléchargement, le tableau de bord ne répond qu'à chaque rappel de progression
-        # (environ une fois par seconde quand le serveur se tait) : peu de questions, et les mêmes.
-        def progression():
-            if processus.poll() is not None:
-                raise SystemExit("ÉCHEC : le tableau de bord s'est arrêté (code %s)" % processus.returncode)
-            return barres["Progression du fichier en cours"].get_value_iface().get_current_value() >= 50
-        attendre(progression, "une progression de 50 %")
-        print("== Pendant le téléchargement (50 000 octets reçus sur 100 000)")
-        for nom, barre in barres.items():
-            valeur = barre.get_value_iface()
-            print("  %-32s valeur %g (de %g à %g)" % (nom, valeur.get_current_value(), valeur.get_minimum_value(),
-                                                     valeur.get_maximum_value()))
-        courant = barres["Progression du fichier en cours"].get_value_iface().get_current_value()
-        if courant != 50:
-            raise SystemExit("ÉCHEC : progression du fichier en cours %g au lieu de 50" % courant)
+        if cle_demo_integree:
+            fenetres_de_mise_a_jour(app, principale, processus, sans_nom)
+        else:
+            print("== SAUTÉ : fenêtres « Mise à jour... » et « Informations supplémentaires », et progression du "
+                  "téléchargement : la construction n'intègre pas la clé de démonstration, et le serveur du test ne "
+                  "peut signer avec celle de l'éditeur.")
     finally:
         Serveur.fin.set()
         processus.send_signal(signal.SIGTERM)

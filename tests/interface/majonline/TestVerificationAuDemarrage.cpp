@@ -14,6 +14,7 @@
 #include "interface/TForm_Menu.h"
 #include "interface/TForm_RechercheAutomatiqueMAJ.h"
 #include "interface/TTimer.h"
+#include "noyau/maj/CleDeDemonstration.h"
 #include "noyau/fichiers/Profil.h"
 #include "noyau/maj/TelechargementHttp.h"
 #include "noyau/maj/VerificationSignature.h"
@@ -392,6 +393,7 @@ private slots:
     // L'arborescence du serveur de la démonstration avec son config.ini : annonce au démarrage,
     // tailles et empreintes conformes, téléchargement complet.
     // Avec la clé de la démonstration intégrée : tout l'arbre est signé, de la recherche à l'installation.
+    // Une construction de l'éditeur ne l'intègre pas : le test la choisit alors comme seule clé crue.
     void serveurDeDemonstration_data()
     {
         QTest::addColumn<QByteArray>("installee");
@@ -403,8 +405,10 @@ private slots:
     void serveurDeDemonstration()
     {
         QFETCH(QByteArray, installee);
-        noyau::definirClesDeConfiance(std::nullopt);
-        QVERIFY(!noyau::clesDeConfiance().isEmpty());
+        const QString demo = noyau::cleDeDemonstration();
+        const bool demoIntegree = noyau::clesPubliquesConstruites().contains(demo);
+        noyau::definirClesDeConfiance(demoIntegree ? std::nullopt : std::optional<QStringList>(QStringList{demo}));
+        QVERIFY(noyau::clesDeConfiance().contains(demo));
         const QDir racine(QStringLiteral(ONDREL_SERVEUR_DEMO));
         const QString ici = m_serveur->adresse();
         const QStringList publies = QDir(racine.filePath(QStringLiteral("fichiers"))).entryList(QDir::Files);

@@ -5,6 +5,7 @@
 #include "FichiersTest.h"
 #include "InstallationTest.h"
 #include "OutilsExternes.h"
+#include "SignatureTest.h"
 
 #include "noyau/fichiers/CheminDansDossier.h"
 #include "noyau/commun/Erreur.h"
@@ -17,6 +18,7 @@
 #include "noyau/maj/VerificationSignature.h"
 #include "noyau/archives/ZipFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -688,6 +690,60 @@ private slots:
         QCOMPARE(m_horloge->attentes, (QList<int>{10, 10, 10, 2000}));
         QCOMPARE(rapport.affichages, 3);
         QCOMPARE(rapport.titre(), QStringLiteral("Application d'une mise à jour : 3/3"));
+    }
+
+    // Liste signée : une entrée obligatoire (clé obligatoire absente ou « 1 ») dont le fichier manque
+    // fait échouer l'installation, comme une entrée reçue (SELECTION.INI) puis disparue ; une entrée
+    // facultative, une installation complète (sans destination, enregistrée ailleurs) et une entrée
+    // que la recherche a laissée (« Recue=0 ») ne sont pas nécessaires. Sans clé, rien n'est exigé.
+    void entreeObligatoireManquante_data()
+    {
+        QTest::addColumn<QString>("entree");     // section de m.txt, dont le fichier manque
+        QTest::addColumn<QString>("selection");  // nul : pas de SELECTION.INI
+        QTest::addColumn<bool>("signee");
+        QTest::addColumn<QString>("refus");      // vide : installée
+        const QString refus = QStringLiteral("La mise à jour \"m.txt\" est refusée : ");
+        const QString obligatoire = refus + QStringLiteral("elle est obligatoire dans la liste signée et son fichier n'a pas été "
+                                                           "téléchargé, la version ne serait installée qu'en partie! Téléchargez de "
+                                                           "nouveau la mise à jour.");
+        const QString entree = QStringLiteral("[m.txt]|Destination=htdocs|nouveaunom=m.txt|");
+        QTest::newRow("obligatoire par défaut, sans sélection") << entree << QString() << true << obligatoire;
+        QTest::newRow("obligatoire=1, hors de la sélection") << entree + "obligatoire=1|" << "[p.txt]|" << true << obligatoire;
+        QTest::newRow("reçue puis disparue")
+            << entree << "[M.TXT]|[p.txt]|" << true
+            << refus + QStringLiteral("son fichier téléchargé manque, la version ne serait installée qu'en partie!");
+        QTest::newRow("laissée par la recherche") << entree << "[p.txt]|[m.txt]|Recue=0|" << true << QString();
+        QTest::newRow("facultative") << entree + "obligatoire=0|" << QString() << true << QString();
+        QTest::newRow("facultative, autre valeur que 1") << entree + "obligatoire=oui|" << QString() << true << QString();
+        QTest::newRow("installation complète") << QStringLiteral("[m.txt]|Destination=|nouveaunom=m.txt|") << QString() << true
+                                               << QString();
+        QTest::newRow("liste non signée") << entree << QString() << false << QString();
+    }
+
+    void entreeObligatoireManquante()
+    {
+        QFETCH(QString, entree);
+        QFETCH(QString, selection);
+        QFETCH(bool, signee);
+        QFETCH(QString, refus);
+        const CleDeSignature editeur = CleDeSignature::nouvelle();
+        noyau::definirClesDeConfiance(signee ? QStringList{editeur.publique()} : QStringList());
+        const auto sansCle = qScopeGuard([] { noyau::definirClesDeConfiance(QStringList()); });
+        creerArbre(A(), {QStringLiteral("htdocs/")});
+        creerArbre(telechargement(), {QStringLiteral("p.txt")});
+        const QByteArray empreinte = QCryptographicHash::hash("p.txt", QCryptographicHash::Sha256).toHex();
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"),
+                     ini(entree + "[p.txt]|Destination=htdocs|nouveaunom=p.txt|Sha256=" + QString::fromLatin1(empreinte) + "|"));
+        if (!selection.isNull())
+            ecrireOctets(telechargement() + QStringLiteral("SELECTION.INI"), ini(selection));
+        RapportFactice rapport;
+        QCOMPARE(noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, {}), refus.isEmpty());
+        QCOMPARE(m_dialogues->textes(), refus.isEmpty() ? QStringList() : QStringList{refus});
+        // Un refus arrête l'installation avant l'entrée suivante, et la liste reste pour un nouvel essai.
+        QCOMPARE(QFile::exists(A() + QStringLiteral("htdocs/p.txt")), refus.isEmpty());
+        QCOMPARE(QFile::exists(telechargement() + QStringLiteral("FICHIERS.INI")), !refus.isEmpty());
+        if (refus.isEmpty())
+            QVERIFY(rapport.lignes().contains(QStringLiteral("La mise à jour   m.txt   n'est pas nécessaire. ( 1 / 2 )")));
     }
 
     void installerFichiersDossierDeDestinationImpossible()

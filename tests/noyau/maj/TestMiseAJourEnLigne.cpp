@@ -13,6 +13,7 @@
 #include "noyau/maj/TelechargementHttp.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -271,6 +272,89 @@ private slots:
         QCOMPARE(chercher(QStringLiteral("/lent.ini")), reussi);
         QCOMPARE(m_service->historique().lignes().first().at(7), reussi ? QStringLiteral("True") : QStringLiteral("False"));
         QCOMPARE(QFile::exists(dossier() + QStringLiteral("URLMAJ.INI")), reussi);
+    }
+
+    // Délais réduits pour juger un envoi goutte à goutte en moins d'une seconde : pas de plancher de
+    // débit, et un fichier de taille connue a 100 ms plus le temps de l'envoyer à 256 Ko/s. Le service
+    // est refait, il prend les délais à sa construction. Rend les délais d'avant.
+    noyau::TelechargementHttp::Delais delaisReduits()
+    {
+        const noyau::TelechargementHttp::Delais avant = noyau::TelechargementHttp::delaisParDefaut();
+        noyau::TelechargementHttp::Delais delais = avant;
+        delais.vitesseMinimale = 1;
+        delais.dureeDeBaseMs = 100;
+        delais.debitMoyenMinimal = 256 * 1024;
+        noyau::TelechargementHttp::definirDelaisParDefaut(delais);
+        const MiseAJourEnLigne::Parametres parametres = m_service->parametres();
+        m_service = std::make_unique<MiseAJourEnLigne>();
+        m_service->parametres() = parametres;
+        return avant;
+    }
+
+    // Un fichier de description, dont la liste ne donne pas la taille, fait au plus 64 Ko, et sa durée
+    // est celle d'un fichier de 64 Ko : ici 100 ms + 64 Ko à 256 Ko/s = 0,35 s, pour un envoi qui
+    // durerait 0,6 s (36 minutes en production avec l'ancien plafond de 4 Mo, 2 min 32 s désormais).
+    void descriptionBornee_data()
+    {
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::addColumn<bool>("goutteAGoutte");
+        QTest::addColumn<QString>("raison");  // vide : reçu
+        QTest::newRow("goutte à goutte") << QByteArray(60, 'g') << true
+                                         << "le serveur n'a pas tout envoyé dans le délai total de 0,35 s";
+        QTest::newRow("64 Ko d'un coup") << QByteArray(64 * 1024, 'd') << false << QString();
+        QTest::newRow("un octet de trop") << QByteArray(64 * 1024 + 1, 'd') << false << "fichier plus grand que la limite de 65536 octets";
+    }
+
+    void descriptionBornee()
+    {
+        QFETCH(QByteArray, contenu);
+        QFETCH(bool, goutteAGoutte);
+        QFETCH(QString, raison);
+        const auto remettre = qScopeGuard([avant = delaisReduits()] { noyau::TelechargementHttp::definirDelaisParDefaut(avant); });
+        if (goutteAGoutte)
+            m_serveur->servirGoutteAGoutte("/description.ini", contenu, 10);
+        else
+            m_serveur->servir("/description.ini", contenu);
+        QCOMPARE(chercher(QStringLiteral("/description.ini")), raison.isEmpty());
+        QCOMPARE(m_service->raison(), raison);
+        QCOMPARE(lireOuAbsent(dossier() + QStringLiteral("URLMAJ.INI")), raison.isEmpty() ? contenu : lireOuAbsent(QString()));
+    }
+
+    // Une liste dont la publication signée donne la taille n'a que le temps d'un fichier de cette
+    // taille (ici 100 ms), au lieu de celui de sa taille maximale : un serveur qui l'envoie goutte à
+    // goutte ne retient pas la recherche. Sans clé, la taille publiée n'est pas crue.
+    void listeSigneeBornee_data()
+    {
+        QTest::addColumn<QString>("liste");
+        QTest::addColumn<int>("intervalleMs");  // entre deux octets : 0,6 à 1 s pour toute la liste
+        QTest::addColumn<bool>("signee");
+        QTest::addColumn<QString>("raison");    // vide : reçue
+        const QString delai = QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de 0,1 s");
+        QTest::newRow("liste des fichiers signée") << "FICHIERS.INI" << 5 << true << delai;
+        QTest::newRow("liste des dossiers signée") << "DOSSIERS.INI" << 25 << true << delai;
+        QTest::newRow("liste des fichiers, sans clé") << "FICHIERS.INI" << 5 << false << QString();
+    }
+
+    void listeSigneeBornee()
+    {
+        QFETCH(QString, liste);
+        QFETCH(int, intervalleMs);
+        QFETCH(bool, signee);
+        QFETCH(QString, raison);
+        const auto remettre = qScopeGuard([avant = delaisReduits()] { noyau::TelechargementHttp::definirDelaisParDefaut(avant); });
+        if (signee)
+            noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        const auto sansCle = qScopeGuard([] { noyau::definirClesDeConfiance(QStringList()); });
+        const QByteArray fichiers = listeDeVersion("2.29");
+        publierSigne(fichiers, Alteration::Aucune);
+        m_serveur->servirGoutteAGoutte("/fichiers/" + liste, liste == "FICHIERS.INI" ? fichiers : Dossiers, intervalleMs);
+        QCOMPARE(m_service->rechercherMisesAJour(), raison.isEmpty());
+        QCOMPARE(m_service->entrees().size(), raison.isEmpty() ? 2 : 0);
+        const auto& lignes = m_service->historique().lignes();
+        const qsizetype ligne =
+            std::find_if(lignes.begin(), lignes.end(), [&](const QStringList& l) { return l.first() == liste; }) - lignes.begin();
+        QVERIFY(ligne < lignes.size());
+        QCOMPARE(m_service->historique().raison(ligne), raison);
     }
 
     // Avec une clé de l'éditeur : chaque fichier de description doit être signé par elle, sinon rien de
@@ -566,6 +650,55 @@ private slots:
         QVERIFY(!QFile::exists(telechargements() + "a.maj"));
         QCOMPARE(m_service->historique().lignes().first().at(5), QStringLiteral("Téléchargement = Erreur"));
         QVERIFY(!QFile::exists(telechargements() + "AFaire.maj"));
+    }
+
+    // Liste signée : la sélection note aussi les entrées que la recherche a laissées (version minimale
+    // au-dessus de celle du logiciel, déjà téléchargée), que l'installation n'attendra pas ; une entrée
+    // choisie mais décochée laisserait la version à moitié installée : le marqueur n'est pas mis en place.
+    void selectionDUneListeSignee_data()
+    {
+        QTest::addColumn<QByteArray>("entreeB");
+        QTest::addColumn<bool>("dejaTelechargee");
+        QTest::addColumn<QList<bool>>("cochees");  // lignes AFaire.maj, a.maj, b.maj
+        QTest::addColumn<QByteArray>("selection");  // nul : ni sélection ni marqueur
+        const QByteArray b = "[b.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=2\r\nSha256=" + sha256("bb") + "\r\n";
+        const QByteArray laissee = "[a.maj]\r\n[b.maj]\r\nRecue=0\r\n";
+        QTest::newRow("pour une version à venir") << QByteArray(b).replace("[b.maj]\r\n", "[b.maj]\r\nVersionMini=2.30\r\n") << false
+                                                  << QList<bool>{true, true} << laissee;
+        QTest::newRow("déjà téléchargée") << b << true << QList<bool>{true, true} << laissee;
+        QTest::newRow("facultative") << b + "obligatoire=0\r\n" << false << QList<bool>{true, true, true}
+                                     << QByteArray("[a.maj]\r\n");
+        QTest::newRow("choisie et reçue") << b << false << QList<bool>{true, true, true} << QByteArray("[a.maj]\r\n[b.maj]\r\n");
+        QTest::newRow("choisie mais décochée") << b << false << QList<bool>{true, true, false} << QByteArray();
+    }
+
+    void selectionDUneListeSignee()
+    {
+        QFETCH(QByteArray, entreeB);
+        QFETCH(bool, dejaTelechargee);
+        QFETCH(QList<bool>, cochees);
+        QFETCH(QByteArray, selection);
+        noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        publierSigne(listeDeVersion("2.29", entreeB), Alteration::Aucune);
+        for (const auto& [nom, contenu] : {std::pair{"a.maj", "abc"}, {"b.maj", "bb"}, {"AFaire.maj", "m"}})
+            m_serveur->servir(QStringLiteral("/fichiers/") + nom, contenu);
+        if (dejaTelechargee)
+            m_service->ajouterAHistorique({"b.maj", "2.29", "2", "d", "h", "Téléchargement = Ok", "x", "True"});
+        SuiviNote suivi;
+        suivi.cochees = cochees;
+        m_service->definirSuivi(&suivi);
+        QVERIFY(m_service->rechercherMisesAJour());
+        const MiseAJourEnLigne::ResultatTelechargement resultat = m_service->telechargerMisesAJour();
+        noyau::definirClesDeConfiance(QStringList());
+        QCOMPARE(resultat.reussi, !selection.isNull());
+        QCOMPARE(lireOuAbsent(telechargements() + "SELECTION.INI"), selection.isNull() ? lireOuAbsent(QString()) : selection);
+        QCOMPARE(QFile::exists(telechargements() + "AFaire.maj"), !selection.isNull());
+        QVERIFY(!QFile::exists(telechargements() + "AFaire.maj.attente"));
+        if (selection.isNull())
+            QCOMPARE(m_dialogues->textes().last(),
+                     QStringLiteral("Les mises à jour obligatoires suivantes n'ont pas été téléchargées : b.maj. Sans elles, la version ne "
+                                    "serait installée qu'en partie : rien ne sera installé au prochain démarrage. Cochez-les puis "
+                                    "téléchargez de nouveau."));
     }
 
     // Tout ou rien, avec ou sans clé : le marqueur, même premier de la liste, n'est mis en place que
