@@ -943,7 +943,7 @@ void TestZip::repriseDeLaMiseEnPlace()
     const Arbre ancien = arbre(donnees);
 
     noyau::RestaurationEnBloc bloc(plateforme::resoudre(donnees.toStdString()));
-    QVERIFY(bloc.commencer("archive.zip"));
+    QCOMPARE(bloc.commencer("archive.zip"), noyau::RestaurationEnBloc::Debut::Commencee);
     for (const QString& f : fichiers)
         ecrire(attente + "nouveaux/" + f, "nouveau " + f.toUtf8());
     // Le nouvel arbre attendu : ce que donne une mise en place d'un trait, sur une copie.

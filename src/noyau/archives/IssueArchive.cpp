@@ -75,6 +75,22 @@ void annoncerRestauration(const IssueArchive& issue)
                                           QStringLiteral("."));
         return;
     }
+    if (issue.code == TDynaZip::RestaurationInachevee) {
+        // Le journal reste : le démarrage suivant reprend le retour en arrière (reprendreRestauration).
+        const QString suite = QStringLiteral(
+            "Fermez les programmes qui pourraient les utiliser, puis redémarrez le tableau de bord : il remettra les données "
+            "d'avant la restauration et vous dira s'il y est parvenu.");
+        // Sans fichier en cause : celle-ci n'a pas commencé, une précédente reste inachevée.
+        boite(TypeBoite::Erreur,
+              issue.fichier.isEmpty()
+                  ? QStringLiteral("Restauration impossible : une restauration précédente est restée inachevée et vos données "
+                                   "mêlent encore anciens et nouveaux fichiers. Aucun fichier n'a été modifié. ") + suite
+                  : QStringLiteral("Restauration inachevée : le fichier ") + guillemets(issue.fichier) +
+                        QStringLiteral(" n'a pas pu être remplacé (il est peut-être ouvert dans un autre programme), puis "
+                                       "des fichiers déjà remplacés n'ont pas pu être remis. Vos données mêlent pour "
+                                       "l'instant anciens et nouveaux fichiers. ") + suite);
+        return;
+    }
     const QString rien = QStringLiteral(" Aucun fichier n'a été modifié.");
     QString raison;
     switch (issue.code) {

@@ -173,13 +173,17 @@ bool RestaurationEnBloc::noter(const QByteArray& ligne, bool durable)
     return journal.open(QIODevice::Append) && journal.write(ligne + '\n') == ligne.size() + 1 && journal.flush();
 }
 
-bool RestaurationEnBloc::commencer(const QString& archive)
+RestaurationEnBloc::Debut RestaurationEnBloc::commencer(const QString& archive)
 {
-    reprendre();
+    // Une restauration inachevée garde en attente ce qui n'a pu être remis, et son journal le retour
+    // en arrière à finir : une nouvelle écraserait l'un et effacerait l'autre.
+    if (reprendre().reprise == Reprise::Impossible)
+        return Debut::PrecedenteInachevee;
     std::error_code erreur;
     fs::create_directories(nouveaux(), erreur);
-    return !erreur &&
-           noter(QJsonDocument(QJsonArray{QStringLiteral("restauration"), archive}).toJson(QJsonDocument::Compact));
+    return !erreur && noter(QJsonDocument(QJsonArray{QStringLiteral("restauration"), archive}).toJson(QJsonDocument::Compact))
+               ? Debut::Commencee
+               : Debut::EcritureImpossible;
 }
 
 void RestaurationEnBloc::abandonner()
@@ -195,7 +199,7 @@ void RestaurationEnBloc::finir(const char* issue)
     effacer(m_attente);
 }
 
-bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
+RestaurationEnBloc::MiseEnPlace RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
 {
     const QJsonArray dates = [&] {
         QJsonArray tableau;
@@ -212,16 +216,17 @@ bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
                true)) {
         enCause.clear();
         abandonner();
-        return false;
+        return MiseEnPlace::Defaite;
     }
     if (avancer(plan, enCause, false)) {
         finir("terminee");
-        return true;
+        return MiseEnPlace::Faite;
     }
     noter(QJsonDocument(QJsonArray{QStringLiteral("annulation")}).toJson(QJsonDocument::Compact));
-    if (defaire(plan))
-        finir("annulee");
-    return false;
+    if (!defaire(plan))
+        return MiseEnPlace::Inachevee;
+    finir("annulee");
+    return MiseEnPlace::Defaite;
 }
 
 // Chaque fichier : l'ancien mis de côté, le nouveau renommé à sa place. Reprise possible à tout

@@ -27,9 +27,14 @@ public:
     // Dossier où chaque fichier est extrait, sous son chemin relatif au dossier de données.
     std::filesystem::path nouveaux() const;
 
+    enum class Debut {
+        Commencee,
+        PrecedenteInachevee,  // une restauration laissée en route n'a pu être ni terminée ni annulée
+        EcritureImpossible,   // le dossier d'attente ou le journal ne peut être écrit
+    };
     // Commence : une restauration laissée en route est d'abord reprise, puis le début est noté au
-    // journal. Faux si le dossier d'attente ou le journal ne peut être écrit.
-    bool commencer(const QString& archive);
+    // journal.
+    Debut commencer(const QString& archive);
 
     // Un fichier de plus est extrait. Passé une tranche, ce qui est écrit part vers le disque en fond,
     // pendant que l'extraction continue : la mise en place, qui attend tout sur le disque avant de
@@ -42,10 +47,16 @@ public:
         std::vector<std::pair<std::string, std::int64_t>> datesDossiers;  // posées une fois tout en place
     };
 
+    enum class MiseEnPlace {
+        Faite,      // tout est en place
+        Defaite,    // rien n'a changé : un fichier n'a pu être mis en place, tout est remis comme avant
+        Inachevee,  // un fichier n'a pu être mis en place et des fichiers déjà en place n'ont pu être
+                    // remis : données mêlées, journal gardé pour que le démarrage suivant les remette
+    };
     // Tout est extrait : le plan est noté au journal (après ce qui a été écrit, sur le disque), puis les
-    // fichiers sont mis en place. Si l'un d'eux ne peut l'être, tout est remis comme avant et
-    // `enCause` reçoit son chemin relatif. Vrai si tout est en place.
-    bool mettreEnPlace(const Plan& plan, std::string& enCause);
+    // fichiers sont mis en place. `enCause` reçoit le chemin relatif du fichier qui n'a pu l'être ;
+    // vide si c'est le journal qui n'a pu être écrit (Defaite).
+    MiseEnPlace mettreEnPlace(const Plan& plan, std::string& enCause);
 
     // Échec avant la mise en place : rien n'a été touché, le dossier d'attente disparaît.
     void abandonner();
