@@ -1070,13 +1070,22 @@ private slots:
 #endif
     }
 
+    void restaurationFichierOuvert_data()
+    {
+        QTest::addColumn<int>("liberation");  // essai après lequel le fichier est lâché ; 0 : jamais
+        QTest::newRow("lâché après le 3e essai") << 3;
+        QTest::newRow("jamais lâché") << 0;
+    }
+
     // Sous Windows, un fichier tenu ouvert par un autre programme (sans partage de suppression) ne
-    // peut être déplacé : la restauration est défaite et la boîte le nomme.
+    // peut être déplacé : la mise en place le réessaie (sans attendre pour de vrai ici). Lâché à temps,
+    // la restauration se fait ; tenu plus longtemps, elle est défaite et la boîte le nomme.
     void restaurationFichierOuvert()
     {
 #ifndef Q_OS_WIN
         QSKIP("sous POSIX, un fichier ouvert se renomme");
 #else
+        QFETCH(int, liberation);
         const QString source = ailleurs("source/");
         for (int i = 0; i < 4; ++i)
             ecrireOctets(source + QString("sous/f%1.txt").arg(i), "nouveau " + QByteArray::number(i));
@@ -1086,15 +1095,37 @@ private slots:
         for (int i = 0; i < 4; ++i)
             ecrireOctets(donnees() + QString("sous/f%1.txt").arg(i), "ancien " + QByteArray::number(i));
         const Arbre avant = htdocs();
-        const HANDLE ouvert = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(donnees() + "sous/f2.txt").utf16()),
-                                            GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE ouvert = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(donnees() + "sous/f2.txt").utf16()),
+                                      GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         QVERIFY(ouvert != INVALID_HANDLE_VALUE);
+        const auto lacher = [&] {
+            if (ouvert != INVALID_HANDLE_VALUE)
+                ::CloseHandle(ouvert);
+            ouvert = INVALID_HANDLE_VALUE;
+        };
+        QList<int> essais;
+        plateforme::installerAttenteEssais([&](int essai, std::chrono::milliseconds) {
+            essais << essai;
+            if (essai == liberation)
+                lacher();
+        });
+        const auto fin = qScopeGuard([&] {
+            plateforme::installerAttenteEssais(nullptr);
+            lacher();
+        });
         const DialoguesScriptes::Boite issue = restaurer(archive);
-        ::CloseHandle(ouvert);
-        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
-        QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « sous\\f2.txt » n'a pas pu être remplacé (il est "
-                                      "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
-        QCOMPARE(htdocs(), avant);
+        lacher();
+        QCOMPARE(essais.size(), liberation > 0 ? liberation : plateforme::NombreEssais - 1);
+        if (liberation > 0) {
+            QCOMPARE(issue.type, noyau::TypeBoite::Information);
+            QCOMPARE(lireOctets(donnees() + "sous/f2.txt"), QByteArray("nouveau 2"));
+            QCOMPARE(arbre(donnees()), arbre(source));
+        } else {
+            QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+            QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « sous\\f2.txt » n'a pas pu être remplacé (il est "
+                                          "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
+            QCOMPARE(htdocs(), avant);
+        }
 #endif
     }
 
