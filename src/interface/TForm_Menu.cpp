@@ -915,7 +915,7 @@ void TForm_Menu::RpnButton_RestaurerClick()
         return;
     noyau::IssueArchive issue;
     DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1, &issue);
-    noyau::annoncerRestauration(issue);
+    noyau::annoncerRestauration(issue, noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
 }
 
 // ---------------------------------------------------------------------------

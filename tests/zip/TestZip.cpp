@@ -887,8 +887,8 @@ void TestZip::allerRetourDatesEtDroits()
 }
 
 // Assez de fichiers pour que l'extraction parte vers le disque en fond et que les anciennes versions
-// soient supprimées sur plusieurs fils : tout est nouveau, rien ne reste du dossier d'attente, ancien
-// fichier en lecture seule compris.
+// soient supprimées sur plusieurs fils : tout est nouveau, ancien fichier en lecture seule compris, et
+// rien ne reste du dossier d'attente que le journal, effacé une fois l'issue dite.
 void TestZip::restaurationDeMilliersDeFichiers()
 {
     QTemporaryDir temp;
@@ -915,7 +915,13 @@ void TestZip::restaurationDeMilliersDeFichiers()
     for (int i = 0; i < 25; ++i)
         nouveau[QStringLiteral("dossier%1/").arg(i)] = {};
     QCOMPARE(arbre(donnees), nouveau);
-    QVERIFY(!QFileInfo::exists(temp.path() + "/.donnees.restauration"));
+    // Du dossier d'attente ne reste que le journal, fini, jusqu'à ce que l'issue soit dite.
+    const QString attente = temp.path() + "/.donnees.restauration";
+    QCOMPARE(QDir(attente).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"journal"});
+    QVERIFY(lire(attente + "/journal").endsWith("\n[\"terminee\"]\n"));
+    noyau::RestaurationEnBloc(plateforme::resoudre(donnees.toStdString())).oublier();
+    QVERIFY(!QFileInfo::exists(attente));
+    QCOMPARE(arbre(donnees), nouveau);
 }
 
 void TestZip::repriseDeLaMiseEnPlace_data()

@@ -61,9 +61,15 @@ public:
     // Échec avant la mise en place : rien n'a été touché, le dossier d'attente disparaît.
     void abandonner();
 
+    // L'issue a été dite à l'utilisateur : le journal d'une restauration terminée, gardé jusque-là
+    // pour que le démarrage suivant la dise, disparaît avec le dossier d'attente. Rien pour une autre
+    // (une restauration inachevée garde le sien pour la reprise).
+    void oublier();
+
     enum class Reprise {
         Aucune,     // pas de restauration laissée en route
         Terminee,   // elle avait tout extrait : elle a été terminée, les données sont celles de l'archive
+        Finie,      // elle était terminée, mais le programme a été arrêté avant de le dire
         Annulee,    // elle n'avait pas tout extrait, ou ne pouvait être terminée : données d'avant
         Impossible, // ni terminée ni annulée : fichiers laissés dans le dossier d'attente
     };
@@ -79,9 +85,10 @@ private:
     // Ajoute une ligne au journal ; `durable` : après tout ce qui a été écrit avant sur le volume, et
     // sur le disque au retour.
     bool noter(const QByteArray& ligne, bool durable = false);
+    // Dernière étape notée au journal (vide s'il n'y en a pas), l'archive et le plan qu'il donne.
+    QString lireJournal(QString& archive, Plan& plan) const;
     bool avancer(const Plan& plan, std::string& enCause, bool reprise);
     bool defaire(const Plan& plan);
-    void finir(const char* issue);
     // Attend la fin de l'écriture en fond, s'il y en a une.
     void arreterEcritureEnFond();
 
