@@ -3,8 +3,10 @@
 // de remplacer l'ancienne) est comparée à zip -T, qui teste aussi l'archive écrite ; la restauration
 // en bloc (dossier d'attente, journal, mise en place par renommage) à unzip -o. Temps réel et mémoire maximale (ru_maxrss)
 // de chaque exécution, mesurés dans un processus fils. Linux seulement (fork, wait4).
+#include "noyau/archives/RestaurationEnBloc.h"
 #include "noyau/archives/UnzipFile.h"
 #include "noyau/archives/ZipFile.h"
+#include "plateforme/Plateforme.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -195,9 +197,14 @@ int commande(const char* action, const char* archive, const char* dossier)
     unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
     unzip.lpszDestination.SetText(QString::fromUtf8(dossier));
     unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
-    if (std::strcmp(action, "--restaurer") == 0)
+    const bool restaurer = std::strcmp(action, "--restaurer") == 0;
+    if (restaurer)
         unzip.Options |= noyau::TUnzipFile::ToutOuRienFlag;
-    return unzip.Execute(noyau::TUnzipFile::Extraire) ? 0 : 1;
+    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
+    // Comme le tableau de bord une fois l'issue dite : le journal gardé jusque-là disparaît.
+    if (restaurer)
+        noyau::RestaurationEnBloc(plateforme::resoudre(dossier)).oublier();
+    return reussie ? 0 : 1;
 }
 
 }  // namespace

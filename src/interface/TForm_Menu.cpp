@@ -468,5 +468,5 @@ void TForm_Menu::RpnButton_RestaurerClick()
         return;
     noyau::IssueArchive issue;
     DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1, &issue);
-    noyau::annoncerRestauration(issue);
+    noyau::annoncerRestauration(issue, noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
 }

@@ -156,7 +156,8 @@ bool estImageEnCours(const std::filesystem::path& fichier);
 bool remplacerFichier(const std::filesystem::path& temporaire, const std::filesystem::path& cible);
 
 // Renomme un fichier ou un dossier, en remplaçant d'un coup un fichier de ce nom s'il y en a un
-// (Windows : MoveFileEx avec remplacement). Sans écriture forcée sur le disque. Vrai si réussi.
+// (Windows : MoveFileEx avec remplacement). Sans écriture forcée sur le disque. Réessayé tant qu'un
+// autre programme tient l'un des deux. Vrai si réussi.
 bool renommer(const std::filesystem::path& source, const std::filesystem::path& cible);
 
 // Date de modification (secondes depuis 1970, UTC) d'un fichier ou d'un dossier ; vrai si posée.

@@ -339,10 +339,7 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
     return ecrit && renommer(temporaire, cible, true) == Issue::Reussie;
 }
 
-bool renommer(const fs::path& source, const fs::path& cible)
-{
-    return std::rename(source.c_str(), cible.c_str()) == 0;
-}
+bool renommer(const fs::path& source, const fs::path& cible) { return renommer(source, cible, true) == Issue::Reussie; }
 
 bool changerDate(const fs::path& chemin, std::int64_t secondes)
 {

@@ -302,11 +302,21 @@ bool effacerDossier(std::string_view chemin)
     return ::SHFileOperationA(&operation) == 0;
 }
 
-Issue renommer(const fs::path& ancien, const fs::path& nouveau, bool remplacer)
+namespace {
+
+// MoveFileExW réessayé tant qu'un autre programme tient la source ou la cible : chaque renommage et
+// remplacement de la couche passe par ici.
+Issue deplacer(const fs::path& ancien, const fs::path& nouveau, DWORD drapeaux)
 {
     const std::wstring de = cheminSysteme(ancien), vers = cheminSysteme(nouveau);
-    const DWORD drapeaux = MOVEFILE_WRITE_THROUGH | (remplacer ? MOVEFILE_REPLACE_EXISTING : 0);
     return reessayer([&] { return issueDe(::MoveFileExW(de.c_str(), vers.c_str(), drapeaux) != 0); });
+}
+
+}  // namespace
+
+Issue renommer(const fs::path& ancien, const fs::path& nouveau, bool remplacer)
+{
+    return deplacer(ancien, nouveau, MOVEFILE_WRITE_THROUGH | (remplacer ? MOVEFILE_REPLACE_EXISTING : 0));
 }
 
 Issue supprimer(const fs::path& fichier)
@@ -372,7 +382,7 @@ bool remplacerFichier(const fs::path& temporaire, const fs::path& cible)
 
 bool renommer(const fs::path& source, const fs::path& cible)
 {
-    return ::MoveFileExW(cheminSysteme(source).c_str(), cheminSysteme(cible).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return deplacer(source, cible, MOVEFILE_REPLACE_EXISTING) == Issue::Reussie;
 }
 
 bool changerDate(const fs::path& chemin, std::int64_t secondes)

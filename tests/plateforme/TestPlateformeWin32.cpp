@@ -203,6 +203,15 @@ void operationsTenuesParUnAutreProcessus(const fs::path& dossier)
              ecrire(autre, "nouveau");
              return renommer(autre, f, true) == Issue::Reussie && lire(f) == "nouveau";
          }},
+        // Le renommage à deux arguments, celui de la mise en place d'une restauration : l'ancien mis de
+        // côté, puis le nouveau à sa place.
+        {"mettre de côté", [&](const fs::path& f) {
+             return renommer(f, dossier / "renomme.txt") && lire(dossier / "renomme.txt") == "ancien";
+         }},
+        {"mettre à la place", [&](const fs::path& f) {
+             ecrire(autre, "nouveau");
+             return renommer(autre, f) && lire(f) == "nouveau";
+         }},
         {"remplacerFichier", [&](const fs::path& f) {
              ecrire(autre, "nouveau");
              return remplacerFichier(autre, f) && lire(f) == "nouveau";

@@ -27,6 +27,8 @@ public:
         EspaceInsuffisant = 12,     // le volume ne peut contenir ce que l'archive déclare
         RemplacementImpossible = 13,// un fichier en place n'a pu être remplacé (ouvert ailleurs, protégé)
         VerificationEchouee = 14,   // l'archive écrite, relue, n'est pas celle qui a été écrite
+        RestaurationInachevee = 15, // un remplacement a échoué et des fichiers déjà en place n'ont pu
+                                    // être remis : données mêlées jusqu'à la reprise au démarrage
     };
 
     // Événement d'état : texte de l'élément, pourcentage de 0 à 100, annulation demandée.

@@ -64,16 +64,30 @@ void annoncerSauvegarde(const IssueArchive& issue)
     boite(TypeBoite::Erreur, texte);
 }
 
-void annoncerRestauration(const IssueArchive& issue)
+namespace {
+
+QString texteRestauration(const IssueArchive& issue)
 {
-    if (issue.annulee)
-        return;
     if (issue.code == TDynaZip::Reussie) {
-        boite(TypeBoite::Information, QStringLiteral("Restauration terminée : ") + fichiers(issue.fichiers) +
-                                          (issue.fichiers == 1 ? QStringLiteral(" restauré") : QStringLiteral(" restaurés")) +
-                                          QStringLiteral(" depuis l'archive ") + guillemets(issue.archive) +
-                                          QStringLiteral("."));
-        return;
+        return QStringLiteral("Restauration terminée : ") + fichiers(issue.fichiers) +
+               (issue.fichiers == 1 ? QStringLiteral(" restauré") : QStringLiteral(" restaurés")) +
+               QStringLiteral(" depuis l'archive ") + guillemets(issue.archive) + QStringLiteral(".");
+    }
+    if (issue.code == TDynaZip::RestaurationInachevee) {
+        // Le journal reste : le démarrage suivant reprend le retour en arrière (reprendreRestauration).
+        const QString suite = QStringLiteral(
+            "Fermez les programmes qui pourraient les utiliser, puis redémarrez le tableau de bord : il remettra les données "
+            "d'avant la restauration et vous dira s'il y est parvenu.");
+        // Sans fichier en cause : celle-ci n'a pas commencé, une précédente reste inachevée.
+        if (issue.fichier.isEmpty())
+            return QStringLiteral("Restauration impossible : une restauration précédente est restée inachevée et vos données "
+                                  "mêlent encore anciens et nouveaux fichiers. Aucun fichier n'a été modifié. ") +
+                   suite;
+        return QStringLiteral("Restauration inachevée : le fichier ") + guillemets(issue.fichier) +
+               QStringLiteral(" n'a pas pu être remplacé (il est peut-être ouvert dans un autre programme), puis des "
+                              "fichiers déjà remplacés n'ont pas pu être remis. Vos données mêlent pour l'instant anciens et "
+                              "nouveaux fichiers. ") +
+               suite;
     }
     const QString rien = QStringLiteral(" Aucun fichier n'a été modifié.");
     QString raison;
@@ -116,7 +130,17 @@ void annoncerRestauration(const IssueArchive& issue)
                                                QStringLiteral(" n'a pas pu être écrit");
         break;
     }
-    boite(TypeBoite::Erreur, QStringLiteral("Restauration annulée : ") + raison + QStringLiteral(".") + rien);
+    return QStringLiteral("Restauration annulée : ") + raison + QStringLiteral(".") + rien;
+}
+
+}  // namespace
+
+void annoncerRestauration(const IssueArchive& issue, const QString& dossierDonnees)
+{
+    if (issue.annulee)
+        return;
+    boite(issue.code == TDynaZip::Reussie ? TypeBoite::Information : TypeBoite::Erreur, texteRestauration(issue));
+    RestaurationEnBloc(plateforme::resoudre(dossierDonnees.toStdString())).oublier();
 }
 
 void reprendreRestauration(const QString& dossierDonnees)
@@ -126,6 +150,12 @@ void reprendreRestauration(const QString& dossierDonnees)
     const QString archive = guillemets(issue.archive);
     switch (issue.reprise) {
     case RestaurationEnBloc::Reprise::Aucune:
+        return;
+    case RestaurationEnBloc::Reprise::Finie:
+        boite(TypeBoite::Information,
+              QStringLiteral("La restauration de l'archive ") + archive +
+                  QStringLiteral(" est terminée : les données sont celles de l'archive. Le tableau de bord a été arrêté "
+                                 "avant d'avoir pu vous le dire."));
         return;
     case RestaurationEnBloc::Reprise::Terminee:
         boite(TypeBoite::Information,

@@ -20,7 +20,9 @@ struct IssueArchive {
 };
 
 void annoncerSauvegarde(const IssueArchive& issue);
-void annoncerRestauration(const IssueArchive& issue);
+// Une fois l'issue dite, le journal d'une restauration terminée dans le dossier de données (chemin
+// complet) disparaît ; jusque-là, il la fait dire au démarrage suivant.
+void annoncerRestauration(const IssueArchive& issue, const QString& dossierDonnees);
 
 // Termine ou annule une restauration que l'arrêt du programme a laissée en route dans le dossier de
 // données (chemin complet), et dit à l'utilisateur laquelle des deux.

@@ -20,7 +20,9 @@ namespace {
 //   ["restauration","<archive>"]                  début : rien n'est encore touché
 //   ["extraite",[fichiers],[dossiers],[[dossier,date]...]]  tout est extrait : mise en place
 //   ["annulation"]                                un remplacement a échoué : retour en arrière
-//   ["terminee"] ou ["annulee"]                   fini : reste à effacer le dossier d'attente
+//   ["terminee"]                                  fini : le dossier d'attente est effacé, sauf le
+//                                                 journal, gardé jusqu'à ce que l'issue soit dite
+//   ["annulee"]                                   fini : reste à effacer le dossier d'attente
 constexpr char NomJournal[] = "journal";
 
 // Octets extraits entre deux écritures en fond : peu d'appels, et le disque travaille pendant
@@ -81,14 +83,15 @@ void supprimerFichierEntier(const fs::path& chemin)
     }
 }
 
-// Efface un dossier et son contenu. Les fichiers sont supprimés sur plusieurs fils, chacun sa suite
-// (des dossiers différents, le plus souvent) : supprimer un fichier attend surtout le système de
-// fichiers, et les anciennes versions de milliers de petits fichiers en faisaient la moitié d'une
-// restauration.
-void effacer(const fs::path& dossier)
+// Efface un dossier et son contenu, sauf le fichier `garde` s'il est donné (le dossier reste alors
+// avec lui). Les fichiers sont supprimés sur plusieurs fils, chacun sa suite (des dossiers
+// différents, le plus souvent) : supprimer un fichier attend surtout le système de fichiers, et les
+// anciennes versions de milliers de petits fichiers en faisaient la moitié d'une restauration.
+void effacer(const fs::path& dossier, const fs::path& garde = {})
 {
     std::vector<fs::path> fichiers, dossiers;
     inventorier(dossier, fichiers, dossiers);
+    std::erase(fichiers, garde);
     const std::size_t fils = std::min<std::size_t>({FilsDeSuppression, std::max(1u, std::thread::hardware_concurrency()),
                                                     std::max<std::size_t>(1, fichiers.size() / FichiersParFil)});
     const auto supprimer = [&fichiers](std::size_t debut, std::size_t fin) {
@@ -173,13 +176,17 @@ bool RestaurationEnBloc::noter(const QByteArray& ligne, bool durable)
     return journal.open(QIODevice::Append) && journal.write(ligne + '\n') == ligne.size() + 1 && journal.flush();
 }
 
-bool RestaurationEnBloc::commencer(const QString& archive)
+RestaurationEnBloc::Debut RestaurationEnBloc::commencer(const QString& archive)
 {
-    reprendre();
+    // Une restauration inachevée garde en attente ce qui n'a pu être remis, et son journal le retour
+    // en arrière à finir : une nouvelle écraserait l'un et effacerait l'autre.
+    if (reprendre().reprise == Reprise::Impossible)
+        return Debut::PrecedenteInachevee;
     std::error_code erreur;
     fs::create_directories(nouveaux(), erreur);
-    return !erreur &&
-           noter(QJsonDocument(QJsonArray{QStringLiteral("restauration"), archive}).toJson(QJsonDocument::Compact));
+    return !erreur && noter(QJsonDocument(QJsonArray{QStringLiteral("restauration"), archive}).toJson(QJsonDocument::Compact))
+               ? Debut::Commencee
+               : Debut::EcritureImpossible;
 }
 
 void RestaurationEnBloc::abandonner()
@@ -188,14 +195,15 @@ void RestaurationEnBloc::abandonner()
     effacer(m_attente);
 }
 
-void RestaurationEnBloc::finir(const char* issue)
+void RestaurationEnBloc::oublier()
 {
-    // Noté avant d'effacer : un arrêt pendant l'effacement ne fait pas reprendre ce qui est fini.
-    noter(QJsonDocument(QJsonArray{QString::fromLatin1(issue)}).toJson(QJsonDocument::Compact));
-    effacer(m_attente);
+    QString archive;
+    Plan plan;
+    if (lireJournal(archive, plan) == QLatin1String("terminee"))
+        effacer(m_attente);
 }
 
-bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
+RestaurationEnBloc::MiseEnPlace RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
 {
     const QJsonArray dates = [&] {
         QJsonArray tableau;
@@ -212,16 +220,26 @@ bool RestaurationEnBloc::mettreEnPlace(const Plan& plan, std::string& enCause)
                true)) {
         enCause.clear();
         abandonner();
-        return false;
+        return MiseEnPlace::Defaite;
     }
+    // Chaque issue est notée avant d'effacer : un arrêt pendant l'effacement ne fait pas reprendre ce
+    // qui est fini.
     if (avancer(plan, enCause, false)) {
-        finir("terminee");
-        return true;
+        // Les données ont changé : le journal reste jusqu'à ce que l'issue soit dite (oublier), et un
+        // arrêt d'ici là la fait dire au démarrage suivant.
+        noter(QJsonDocument(QJsonArray{QStringLiteral("terminee")}).toJson(QJsonDocument::Compact));
+        effacer(m_attente, m_journal);
+        return MiseEnPlace::Faite;
     }
     noter(QJsonDocument(QJsonArray{QStringLiteral("annulation")}).toJson(QJsonDocument::Compact));
-    if (defaire(plan))
-        finir("annulee");
-    return false;
+    if (!defaire(plan))
+        return MiseEnPlace::Inachevee;
+    // Sur le disque après le retour en arrière : perdue dans une coupure de courant, la reprise
+    // referait ce retour et sortirait des données les anciens fichiers que l'effacement a privés de
+    // leur nouvelle version en attente.
+    noter(QJsonDocument(QJsonArray{QStringLiteral("annulee")}).toJson(QJsonDocument::Compact), true);
+    effacer(m_attente);
+    return MiseEnPlace::Defaite;
 }
 
 // Chaque fichier : l'ancien mis de côté, le nouveau renommé à sa place. Reprise possible à tout
@@ -285,11 +303,8 @@ bool RestaurationEnBloc::defaire(const Plan& plan)
     return reussi;
 }
 
-RestaurationEnBloc::IssueReprise RestaurationEnBloc::reprendre()
+QString RestaurationEnBloc::lireJournal(QString& archive, Plan& plan) const
 {
-    IssueReprise issue;
-    if (!existe(m_attente))
-        return issue;
     QFile journal(QString::fromStdString(texteUtf8(m_journal)));
     QList<QByteArray> lignes;
     if (journal.open(QIODevice::ReadOnly)) {
@@ -298,12 +313,11 @@ RestaurationEnBloc::IssueReprise RestaurationEnBloc::reprendre()
         journal.close();
     }
     QString etat;
-    Plan plan;
     for (const QByteArray& ligne : std::as_const(lignes)) {
         const QJsonArray tableau = QJsonDocument::fromJson(ligne).array();
         const QString sorte = tableau.at(0).toString();
         if (sorte == QLatin1String("restauration")) {
-            issue.archive = tableau.at(1).toString();
+            archive = tableau.at(1).toString();
         } else if (sorte == QLatin1String("extraite")) {
             plan.fichiers = depuisTableau(tableau.at(1));
             plan.dossiersACreer = depuisTableau(tableau.at(2));
@@ -315,14 +329,23 @@ RestaurationEnBloc::IssueReprise RestaurationEnBloc::reprendre()
         }
         etat = sorte;
     }
+    return etat;
+}
 
+RestaurationEnBloc::IssueReprise RestaurationEnBloc::reprendre()
+{
+    IssueReprise issue;
+    if (!existe(m_attente))
+        return issue;
+    Plan plan;
+    QString etat = lireJournal(issue.archive, plan);
     if (etat.isEmpty()) {
         // Arrêtée avant sa première ligne : rien n'a été touché, rien à dire.
         abandonner();
         return issue;
     }
     if (etat == QLatin1String("terminee")) {
-        issue.reprise = Reprise::Terminee;
+        issue.reprise = Reprise::Finie;
     } else if (etat == QLatin1String("extraite")) {
         std::string enCause;
         if (avancer(plan, enCause, true)) {

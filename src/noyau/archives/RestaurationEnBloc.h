@@ -27,9 +27,14 @@ public:
     // Dossier où chaque fichier est extrait, sous son chemin relatif au dossier de données.
     std::filesystem::path nouveaux() const;
 
+    enum class Debut {
+        Commencee,
+        PrecedenteInachevee,  // une restauration laissée en route n'a pu être ni terminée ni annulée
+        EcritureImpossible,   // le dossier d'attente ou le journal ne peut être écrit
+    };
     // Commence : une restauration laissée en route est d'abord reprise, puis le début est noté au
-    // journal. Faux si le dossier d'attente ou le journal ne peut être écrit.
-    bool commencer(const QString& archive);
+    // journal.
+    Debut commencer(const QString& archive);
 
     // Un fichier de plus est extrait. Passé une tranche, ce qui est écrit part vers le disque en fond,
     // pendant que l'extraction continue : la mise en place, qui attend tout sur le disque avant de
@@ -42,17 +47,29 @@ public:
         std::vector<std::pair<std::string, std::int64_t>> datesDossiers;  // posées une fois tout en place
     };
 
+    enum class MiseEnPlace {
+        Faite,      // tout est en place
+        Defaite,    // rien n'a changé : un fichier n'a pu être mis en place, tout est remis comme avant
+        Inachevee,  // un fichier n'a pu être mis en place et des fichiers déjà en place n'ont pu être
+                    // remis : données mêlées, journal gardé pour que le démarrage suivant les remette
+    };
     // Tout est extrait : le plan est noté au journal (après ce qui a été écrit, sur le disque), puis les
-    // fichiers sont mis en place. Si l'un d'eux ne peut l'être, tout est remis comme avant et
-    // `enCause` reçoit son chemin relatif. Vrai si tout est en place.
-    bool mettreEnPlace(const Plan& plan, std::string& enCause);
+    // fichiers sont mis en place. `enCause` reçoit le chemin relatif du fichier qui n'a pu l'être ;
+    // vide si c'est le journal qui n'a pu être écrit (Defaite).
+    MiseEnPlace mettreEnPlace(const Plan& plan, std::string& enCause);
 
     // Échec avant la mise en place : rien n'a été touché, le dossier d'attente disparaît.
     void abandonner();
 
+    // L'issue a été dite à l'utilisateur : le journal d'une restauration terminée, gardé jusque-là
+    // pour que le démarrage suivant la dise, disparaît avec le dossier d'attente. Rien pour une autre
+    // (une restauration inachevée garde le sien pour la reprise).
+    void oublier();
+
     enum class Reprise {
         Aucune,     // pas de restauration laissée en route
         Terminee,   // elle avait tout extrait : elle a été terminée, les données sont celles de l'archive
+        Finie,      // elle était terminée, mais le programme a été arrêté avant de le dire
         Annulee,    // elle n'avait pas tout extrait, ou ne pouvait être terminée : données d'avant
         Impossible, // ni terminée ni annulée : fichiers laissés dans le dossier d'attente
     };
@@ -68,9 +85,10 @@ private:
     // Ajoute une ligne au journal ; `durable` : après tout ce qui a été écrit avant sur le volume, et
     // sur le disque au retour.
     bool noter(const QByteArray& ligne, bool durable = false);
+    // Dernière étape notée au journal (vide s'il n'y en a pas), l'archive et le plan qu'il donne.
+    QString lireJournal(QString& archive, Plan& plan) const;
     bool avancer(const Plan& plan, std::string& enCause, bool reprise);
     bool defaire(const Plan& plan);
-    void finir(const char* issue);
     // Attend la fin de l'écriture en fond, s'il y en a une.
     void arreterEcritureEnFond();
 

@@ -355,8 +355,11 @@ int TUnzipFile::extraire()
     fs::path dernierCree;
     if (enBloc) {
         bloc.emplace(destination);
-        if (!bloc->commencer(lpszZipFile.texte()))
-            return fin(echec(EcritureImpossible, texteUtf8(bloc->nouveaux())));
+        switch (bloc->commencer(lpszZipFile.texte())) {
+        case RestaurationEnBloc::Debut::Commencee: break;
+        case RestaurationEnBloc::Debut::PrecedenteInachevee: return fin(echec(RestaurationInachevee, {}));
+        case RestaurationEnBloc::Debut::EcritureImpossible: return fin(echec(EcritureImpossible, texteUtf8(bloc->nouveaux())));
+        }
     }
     const auto abandon = [&](int resultat, const std::string& enCause) {
         if (bloc) {
@@ -425,7 +428,10 @@ int TUnzipFile::extraire()
     }
     if (bloc) {
         std::string enCause;
-        if (!bloc->mettreEnPlace(plan, enCause)) {
+        const RestaurationEnBloc::MiseEnPlace miseEnPlace = bloc->mettreEnPlace(plan, enCause);
+        if (miseEnPlace == RestaurationEnBloc::MiseEnPlace::Inachevee)
+            return fin(echec(RestaurationInachevee, enCause));
+        if (miseEnPlace == RestaurationEnBloc::MiseEnPlace::Defaite) {
             std::error_code ignoree;
             if (!destinationExistait)
                 fs::remove(destination, ignoree);

@@ -9,6 +9,7 @@
 #include "interface/TGProgress.h"
 #include "interface/DialoguesQt.h"
 #include "interface/TraductionQt.h"
+#include "noyau/archives/IssueArchive.h"
 #include "noyau/commun/UniteDeTaille.h"
 
 #include <QAbstractButton>
@@ -1001,13 +1002,90 @@ private slots:
         QCOMPARE(htdocs(), avant);
     }
 
+    // Un remplacement refusé (un dossier au nom du dernier fichier), puis un retour en arrière qui ne
+    // peut retirer un fichier déjà mis en place (son dossier n'accepte plus que des ajouts : chattr +a) :
+    // la boîte dit que les données sont mêlées au lieu de « Aucun fichier n'a été modifié », une
+    // nouvelle restauration est refusée sans rien toucher, et le démarrage suivant, le dossier libéré,
+    // remet les données d'avant.
+    void restaurationDefaiteEnPartie()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("attribut « ajout seulement » de Linux");
+#else
+        m_dialogues.reset();
+        auto dialogues = std::make_unique<DialoguesAvecVraiesBoites>();
+        DialoguesAvecVraiesBoites& d = *dialogues;
+        m_dialogues = std::move(dialogues);
+        const QString source = ailleurs("source/");
+        QStringList ordre{"ajouts/nouveau.txt"};
+        ecrireOctets(source + ordre.first(), "nouveau fichier");
+        for (int i = 0; i < 6; ++i) {
+            ordre << QString("f%1.txt").arg(i);
+            ecrireOctets(source + ordre.last(), "nouveau " + QByteArray::number(i));
+        }
+        const QString archive = ailleurs("sept.zip");
+        QCOMPARE(lancer("zip", QStringList{"-q", "-D", archive} + ordre, source), 0);
+        for (int i = 0; i < 5; ++i)
+            ecrireOctets(donnees() + QString("f%1.txt").arg(i), "ancien " + QByteArray::number(i));
+        ecrireOctets(donnees() + "f5.txt/dedans.txt", "un dossier à la place du fichier");
+        ecrireOctets(donnees() + "ajouts/perso.txt", "à garder");
+        const Arbre avant = arbre(donnees());
+        if (lancer("chattr", {"+a", donnees() + "ajouts"}) != 0)
+            QSKIP("attribut « ajout seulement » impossible ici (root sur ext4 requis)");
+        auto liberer = qScopeGuard([&] { lancer("chattr", {"-a", donnees() + "ajouts"}); });
+
+        d.nomCapture = "restauration-inachevee";
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte,
+                 QString("Restauration inachevée : le fichier « f5.txt » n'a pas pu être remplacé (il est peut-être ouvert "
+                         "dans un autre programme), puis des fichiers déjà remplacés n'ont pas pu être remis. Vos données "
+                         "mêlent pour l'instant anciens et nouveaux fichiers. Fermez les programmes qui pourraient les "
+                         "utiliser, puis redémarrez le tableau de bord : il remettra les données d'avant la restauration "
+                         "et vous dira s'il y est parvenu."));
+        Arbre melees = avant;
+        melees["ajouts/nouveau.txt"] = "nouveau fichier";
+        QCOMPARE(arbre(donnees()), melees);
+
+        // Tant que le retour en arrière reste inachevé, une autre restauration ne touche à rien.
+        d.nomCapture = "restauration-precedente-inachevee";
+        QCOMPARE(restaurer(archive).texte,
+                 QString("Restauration impossible : une restauration précédente est restée inachevée et vos données mêlent "
+                         "encore anciens et nouveaux fichiers. Aucun fichier n'a été modifié. Fermez les programmes qui "
+                         "pourraient les utiliser, puis redémarrez le tableau de bord : il remettra les données d'avant la "
+                         "restauration et vous dira s'il y est parvenu."));
+        QCOMPARE(arbre(donnees()), melees);
+
+        liberer.dismiss();
+        QCOMPARE(lancer("chattr", {"-a", donnees() + "ajouts"}), 0);
+        d.boites.clear();
+        d.nomCapture = "reprise-annulee";
+        noyau::reprendreRestauration(donnees());
+        QCOMPARE(d.textes(), QStringList{"Une restauration de l'archive « " + archive +
+                                         " » a été interrompue avant d'être complète. Elle a été annulée : les données "
+                                         "sont restées celles d'avant la restauration."});
+        QCOMPARE(d.icones, (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Critical, QMessageBox::Information}));
+        QCOMPARE(arbre(donnees()), avant);
+        QVERIFY(!QFileInfo::exists(application() + "htdocs/.mesdonnees.restauration"));
+#endif
+    }
+
+    void restaurationFichierOuvert_data()
+    {
+        QTest::addColumn<int>("liberation");  // essai après lequel le fichier est lâché ; 0 : jamais
+        QTest::newRow("lâché après le 3e essai") << 3;
+        QTest::newRow("jamais lâché") << 0;
+    }
+
     // Sous Windows, un fichier tenu ouvert par un autre programme (sans partage de suppression) ne
-    // peut être déplacé : la restauration est défaite et la boîte le nomme.
+    // peut être déplacé : la mise en place le réessaie (sans attendre pour de vrai ici). Lâché à temps,
+    // la restauration se fait ; tenu plus longtemps, elle est défaite et la boîte le nomme.
     void restaurationFichierOuvert()
     {
 #ifndef Q_OS_WIN
         QSKIP("sous POSIX, un fichier ouvert se renomme");
 #else
+        QFETCH(int, liberation);
         const QString source = ailleurs("source/");
         for (int i = 0; i < 4; ++i)
             ecrireOctets(source + QString("sous/f%1.txt").arg(i), "nouveau " + QByteArray::number(i));
@@ -1017,15 +1095,37 @@ private slots:
         for (int i = 0; i < 4; ++i)
             ecrireOctets(donnees() + QString("sous/f%1.txt").arg(i), "ancien " + QByteArray::number(i));
         const Arbre avant = htdocs();
-        const HANDLE ouvert = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(donnees() + "sous/f2.txt").utf16()),
-                                            GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE ouvert = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(donnees() + "sous/f2.txt").utf16()),
+                                      GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         QVERIFY(ouvert != INVALID_HANDLE_VALUE);
+        const auto lacher = [&] {
+            if (ouvert != INVALID_HANDLE_VALUE)
+                ::CloseHandle(ouvert);
+            ouvert = INVALID_HANDLE_VALUE;
+        };
+        QList<int> essais;
+        plateforme::installerAttenteEssais([&](int essai, std::chrono::milliseconds) {
+            essais << essai;
+            if (essai == liberation)
+                lacher();
+        });
+        const auto fin = qScopeGuard([&] {
+            plateforme::installerAttenteEssais(nullptr);
+            lacher();
+        });
         const DialoguesScriptes::Boite issue = restaurer(archive);
-        ::CloseHandle(ouvert);
-        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
-        QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « sous\\f2.txt » n'a pas pu être remplacé (il est "
-                                      "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
-        QCOMPARE(htdocs(), avant);
+        lacher();
+        QCOMPARE(essais.size(), liberation > 0 ? liberation : plateforme::NombreEssais - 1);
+        if (liberation > 0) {
+            QCOMPARE(issue.type, noyau::TypeBoite::Information);
+            QCOMPARE(lireOctets(donnees() + "sous/f2.txt"), QByteArray("nouveau 2"));
+            QCOMPARE(arbre(donnees()), arbre(source));
+        } else {
+            QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+            QCOMPARE(issue.texte, QString("Restauration annulée : le fichier « sous\\f2.txt » n'a pas pu être remplacé (il est "
+                                          "peut-être ouvert dans un autre programme). Aucun fichier n'a été modifié."));
+            QCOMPARE(htdocs(), avant);
+        }
 #endif
     }
 

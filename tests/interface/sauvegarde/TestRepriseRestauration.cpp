@@ -1,6 +1,6 @@
 // Restauration tuée pour de vrai (SIGKILL) à des instants variés, dans un processus enfant, puis
 // démarrage suivant : le dossier de données est tout ancien ou tout nouveau, jamais mêlé, et la boîte
-// du démarrage dit lequel des deux.
+// du démarrage dit lequel des deux quand la restauration n'a pu le dire elle-même.
 #include "ArchivesTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -33,7 +35,8 @@ void ecrireConfiguration(const QString& A)
 QString donnees(const QString& A) { return A + "htdocs/mesdonnees/"; }
 
 #ifndef Q_OS_WIN
-QString journal(const QString& A) { return A + "htdocs/.mesdonnees.restauration/journal"; }
+QString attente(const QString& A) { return A + "htdocs/.mesdonnees.restauration/"; }
+QString journal(const QString& A) { return attente(A) + "journal"; }
 
 // Textes des boîtes d'un démarrage du tableau de bord.
 QStringList demarrer(const QString& A)
@@ -48,12 +51,30 @@ QStringList demarrer(const QString& A)
 }
 #endif
 
+// Boîtes de l'enfant : chaque texte part aussitôt sur la sortie ; `figer` : la première boîte à
+// bouton OK ne se ferme jamais, l'enfant attend là d'être tué.
+class DialoguesEnfant : public DialoguesScriptes {
+public:
+    explicit DialoguesEnfant(bool figer) : m_figer(figer) {}
+    noyau::Reponse message(noyau::TypeBoite type, noyau::Boutons boutons, const QString& texte) override
+    {
+        const noyau::Reponse reponse = DialoguesScriptes::message(type, boutons, texte);
+        std::printf("%s\n", texte.toUtf8().constData());
+        std::fflush(stdout);
+        while (m_figer && boutons == noyau::Boutons::Ok)
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+        return reponse;
+    }
+
+private:
+    bool m_figer;
+};
+
 // Restauration depuis le tableau de bord (avertissement accepté, archive choisie) ; textes des boîtes.
-QStringList restaurer(const QString& A, const QString& archive)
+QStringList restaurer(const QString& A, const QString& archive, DialoguesScriptes& dialogues)
 {
     HorlogeVirtuelle horloge;
     noyau::definirDossierApplication(A);
-    DialoguesScriptes dialogues;
     dialogues.repondre(noyau::Reponse::Oui);
     dialogues.choisirFichier(archive);
     {
@@ -65,10 +86,10 @@ QStringList restaurer(const QString& A, const QString& archive)
 }
 
 // L'enfant : la restauration, textes des boîtes sur la sortie.
-int restaurerEnEnfant(const QString& A, const QString& archive)
+int restaurerEnEnfant(const QString& A, const QString& archive, bool figer)
 {
-    for (const QString& texte : restaurer(A, archive))
-        std::printf("%s\n", texte.toUtf8().constData());
+    DialoguesEnfant dialogues(figer);
+    restaurer(A, archive, dialogues);
     return 0;
 }
 
@@ -85,6 +106,13 @@ class TestRepriseRestauration : public QObject {
 
     QString racine() const { return m_racine.path() + "/"; }
 
+    QString texteFinie() const
+    {
+        return "La restauration de l'archive « " + QDir::toNativeSeparators(m_archive) +
+               " » est terminée : les données sont celles de l'archive. Le tableau de bord a été arrêté avant d'avoir "
+               "pu vous le dire.";
+    }
+
     QString copie(const QString& nom)
     {
         const QString A = racine() + nom + "/";
@@ -94,10 +122,11 @@ class TestRepriseRestauration : public QObject {
         return A;
     }
 
-    bool lancerEnfant(QProcess& enfant, const QString& A)
+    // `figer` : l'enfant reste sur la boîte qui donne l'issue de la restauration.
+    bool lancerEnfant(QProcess& enfant, const QString& A, bool figer = false)
     {
         enfant.setProgram(QCoreApplication::applicationFilePath());
-        enfant.setArguments({"--enfant", A, m_archive});
+        enfant.setArguments({figer ? "--enfant-fige" : "--enfant", A, m_archive});
         enfant.start();
         return enfant.waitForStarted();
     }
@@ -123,7 +152,8 @@ private slots:
         m_ancien = arbre(m_modele + "htdocs");
 
         const QString R = copie("reference");
-        QVERIFY(restaurer(R, m_archive).last().startsWith("Restauration terminée : "));
+        DialoguesScriptes dialogues;
+        QVERIFY(restaurer(R, m_archive, dialogues).last().startsWith("Restauration terminée : "));
         m_nouveau = arbre(R + "htdocs");
         QCOMPARE(m_nouveau.value("mesdonnees/perso.txt"), QByteArray("hors de l'archive"));
         QCOMPARE(m_nouveau.value("mesdonnees/gros.bin").size(), 24 * 1024 * 1024);
@@ -155,6 +185,7 @@ private slots:
         const QString terminee = "Une restauration de l'archive « " + QDir::toNativeSeparators(m_archive) +
                                  " » a été interrompue après l'extraction de tous ses fichiers. Elle vient d'être "
                                  "terminée : les données sont maintenant celles de l'archive.";
+        const QString finie = texteFinie();
         int anciens = 0, nouveaux = 0;
         for (const qint64 instant : std::as_const(instants)) {
             const QString cas = instant < 0 ? QString("tué à la fin de l'extraction") : QString("tué à %1 ms").arg(instant);
@@ -181,9 +212,12 @@ private slots:
                 QVERIFY2(boites == QStringList{annulee} || boites.isEmpty(), qPrintable(cas + " : " + boites.join(" | ")));
             } else {
                 ++nouveaux;
-                // Finie avant d'être tuée : elle l'a dit elle-même, le démarrage n'a rien à ajouter.
-                const QStringList attendues = tue ? QStringList{terminee} : QStringList{};
-                QVERIFY2(boites == attendues || (tue && boites.isEmpty()), qPrintable(cas + " : " + boites.join(" | ")));
+                // Elle a dit son issue : le démarrage n'a rien à ajouter, ou la redit si elle a été tuée
+                // avant d'effacer son journal. Sinon, c'est lui qui la dit, toujours.
+                const bool dite = enfant.readAllStandardOutput().contains("Restauration terminée : ");
+                QVERIFY2(dite ? boites.isEmpty() || boites == QStringList{finie}
+                              : boites == QStringList{terminee} || boites == QStringList{finie},
+                         qPrintable(cas + (dite ? " (issue dite) : " : " (issue pas dite) : ") + boites.join(" | ")));
             }
             qInfo("%s (%s) : %s, boîte : %s", qPrintable(cas), tue ? "tuée" : "déjà finie",
                   apres == m_ancien ? "tout ancien" : "tout nouveau",
@@ -194,13 +228,42 @@ private slots:
         QVERIFY(anciens > 0 && nouveaux > 0);
 #endif
     }
+
+    // Tuée pendant que sa boîte de réussite est affichée, une fois tout en place et le dossier
+    // d'attente effacé sauf le journal : le démarrage suivant dit qu'elle est terminée, sans rien
+    // refaire (un fichier changé depuis le reste), puis n'en dit plus rien.
+    void tueeSurLaBoiteDeReussite()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("SIGKILL n'existe que sous POSIX");
+#else
+        const QString A = copie("figee");
+        QProcess enfant;
+        QVERIFY(lancerEnfant(enfant, A, true));
+        QByteArray sortie;
+        while (!sortie.contains("Restauration terminée : ") && enfant.waitForReadyRead(120000))
+            sortie += enfant.readAllStandardOutput();
+        QVERIFY2(sortie.contains("Restauration terminée : "), sortie.constData());
+        QCOMPARE(QDir(attente(A)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"journal"});
+        enfant.kill();  // SIGKILL
+        QVERIFY(enfant.waitForFinished(60000));
+
+        ecrireOctets(donnees(A) + "d0/f0.txt", "changé depuis");
+        Arbre attendu = m_nouveau;
+        attendu["mesdonnees/d0/f0.txt"] = "changé depuis";
+        QCOMPARE(demarrer(A), QStringList{texteFinie()});
+        QCOMPARE(arbre(A + "htdocs"), attendu);
+        QCOMPARE(demarrer(A), QStringList{});
+#endif
+    }
 };
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--enfant") == 0)
-        return restaurerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && (qstrcmp(argv[1], "--enfant") == 0 || qstrcmp(argv[1], "--enfant-fige") == 0))
+        return restaurerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                 qstrcmp(argv[1], "--enfant-fige") == 0);
     TestRepriseRestauration test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -874,8 +874,8 @@ void TestZip::allerRetourDatesEtDroits()
 }
 
 // Assez de fichiers pour que l'extraction parte vers le disque en fond et que les anciennes versions
-// soient supprimées sur plusieurs fils : tout est nouveau, rien ne reste du dossier d'attente, ancien
-// fichier en lecture seule compris.
+// soient supprimées sur plusieurs fils : tout est nouveau, ancien fichier en lecture seule compris, et
+// rien ne reste du dossier d'attente que le journal, effacé une fois l'issue dite.
 void TestZip::restaurationDeMilliersDeFichiers()
 {
     QTemporaryDir temp;
@@ -902,7 +902,13 @@ void TestZip::restaurationDeMilliersDeFichiers()
     for (int i = 0; i < 25; ++i)
         nouveau[QStringLiteral("dossier%1/").arg(i)] = {};
     QCOMPARE(arbre(donnees), nouveau);
-    QVERIFY(!QFileInfo::exists(temp.path() + "/.donnees.restauration"));
+    // Du dossier d'attente ne reste que le journal, fini, jusqu'à ce que l'issue soit dite.
+    const QString attente = temp.path() + "/.donnees.restauration";
+    QCOMPARE(QDir(attente).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"journal"});
+    QVERIFY(lire(attente + "/journal").endsWith("\n[\"terminee\"]\n"));
+    noyau::RestaurationEnBloc(plateforme::resoudre(donnees.toStdString())).oublier();
+    QVERIFY(!QFileInfo::exists(attente));
+    QCOMPARE(arbre(donnees), nouveau);
 }
 
 void TestZip::repriseDeLaMiseEnPlace_data()
@@ -930,7 +936,7 @@ void TestZip::repriseDeLaMiseEnPlace()
     const Arbre ancien = arbre(donnees);
 
     noyau::RestaurationEnBloc bloc(plateforme::resoudre(donnees.toStdString()));
-    QVERIFY(bloc.commencer("archive.zip"));
+    QCOMPARE(bloc.commencer("archive.zip"), noyau::RestaurationEnBloc::Debut::Commencee);
     for (const QString& f : fichiers)
         ecrireOctets(attente + "nouveaux/" + f, "nouveau " + f.toUtf8());
     // Le nouvel arbre attendu : ce que donne une mise en place d'un trait, sur une copie.
