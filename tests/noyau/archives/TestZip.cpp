@@ -905,7 +905,7 @@ void TestZip::restaurationDeMilliersDeFichiers()
     // Du dossier d'attente ne reste que le journal, fini, jusqu'à ce que l'issue soit dite.
     const QString attente = temp.path() + "/.donnees.restauration";
     QCOMPARE(QDir(attente).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"journal"});
-    QVERIFY(lire(attente + "/journal").endsWith("\n[\"terminee\"]\n"));
+    QVERIFY(lireOctets(attente + "/journal").endsWith("\n[\"terminee\"]\n"));
     noyau::RestaurationEnBloc(plateforme::resoudre(donnees.toStdString())).oublier();
     QVERIFY(!QFileInfo::exists(attente));
     QCOMPARE(arbre(donnees), nouveau);
