@@ -55,7 +55,7 @@ private:
         QStringList fichiers;
         for (const ShellFactice::Appel& appel : m_shell->appels) {
             const QString fichier = QString::fromStdString(appel.fichier);
-            fichiers << (fichier.contains(QLatin1String("://")) ? fichier : fichier.section(u'/', -1));
+            fichiers << (fichier.contains(QLatin1String("://")) ? fichier : QDir::fromNativeSeparators(fichier).section(u'/', -1));
         }
         return fichiers;
     }

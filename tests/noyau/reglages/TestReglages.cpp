@@ -120,7 +120,7 @@ private slots:
     void versionInstallee()
     {
         const QString config = noyau::Reglages::fichier();
-        QCOMPARE(config, chemin("config.ini"));
+        QCOMPARE(config, noyau::dossierApplication() + QStringLiteral("config.ini"));
         ecrireOctets(config, "[VERSION]\r\nVersion=2.28\r\n");
         noyau::Reglages reglages;
         QCOMPARE(reglages.relireVersionInstallee(), QStringLiteral("1.00"));
