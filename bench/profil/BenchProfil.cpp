@@ -2,6 +2,7 @@
 // des écritures, et comportement sur de gros fichiers (doit rester linéaire) ; lecture d'une
 // liste entière clé par clé, relue à chaque clé (Profil) ou lue une fois (ProfilLu).
 #include "noyau/reglages/Configuration.h"
+#include "noyau/reglages/Reglages.h"
 #include "noyau/fichiers/Profil.h"
 
 #include <QElapsedTimer>
@@ -52,9 +53,8 @@ int main()
         return 1;
     noyau::Profil profil(config);
 
-    const double lecture = microsecondes(200, [&] {
-        noyau::lireConfiguration(profil);
-    });
+    noyau::Reglages reglages;
+    const double lecture = microsecondes(200, [&] { reglages.charger(profil); });
     std::printf("config.ini (%lld octets) : lecture des %zu clés de la table %.0f µs\n", qlonglong(source.size()),
                 noyau::tableReglages().size(), lecture);
 
