@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -103,12 +104,22 @@ fs::path resoudre(std::string_view chemin)
         if (c == '\\')
             c = '/';
     const fs::path demande(texte);
+    // Un chemin présent tel qu'il est écrit l'est composante par composante, avec leur casse ; sinon,
+    // souvent, seul son nom manque (la cible d'une copie) et son dossier est présent. Une installation
+    // de milliers de fichiers ne fait ainsi plus un appel au système par composante et par fichier.
+    struct stat etat;
+    const bool present = !texte.empty() && ::lstat(texte.c_str(), &etat) == 0;
+    const bool dossierPresent = !present && demande.has_parent_path() && demande.has_filename() &&
+                                ::lstat(demande.parent_path().c_str(), &etat) == 0;
+    const auto composantes = static_cast<std::size_t>(std::distance(demande.begin(), demande.end()));
+    std::size_t rang = 0;
     fs::path courant;
     std::error_code erreur;
     for (const fs::path& morceau : demande) {
         const fs::path candidat = courant / morceau;
         const std::string nom = morceau.string();
-        if (estNomSpecial(nom) || fs::exists(fs::symlink_status(candidat, erreur))) {
+        const bool connue = present || (dossierPresent && ++rang < composantes);
+        if (connue || estNomSpecial(nom) || fs::exists(fs::symlink_status(candidat, erreur))) {
             courant = candidat;
             continue;
         }
