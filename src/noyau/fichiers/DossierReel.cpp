@@ -19,14 +19,36 @@ bool resteDansLeDossierReel(const QString& dossier, const QString& chemin)
     return fin == reelDossier.end();
 }
 
-bool parentDansLeDossierReel(const QString& dossier, const QString& chemin)
+namespace {
+
+// Le dossier qui contient `chemin` ; `dossier` s'il n'y a pas de séparateur.
+QString parentDe(const QString& dossier, const QString& chemin)
 {
     qsizetype fin = chemin.size();
     while (fin > 0 && (chemin[fin - 1] == u'\\' || chemin[fin - 1] == u'/'))
         --fin;
     const qsizetype barre = std::max(chemin.lastIndexOf(u'\\', fin - 1), chemin.lastIndexOf(u'/', fin - 1));
-    return resteDansLeDossierReel(dossier, barre < 0 ? dossier : chemin.left(barre));
+    return barre < 0 ? dossier : chemin.left(barre);
 }
+
+}  // namespace
+
+bool parentDansLeDossierReel(const QString& dossier, const QString& chemin)
+{
+    return resteDansLeDossierReel(dossier, parentDe(dossier, chemin));
+}
+
+bool DossiersReels::contient(const QString& chemin)
+{
+    const auto connu = m_connus.constFind(chemin);
+    if (connu != m_connus.constEnd())
+        return *connu;
+    const bool dedans = resteDansLeDossierReel(m_dossier, chemin);
+    m_connus.insert(chemin, dedans);
+    return dedans;
+}
+
+bool DossiersReels::contientLeParentDe(const QString& chemin) { return contient(parentDe(m_dossier, chemin)); }
 
 QString refusParUnLien(const QString& chemin)
 {

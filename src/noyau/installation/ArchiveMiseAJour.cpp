@@ -9,7 +9,6 @@
 #include "plateforme/Plateforme.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <zip.h>
 
@@ -54,14 +53,15 @@ QString refusArchiveDeMiseAJour(const QString& archive, const QString& dossierAp
     // Illisible : l'extraction échouera et le dira, l'archive restant pour un nouvel essai.
     if (!za)
         return QString();
-    if (!resteDansLeDossierReel(dossierApplication, destination))
+    // Chaque dossier des entrées n'est suivi qu'une fois.
+    DossiersReels dossiers(dossierApplication);
+    if (!dossiers.contient(destination))
         return refusParUnLien(destination);
 
     const auto refus = [](const QString& nom, const QString& regle) {
         return QStringLiteral("l'entrée \"%1\" de l'archive est refusée : %2").arg(texteCourt(nom), regle);
     };
     qint64 total = 0;
-    QSet<QString> dossiersVus;  // dossiers déjà suivis : chacun n'est résolu qu'une fois
     const zip_int64_t nombre = zip_get_num_entries(za.get(), 0);
     for (zip_uint64_t index = 0; index < zip_uint64_t(nombre); ++index) {
         zip_stat_t etat;
@@ -75,12 +75,9 @@ QString refusArchiveDeMiseAJour(const QString& archive, const QString& dossierAp
         relatif.replace(u'/', u'\\');
         const qsizetype barre = relatif.lastIndexOf(u'\\', relatif.endsWith(u'\\') ? relatif.size() - 2 : -1);
         const QString dossier = destination + QLatin1Char('\\') + (barre < 0 ? QString() : relatif.left(barre));
-        if (!dossiersVus.contains(dossier)) {
-            if (!resteDansLeDossierReel(dossierApplication, dossier))
-                return refus(nom, QStringLiteral("son dossier passe par un lien symbolique ou une jonction qui mène hors du "
-                                                 "dossier de l'application"));
-            dossiersVus.insert(dossier);
-        }
+        if (!dossiers.contient(dossier))
+            return refus(nom, QStringLiteral("son dossier passe par un lien symbolique ou une jonction qui mène hors du "
+                                             "dossier de l'application"));
         if (etat.valid & ZIP_STAT_SIZE)
             total += qint64(std::min<zip_uint64_t>(etat.size, zip_uint64_t(1) << 50));
         if (total > maximum)

@@ -54,7 +54,7 @@ public:
     Installation(RapportInstallation& rapport, const Extracteur& extraire, const QString& A, const QString& dossier,
                  JournalInstallation* journal)
         : m_rapport(rapport), m_extraire(extraire), m_A(A), m_dossier(dossier), m_journal(journal),
-          m_listeSignee(!clesDeConfiance().isEmpty())
+          m_listeSignee(!clesDeConfiance().isEmpty()), m_dossiersReels(A)
     {
         const ProfilLu selection(dossier + QLatin1String(NomSelection));
         for (const QString& nom : selection.sections())
@@ -75,7 +75,7 @@ public:
             return refuserLaDestination(nom, m_A + destination + QLatin1Char('\\') + nom);
 
         const QString dossierDestination = m_A + destination;
-        if (!resteDansLeDossierReel(m_A, dossierDestination))
+        if (!m_dossiersReels.contient(dossierDestination))
             return refuser(nom, refusParUnLien(dossierDestination));
         if (!dossierExiste(dossierDestination) && !creerDossier(dossierDestination)) {
             const QString texte = QStringLiteral("Impossible de créer le dossier \"") + dossierDestination + QStringLiteral("\".");
@@ -119,7 +119,7 @@ public:
             const QString cible = CheminDeDestination(m_A, destination, nom, nouveauNom);
             if (!cible.startsWith(m_A) || !resteDansLeDossier(cible.mid(m_A.size()), false))
                 return refuserLaDestination(nom, cible);
-            if (!parentDansLeDossierReel(m_A, cible))
+            if (!m_dossiersReels.contientLeParentDe(cible))
                 return refuser(nom, refusParUnLien(cible));
             const bool archive = cible.contains(QLatin1String(".zip"));
             // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
@@ -245,6 +245,8 @@ private:
     JournalInstallation* m_journal;
     bool m_programmeRemplace = false;
     const bool m_listeSignee;  // une clé de l'éditeur est intégrée : la liste a été vérifiée
+    // L'installation ne crée aucun lien : un dossier de destination reconnu sûr le reste.
+    DossiersReels m_dossiersReels;
     // D'après SELECTION.INI, écrite juste avant le marqueur : les entrées que le téléchargement a
     // reçues, et celles que la recherche a laissées.
     QStringList m_recues;
