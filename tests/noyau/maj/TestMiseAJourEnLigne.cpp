@@ -302,7 +302,7 @@ private slots:
         QTest::newRow("goutte à goutte") << QByteArray(60, 'g') << true
                                          << "le serveur n'a pas tout envoyé dans le délai total de 0,35 s";
         QTest::newRow("64 Ko d'un coup") << QByteArray(64 * 1024, 'd') << false << QString();
-        QTest::newRow("un octet de trop") << QByteArray(64 * 1024 + 1, 'd') << false << "fichier plus grand que la limite de 65536 octets";
+        QTest::newRow("un octet de trop") << QByteArray(64 * 1024 + 1, 'd') << false << "taille trop grande, au-delà de la limite de 65536 octets";
     }
 
     void descriptionBornee()
@@ -504,7 +504,7 @@ private slots:
         reglages.FichierEnLigne = QStringLiteral("ondrel.ini");
         QCOMPARE(noyau::TrouverServeurMAJ(*m_service, reglages), reglages.URLDeTelechargement2);
 
-        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages);
+        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages, noyau::horloge().maintenantUtc());
         QVERIFY(annonce.serveurJoint);
         QCOMPARE(annonce.disponible, disponible);
         QCOMPARE(annonce.version, QStringLiteral("2.29"));
@@ -523,7 +523,7 @@ private slots:
         reglages.URLDeTelechargement2 = m_serveur->adresse("/absent2");
         reglages.FichierEnLigne = QStringLiteral("ondrel.ini");
         QCOMPARE(noyau::TrouverServeurMAJ(*m_service, reglages), QStringLiteral("Pas de resultat"));
-        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages);
+        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages, noyau::horloge().maintenantUtc());
         QVERIFY(!annonce.serveurJoint);
         QVERIFY(!annonce.disponible);
         QVERIFY(m_dialogues->boites.isEmpty());
