@@ -24,7 +24,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -157,12 +156,13 @@ void TForm_Menu::FormShow()
     // Une restauration tuée en route est terminée ou annulée avant tout le reste.
     noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
     if (noyau::InstallationMiseAJour::EnAttente()) {
+        // Une installation abandonnée sur une erreur saute la suite du démarrage, après sa boîte.
+        const bool terminee = interface::garder([this] { InstallationEnAttente(); });
         // Une installation qui échoue encore n'empêche pas d'annoncer une publication corrigée.
-        const auto verifierEnSuite = qScopeGuard([this] {
-            if (noyau::InstallationMiseAJour::EnAttente())
-                VerifierMAJAuDemarrage();
-        });
-        InstallationEnAttente();
+        if (noyau::InstallationMiseAJour::EnAttente())
+            VerifierMAJAuDemarrage();
+        if (!terminee)
+            return;
     } else {
         VerifierMAJAuDemarrage();
     }

@@ -65,6 +65,9 @@ void VerificationEnArrierePlan::lancer(MiseAJourEnLigne& service, const Reglages
 {
     if (m_enCours)
         return;
+    // Une vérification annulée dont le fil n'a pas encore vu l'annulation.
+    if (m_fil)
+        m_fil->wait();
     m_service = &service;
     m_enCours = true;
     m_annulee = std::make_shared<std::atomic<bool>>(false);

@@ -308,25 +308,29 @@ private slots:
         QVERIFY(m_dialogues->boites.isEmpty());
     }
 
-    // « Quitter » pendant la vérification : la fenêtre se ferme aussitôt, la vérification s'arrête
-    // et ne va pas plus loin, même quand le serveur muet lâche.
+    // « Quitter » pendant la vérification : la fenêtre se ferme aussitôt et la vérification s'arrête
+    // sur la connexion figée, sans attendre les bornes (longues ici), ni aller au second serveur.
     void quitterPendantLaVerification()
     {
-        auto muet = std::make_unique<ServeurHttpTest>();
-        muet->seTaire(QStringLiteral("/maj/URLMAJ.INI"));
-        ecrireConfiguration("1", muet->adresse("/maj"), base(), "1.00");
+        ServeurHttpTest muet;
+        muet.seTaire(QStringLiteral("/maj/URLMAJ.INI"));
+        ecrireConfiguration("1", muet.adresse("/maj"), base(), "1.00");
         publierVersion("2.28", "Ondrel v.2.28");
+        const noyau::TelechargementHttp::Delais courts = noyau::TelechargementHttp::delaisParDefaut();
+        noyau::TelechargementHttp::definirDelaisParDefaut({});
+        const auto remettre = qScopeGuard([courts] { noyau::TelechargementHttp::definirDelaisParDefaut(courts); });
         auto fenetre = std::make_unique<TForm_Menu>();
+        fenetre->MajOnLine->Service().definirLimitesDemarrage({600000, 600000});
         fenetre->show();
         QVERIFY(QTest::qWaitForWindowExposed(fenetre.get()));
-        QTRY_COMPARE(muet->requetes(), QStringList{"/maj/URLMAJ.INI"});
+        QTRY_COMPARE(muet.requetes(), QStringList{"/maj/URLMAJ.INI"});
 
         QTest::mouseClick(controle(*fenetre, "Button_QuitterLeMenu"), Qt::LeftButton);
         QVERIFY(!fenetre->isVisible());
         QVERIFY(!fenetre->VerificationEnCours());
-        muet.reset();
+        // La destruction attend la fin du fil : il voit l'annulation au rappel de progression suivant.
         fenetre.reset();
-        QVERIFY2(!m_serveur->requetes().contains(QStringLiteral("/fichiers/ondrel.ini")), qPrintable(m_serveur->requetes().join(u' ')));
+        QCOMPARE(m_serveur->requetes(), QStringList());
         QCOMPARE(m_dialogues->textes(), QStringList());
         for (const char* nom : {"URLMAJ.INI", "VERSION.INI", "FICHIERS.INI"})
             QVERIFY2(!QFile::exists(A() + QLatin1String(nom)), nom);
