@@ -540,6 +540,8 @@ private slots:
             << "rôles échangés" << refus.arg("FICHIERS.INI", "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 "
                                                               "DOSSIERS.INI signé le 2026-01-01T00:00:00Z »)");
         QTest::newRow("liste des dossiers absente du serveur") << "dossiers absents" << refus.arg("DOSSIERS.INI", "liste absente");
+        QTest::newRow("liste des fichiers trop grande")
+            << "liste trop grande" << refus.arg("FICHIERS.INI", "taille trop grande, au-delà de la limite de 4194304 octets");
         QTest::newRow("liste des dossiers nommée sans taille ni empreinte")
             << "dossiers non mesurés" << refus.arg("DOSSIERS.INI", "sa taille et son empreinte manquent");
         QTest::newRow("description sans enregistrement")
@@ -580,6 +582,9 @@ private slots:
         } else if (attaque == "dossiers absents") {
             publierSigne(liste, Alteration::Aucune);
             m_serveur->repondreStatut("/fichiers/DOSSIERS.INI", 404);
+        } else if (attaque == "liste trop grande") {
+            publierSigne(liste, Alteration::Aucune);
+            m_serveur->servir("/fichiers/FICHIERS.INI", liste + QByteArray(4 * 1024 * 1024, ';'));
         } else if (attaque == "dossiers non mesurés") {
             // La description nomme DOSSIERS.INI sans sa taille ni son empreinte : un enregistrement ancien ou trafiqué.
             publierSigne(liste, Alteration::Aucune, "2.29", QByteArray());
