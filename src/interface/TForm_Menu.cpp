@@ -9,7 +9,6 @@
 #include "Polices.h"
 #include "TFormDecompression.h"
 #include "TFormMiseAJour.h"
-#include "TForm_RechercheAutomatiqueMAJ.h"
 #include "TForm_suppression_dossier.h"
 #include "TTimer.h"
 
@@ -156,10 +155,17 @@ void TForm_Menu::FormShow()
     noyau::EffacerModulesMisDeCote();
     // Une restauration tuée en route est terminée ou annulée avant tout le reste.
     noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
-    if (noyau::InstallationMiseAJour::EnAttente())
-        InstallationEnAttente();
-    else
+    if (noyau::InstallationMiseAJour::EnAttente()) {
+        // Une installation abandonnée sur une erreur saute la suite du démarrage, après sa boîte.
+        const bool terminee = interface::garder([this] { InstallationEnAttente(); });
+        // Une installation qui échoue encore n'empêche pas d'annoncer une publication corrigée.
+        if (noyau::InstallationMiseAJour::EnAttente())
+            VerifierMAJAuDemarrage();
+        if (!terminee)
+            return;
+    } else {
         VerifierMAJAuDemarrage();
+    }
     if (!noyau::fichierExiste(noyau::Reglages::fichier())) {
         noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok,
                                    QStringLiteral("Le fichier de configuration 'config.ini' est introuvable! Contacter l'assistance."));
@@ -186,11 +192,29 @@ bool TForm_Menu::VerifierMAJAuDemarrage()
     RelireOptions();
     if (!Reglages.RechercheMAJAuto)
         return false;
-    // Fenêtre d'attente libérée à la fin, quelle que soit l'issue.
-    const std::unique_ptr<TForm_RechercheAutomatiqueMAJ> attente = std::make_unique<TForm_RechercheAutomatiqueMAJ>(this);
-    attente->show();
-    attente->repaint();
-    const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(MajOnLine->Service(), Reglages);
+    // En arrière-plan : le tableau de bord reste utilisable, l'annonce vient quand elle finit.
+    if (!m_verification)
+        m_verification = std::make_unique<noyau::VerificationEnArrierePlan>(
+            [this](const noyau::AnnonceMiseAJour& annonce, std::exception_ptr erreur) {
+                interface::garder([&] { AnnoncerMiseAJour(annonce, erreur); });
+            });
+    m_legendeVersion = ui->Label_Version->text();
+    ui->Label_Version->setText(IndicationVerification);
+    interface::ajusterTaille(ui->Label_Version);
+    m_verification->lancer(MajOnLine->Service(), Reglages, this);
+    return true;
+}
+
+void TForm_Menu::AnnoncerMiseAJour(const noyau::AnnonceMiseAJour& annonce, std::exception_ptr erreur)
+{
+    if (ui->Label_Version->text() == IndicationVerification) {
+        ui->Label_Version->setText(m_legendeVersion);
+        interface::ajusterTaille(ui->Label_Version);
+    }
+    if (erreur)
+        std::rethrow_exception(erreur);
+    if (!annonce.versionInstallee.isEmpty())
+        Reglages.VersionInstallee = annonce.versionInstallee;
     VersionMiseAJourDisponible = annonce.version;
     NomMiseAJourDisponible = annonce.nom;
     if (annonce.disponible) {
@@ -199,8 +223,6 @@ bool TForm_Menu::VerifierMAJAuDemarrage()
         ui->Label_NumeroVersionDisponible->setVisible(true);
         ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 1);
     }
-    attente->hide();
-    return annonce.serveurJoint;
 }
 
 void TForm_Menu::SupprimerVersionTemporaire() { noyau::SupprimerVersionTemporaire(Reglages); }

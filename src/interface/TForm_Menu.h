@@ -2,10 +2,14 @@
 #pragma once
 
 #include "noyau/lancement/SequenceDeLancement.h"
+#include "noyau/maj/VerificationEnArrierePlan.h"
 #include "noyau/reglages/Reglages.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <exception>
+#include <memory>
 
 namespace Ui {
 class TForm_Menu;
@@ -70,7 +74,12 @@ public:
     // Habillage, mises à jour et ménage au démarrage.
     void ChangerFondComposants();
     void InstallationEnAttente();
+    // Lance la vérification en arrière-plan ; faux quand l'option la coupe.
     bool VerifierMAJAuDemarrage();
+    // Vrai tant que la vérification du démarrage n'a rien annoncé : « Démarrer » ne pose pas la question.
+    bool VerificationEnCours() const { return m_verification && m_verification->enCours(); }
+    // Fin de la vérification : l'annonce, comme la montrait la fenêtre d'attente en partant.
+    void AnnoncerMiseAJour(const noyau::AnnonceMiseAJour& annonce, std::exception_ptr erreur);
     void SupprimerVersionTemporaire();
     void OuvrirEcranMiseAJour();
 
@@ -127,7 +136,12 @@ private:
     void MontrerLegende(const QString& texte);
     void MarquerProgression(QAbstractButton* boutonEnGras);
 
+    // Indication de la vérification en cours, à la place de la version.
+    static inline const QString IndicationVerification = QStringLiteral("Recherche de mises à jour...");
+
     noyau::SequenceDeLancement m_lancement;
+    std::unique_ptr<noyau::VerificationEnArrierePlan> m_verification;
+    QString m_legendeVersion;  // texte de Label_Version pendant l'indication
     bool m_premierAffichageFait = false;
     bool m_fermetureFaite = false;
 };

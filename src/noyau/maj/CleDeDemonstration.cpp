@@ -1,6 +1,7 @@
 #include "noyau/maj/CleDeDemonstration.h"
 
 #include "noyau/fichiers/Profil.h"
+#include "noyau/maj/VerificationAuDemarrage.h"
 
 #include <QUrl>
 
@@ -45,7 +46,9 @@ bool estServeurLocal(const QString& adresse)
 
 QStringList clesPourLeServeur(const QString& adresse, const QStringList& cles, QString* refus)
 {
-    if (estServeurLocal(adresse))
+    // « Pas de resultat » n'est pas un serveur mais l'absence de réponse des deux : son échec est
+    // celui d'un serveur injoignable, pas un refus de clé.
+    if (estServeurLocal(adresse) || adresse.startsWith(PasDeResultat + QLatin1Char('/')))
         return cles;
     const QString demo = cleDeDemonstration();
     QStringList gardees;

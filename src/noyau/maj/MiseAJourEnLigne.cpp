@@ -76,6 +76,11 @@ qint64 taillePubliee(const ListePubliee& liste)
     return taille ? *taille : -1;
 }
 
+BornesDescription bornesListeFichiers(const DescriptionMaj& description)
+{
+    return {.tailleMaximale = TailleMaximaleListeFichiers, .taillePubliee = taillePubliee(description.listeFichiers)};
+}
+
 void montrerErreur(const QString& texte) { dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte); }
 
 void montrerInformation(const QString& texte) { dialogues().message(TypeBoite::Information, Boutons::Ok, texte); }
@@ -166,6 +171,12 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
                                           const QString& version, const QString& taille, const QString& sha256)
 {
     return telechargerVers(base, nom, cheminLocal, cheminLocal, version, taille, sha256);
+}
+
+bool MiseAJourEnLigne::telechargerListeFichiers(const QString& base, const DescriptionMaj& description, const QString& cheminLocal)
+{
+    return telechargerVers(base, description.fichiers, cheminLocal, cheminLocal, Description, Description, QString(),
+                           bornesListeFichiers(description));
 }
 
 bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal,
@@ -345,8 +356,10 @@ bool MiseAJourEnLigne::remplacerLeJeu(const DescriptionMaj& description)
     return true;
 }
 
-QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const
+QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description, const QString& echecFichiers,
+                                               bool dossiersRecus) const
 {
+    const bool fichiersRecus = echecFichiers.isEmpty();
     const QString dossier = cheminComplet(dossierLocal());
     const ControlePublication controle = controlerPublication(
         description, m_parametres.FichierEnLigne, fichiersRecus ? dossier + description.fichiers + Attente : QString(),
@@ -359,7 +372,8 @@ QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description
         // Refusé comme une mauvaise signature : même message, sa propre raison.
         return QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : %2. Aucune mise à jour de ce serveur ne "
                               "sera proposée ni installée.")
-            .arg(texteCourt(controle.fichier), controle.raison);
+            // Une liste non reçue : la raison de l'échec (trop grande...) plutôt que son absence.
+            .arg(texteCourt(controle.fichier), controle.fichier == description.fichiers && !fichiersRecus ? echecFichiers : controle.raison);
     case ControlePublication::Refus::Expiree:
         return messageExpiration(controle.expire);
     case ControlePublication::Refus::Rejouee:
@@ -425,9 +439,9 @@ bool MiseAJourEnLigne::rechercher()
     m_sansSignature = false;
     if (!logicielRecu)
         resultat = false;
-    const bool fichiersRecus =
-        chercherListe(description.fichiers, true,
-                      {.tailleMaximale = TailleMaximaleListeFichiers, .taillePubliee = taillePubliee(description.listeFichiers)});
+    const bool fichiersRecus = chercherListe(description.fichiers, true, bornesListeFichiers(description));
+    const bool raisonConnue = estNomDeFichierSimple(description.fichiers) && !m_raison.isEmpty();
+    const QString echecFichiers = fichiersRecus ? QString() : raisonConnue ? m_raison : QStringLiteral("liste absente");
     // Une liste des dossiers nommée mais absente ferait installer la version sans ses opérations.
     const bool dossiersRecus = description.dossiers.isEmpty() ||
                                chercherListe(description.dossiers, true, {.taillePubliee = taillePubliee(description.listeDossiers)});
@@ -445,7 +459,7 @@ bool MiseAJourEnLigne::rechercher()
     // Signées, les listes ne sont suivies que liées par la publication : même version, taille et
     // empreinte de chacune, date d'expiration à venir, version plus récente que celle installée.
     if (listesSignees && !description.fichiers.isEmpty()) {
-        const QString refusPublication = refusDeLaPublication(description, fichiersRecus, dossiersRecus);
+        const QString refusPublication = refusDeLaPublication(description, echecFichiers, dossiersRecus);
         if (!refusPublication.isEmpty())
             return arreter(refusPublication);
     }

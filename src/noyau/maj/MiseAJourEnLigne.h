@@ -100,6 +100,9 @@ public:
     // entier, `sha256` quand il n'est pas vide.
     bool telechargerFichier(const QString& base, const QString& nom, const QString& cheminLocal, const QString& version,
                             const QString& taille, const QString& sha256 = QString());
+    // Comme telechargerFichier pour la liste des fichiers de `description` : bornée comme à la
+    // recherche (taille maximale des listes, taille que donne la publication signée).
+    bool telechargerListeFichiers(const QString& base, const DescriptionMaj& description, const QString& cheminLocal);
     // Raison du dernier échec de telechargerFichier.
     const QString& raison() const { return m_raison; }
     // Oublie le refus d'un fichier pour sa signature : celui qui suit (recherche des serveurs) sera
@@ -129,7 +132,8 @@ private:
                          const BornesDescription& bornes = {});
     bool rechercher();
     // Rend vide si la publication reçue sous les noms d'attente est acceptée, sinon le message.
-    QString refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const;
+    // `echecFichiers` : pourquoi la liste des fichiers n'a pas été reçue (vide si elle l'a été).
+    QString refusDeLaPublication(const DescriptionMaj& description, const QString& echecFichiers, bool dossiersRecus) const;
     // Met le jeu reçu sous les noms d'attente à la place des copies gardées ; faux si un renommage échoue.
     bool remplacerLeJeu(const DescriptionMaj& description);
     void effacerAttentes(const DescriptionMaj& description) const;

@@ -41,12 +41,6 @@ void SuiviMiseAJour::statutEntree(int, const QString&, const QString&) {}
 
 void SuiviMiseAJour::entreeMontree(int) {}
 
-QString SuiviMiseAJour::emplacementInstallationComplete(const QString& nomDuFichier)
-{
-    DemandeFichier demande;
-    demande.nomFichier = nomDuFichier;
-    demande.confirmerEcrasement = true;
-    return dialogues().choisirFichierAEnregistrer(demande);
-}
+QString SuiviMiseAJour::emplacementInstallationComplete(const QString&) { return QString(); }
 
 }  // namespace noyau

@@ -52,7 +52,8 @@ public:
     virtual bool ligneCochee(int position);
     virtual void statutEntree(int position, const QString& statut, const QString& raison);
     virtual void entreeMontree(int position);
-    // Emplacement d'une installation complète ; vide si l'utilisateur annule.
+    // Emplacement d'une installation complète ; vide si l'utilisateur annule. Par défaut vide : sans
+    // fenêtre, personne ne choisit.
     virtual QString emplacementInstallationComplete(const QString& nomDuFichier);
 };
 

@@ -177,7 +177,7 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
         return 0;
     }
     if (t.tailleMaximale >= 0 && t.obtenus() + n > t.tailleMaximale) {
-        t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
+        t.raison = QStringLiteral("taille trop grande, au-delà de la limite de %1 octets").arg(t.tailleMaximale);
         return 0;
     }
     if (!t.fichier.ecrire({donnees, size_t(n)})) {

@@ -39,44 +39,61 @@ QString TrouverServeurMAJ(MiseAJourEnLigne& service, const Reglages& reglages)
     for (const QString& base : {reglages.URLDeTelechargement1, reglages.URLDeTelechargement2})
         if (chercher(service, base, QStringLiteral("URLMAJ.INI"), local))
             return base;
-    return QStringLiteral("Pas de resultat");
+    return PasDeResultat;
 }
 
-AnnonceMiseAJour VerifierMAJAuDemarrage(MiseAJourEnLigne& service, Reglages& reglages)
+AnnonceMiseAJour VerifierMAJAuDemarrage(MiseAJourEnLigne& service, Reglages& reglages, const QDateTime& maintenant)
 {
-    // Bornée dès le début : un serveur muet ne fige pas le tableau de bord au-delà de l'échéance.
+    // Bornée dès le début : un serveur muet ne retient pas la vérification au-delà de l'échéance.
     const MiseAJourEnLigne::Borne borne(service);
-    horloge().dormir(1500);
 
     const QString A = dossierApplication();
     AnnonceMiseAJour annonce;
-    if (!chercher(service, TrouverServeurMAJ(service, reglages), QStringLiteral("URLMAJ.INI"), A + QStringLiteral("URLMAJ.INI")))
+    const auto echec = [&] {
+        annonce.raison = service.raison();
         return annonce;
+    };
+    if (!chercher(service, TrouverServeurMAJ(service, reglages), QStringLiteral("URLMAJ.INI"), A + QStringLiteral("URLMAJ.INI")))
+        return echec();
     annonce.serveurJoint = true;
     const QString lien = lireLienServeur(A + QStringLiteral("URLMAJ.INI"));
     effacer(A + QStringLiteral("URLMAJ.INI"));
     const QString cheminDescription = A + QStringLiteral("VERSION.INI");
     if (!chercher(service, lien, reglages.FichierEnLigne, cheminDescription))
-        return annonce;
+        return echec();
     const DescriptionMaj description = lireDescriptionMaj(cheminDescription);
     effacer(cheminDescription);
     // Le nom vient du serveur : la liste est gardée sous un nom fixe, pour qu'elle ne remplace pas un
     // fichier de l'application (config.ini...) ; un nom qui n'est pas simple n'est pas suivi.
     const QString copie = A + QStringLiteral("FICHIERS.INI");
-    if (!estNomDeFichierSimple(description.fichiers) || !chercher(service, lien, description.fichiers, copie))
+    if (!estNomDeFichierSimple(description.fichiers)) {
+        annonce.raison = QStringLiteral("nom de liste \"%1\" refusé").arg(texteCourt(description.fichiers));
         return annonce;
+    }
+    // Bornée comme à la recherche : une publication que la recherche propose est aussi annoncée.
+    if (!service.telechargerListeFichiers(lien, description, copie))
+        return echec();
     annonce.version = versionDeLaListe(copie, QStringLiteral("0"));
     annonce.nom = texteCourt(Profil(copie).lire(QStringLiteral("AFaireDebut.maj"), QStringLiteral("Denomination"), QStringLiteral("Aucune  information")));
-    reglages.relireVersionInstallee();
+    annonce.versionInstallee = reglages.relireVersionInstallee();
     // Signée, la liste n'est annoncée que liée par sa publication, comme à la recherche.
-    const bool publicationTenue =
-        clesDeConfiance().isEmpty() ||
-        controlerPublication(description, reglages.FichierEnLigne, copie, std::nullopt, reglages.VersionInstallee,
-                             horloge().maintenantUtc())
-                .refus == ControlePublication::Refus::Aucun;
+    const ControlePublication controle =
+        clesDeConfiance().isEmpty()
+            ? ControlePublication()
+            : controlerPublication(description, reglages.FichierEnLigne, copie, std::nullopt, reglages.VersionInstallee, maintenant);
     effacer(copie);
-    annonce.disponible = publicationTenue && versionPlusGrande(annonce.version, reglages.VersionInstallee);
+    annonce.raison = controle.raison;
+    annonce.disponible = controle.refus == ControlePublication::Refus::Aucun && versionPlusGrande(annonce.version, reglages.VersionInstallee);
     return annonce;
+}
+
+void EffacerFichiersDeLaVerification()
+{
+    const QString A = dossierApplication();
+    for (const QString& nom : {QStringLiteral("URLMAJ.INI"), QStringLiteral("VERSION.INI"), QStringLiteral("FICHIERS.INI")}) {
+        effacer(A + nom);
+        effacer(A + nom + QStringLiteral(".a-verifier"));
+    }
 }
 
 }  // namespace noyau

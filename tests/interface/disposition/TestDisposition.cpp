@@ -11,7 +11,6 @@
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Log.h"
 #include "interface/TForm_Menu.h"
-#include "interface/TForm_RechercheAutomatiqueMAJ.h"
 #include "interface/TForm_suppression_dossier.h"
 #include "interface/TRpnButton.h"
 
@@ -199,7 +198,7 @@ private slots:
     void fenetres_data()
     {
         QTest::addColumn<QString>("fenetre");
-        for (const char* nom : {"téléchargement", "historique", "recherche au démarrage", "rapport d'installation",
+        for (const char* nom : {"téléchargement", "historique", "rapport d'installation",
                                 "suppression d'un dossier", "progression zip"})
             QTest::newRow(nom) << QString::fromUtf8(nom);
     }
@@ -215,8 +214,6 @@ private slots:
             f = menu.MajOnLine->Form_Download();
         else if (fenetre == QStringLiteral("historique"))
             f = menu.MajOnLine->Form_Log();
-        else if (fenetre == QStringLiteral("recherche au démarrage"))
-            creee = std::make_unique<TForm_RechercheAutomatiqueMAJ>(&menu);
         else if (fenetre == QStringLiteral("rapport d'installation"))
             creee = std::make_unique<TFormMiseAJour>(&menu);
         else if (fenetre == QStringLiteral("suppression d'un dossier")) {

@@ -10,7 +10,6 @@
 #include "interface/MajOnLine.h"
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Log.h"
-#include "interface/TForm_RechercheAutomatiqueMAJ.h"
 #include "interface/TGProgress.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/maj/HistoriqueTelechargements.h"
@@ -136,7 +135,7 @@ private slots:
 
     void disposition_data()
     {
-        QTest::addColumn<int>("fenetre");  // 0 : mise à jour, 1 : historique, 2 : attente
+        QTest::addColumn<int>("fenetre");  // 0 : mise à jour, 1 : historique
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QRect>("attendu");
         QTest::newRow("ListView_FichiersACharger") << 0 << "ListView_FichiersACharger" << QRect(20, 145, 641, 150);
@@ -163,9 +162,6 @@ private slots:
         QTest::newRow("Log Bevel1") << 1 << "Bevel1" << QRect(8, 9, 672, 391);
         QTest::newRow("Log Bevel2") << 1 << "Bevel2" << QRect(8, 405, 672, 53);
         QTest::newRow("Label5") << 1 << "Label5" << QRect(18, 28, 0, 0);
-        QTest::newRow("Image_FondMAJ") << 2 << "Image_FondMAJ" << QRect(0, 0, 646, 166);
-        QTest::newRow("Label1") << 2 << "Label1" << QRect(10, 85, 626, 41);
-        QTest::newRow("Label2 attente") << 2 << "Label2" << QRect(469, 130, 153, 23);
     }
 
     void disposition()
@@ -173,9 +169,7 @@ private slots:
         QFETCH(int, fenetre);
         QFETCH(QString, nom);
         QFETCH(QRect, attendu);
-        QWidget proprietaire;
-        TForm_RechercheAutomatiqueMAJ attente(&proprietaire);
-        const QWidget* fenetres[] = {download(), log(), &attente};
+        const QWidget* fenetres[] = {download(), log()};
         const QWidget* c = fenetres[fenetre]->findChild<QWidget*>(nom);
         QVERIFY(c);
         QCOMPARE(c->pos(), attendu.topLeft());
@@ -237,30 +231,6 @@ private slots:
         QCOMPARE(vue->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Resultat"));
         QVERIFY(vue->isColumnHidden(7));
 
-        QWidget proprietaire;
-        TForm_RechercheAutomatiqueMAJ attente(&proprietaire);
-        QCOMPARE(attente.size(), QSize(646, 166));
-        QCOMPARE(attente.windowTitle(), QStringLiteral("Recherche en cours..."));
-        QVERIFY(attente.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(attente.isWindow());
-        QCOMPARE(controle<QLabel>(attente, "Label2")->text(), QStringLiteral("Veuillez patienter..."));
-    }
-
-    void fondDeLAttente()
-    {
-        QWidget proprietaire;
-        {
-            TForm_RechercheAutomatiqueMAJ sansImage(&proprietaire);
-            QVERIFY(controle<QLabel>(sansImage, "Image_FondMAJ")->pixmap().isNull());
-        }
-        const QString dossier = A() + QStringLiteral("htdocs/_tableaudebord/images/");
-        QVERIFY(QDir().mkpath(dossier));
-        QImage image(8, 4, QImage::Format_RGB32);
-        image.fill(Qt::green);
-        ecrireOctets(dossier + QStringLiteral("plovane_fond3.jpg"), enJpeg(image));
-        TForm_RechercheAutomatiqueMAJ attente(&proprietaire);
-        QCOMPARE(controle<QLabel>(attente, "Image_FondMAJ")->pixmap().size(), QSize(8, 4));
-        QVERIFY(m_dialogues->boites.isEmpty());
     }
 
     // Un clic ou une touche de caractère dans la liste recoche toutes les lignes et refait le résumé.

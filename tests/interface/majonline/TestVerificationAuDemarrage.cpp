@@ -12,10 +12,11 @@
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Log.h"
 #include "interface/TForm_Menu.h"
-#include "interface/TForm_RechercheAutomatiqueMAJ.h"
 #include "interface/TTimer.h"
 #include "noyau/maj/CleDeDemonstration.h"
+#include "noyau/maj/HistoriqueTelechargements.h"
 #include "noyau/fichiers/Profil.h"
+#include "noyau/installation/InstallationMiseAJour.h"
 #include "noyau/maj/TelechargementHttp.h"
 #include "noyau/maj/VerificationSignature.h"
 
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTreeView>
 
@@ -54,21 +56,23 @@ private:
         return serveur.adresse(QStringLiteral("/maj"));
     }
 
-    void ecrireConfiguration(const QString& rechercheAuto, const QString& url1, const QString& url2, const QString& installee)
+    // `plus` : sections ajoutées à la fin.
+    void ecrireConfiguration(const QString& rechercheAuto, const QString& url1, const QString& url2, const QString& installee,
+                             const QString& plus = QString())
     {
         ecrireOctets(A() + QStringLiteral("config.ini"),
                      QStringLiteral("[CHECK]\r\nRechercheMAJAuto_2=%1\r\n[MAJ]\r\nURLDeTelechargement1=%2\r\nURLDeTelechargement2=%3\r\n"
                                     "FichierEnLigne=ondrel.ini\r\nNomLogiciel=Ondrel\r\nCheminLocal=Download\r\n"
                                     "NomDuFichierLog=historique.log\r\nMiseAjourURL=1\r\n[VERSION]\r\nVersion=2.28\r\n"
-                                    "VersionInstallee=%4\r\n[SESSION]\r\nEffacementSessionsAuDemarrageApache=0\r\n")
-                         .arg(rechercheAuto, url1, url2, installee)
+                                    "VersionInstallee=%4\r\n[SESSION]\r\nEffacementSessionsAuDemarrageApache=0\r\n%5")
+                         .arg(rechercheAuto, url1, url2, installee, plus)
                          .toUtf8());
     }
 
-    // Liste des mises à jour du serveur pour le tableau de bord.
-    void publierVersion(const QByteArray& version, const QByteArray& denomination)
+    // Liste des mises à jour du serveur pour le tableau de bord, `avant` en tête.
+    void publierVersion(const QByteArray& version, const QByteArray& denomination, const QByteArray& avant = QByteArray())
     {
-        QByteArray liste = entree("a.maj", 3);
+        QByteArray liste = avant + entree("a.maj", 3);
         if (!version.isNull())
             liste += section("AFaire.maj", {{"Version", version}, {"Taille", "1"}, {"Destination", "htdocs"}});
         if (!denomination.isNull())
@@ -77,6 +81,22 @@ private:
         m_serveur->servir(QStringLiteral("/fichiers/a.maj"), "abc");
         m_serveur->servir(QStringLiteral("/fichiers/AFaire.maj"), "x");
         m_serveur->servir(QStringLiteral("/fichiers/AFaireDebut.maj"), "y");
+    }
+
+    // Lance la vérification du démarrage et attend sa fin (serveurs de test de la boucle locale).
+    static void verifierAuDemarrage(TForm_Menu& fenetre)
+    {
+        QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        QTRY_VERIFY(!fenetre.VerificationEnCours());
+    }
+
+    // Lectures de URLMAJ.INI réussies d'après l'historique : un serveur a répondu.
+    static bool serveurJoint(TForm_Menu& fenetre)
+    {
+        for (const QStringList& l : fenetre.MajOnLine->Service().historique().lignes())
+            if (l[0] == QLatin1String("URLMAJ.INI") && l[7] == QLatin1String("True"))
+                return true;
+        return false;
     }
 
     static QPushButton* bouton(TForm_Menu& fenetre, const char* nom)
@@ -116,17 +136,16 @@ private slots:
         ecrireConfiguration("1", base(), m_serveur->adresse("/autre"), installee);
         publierVersion(version, denomination);
         TForm_Menu fenetre;
-        bool attenteVue = false;
-        m_horloge->aChaquePompage = [&] {
-            for (const auto* a : fenetre.findChildren<TForm_RechercheAutomatiqueMAJ*>())
-                attenteVue |= a->isVisible();
-        };
+        auto* etiquetteVersion = controle<QLabel>(fenetre, "Label_Version");
+        const QString texteVersion = etiquetteVersion->text();
+        const int fenetres = QApplication::topLevelWidgets().size();
+        // Pendant la vérification, une indication à la place de la version ; aucune fenêtre ne couvre le tableau de bord.
         QVERIFY(fenetre.VerifierMAJAuDemarrage());
-        m_horloge->aChaquePompage = nullptr;
+        QCOMPARE(etiquetteVersion->text(), QStringLiteral("Recherche de mises à jour..."));
+        QCOMPARE(QApplication::topLevelWidgets().size(), fenetres);
+        QTRY_VERIFY(!fenetre.VerificationEnCours());
 
-        QVERIFY(attenteVue);
-        QVERIFY(fenetre.findChildren<TForm_RechercheAutomatiqueMAJ*>().isEmpty());
-        QVERIFY(m_horloge->attentes.contains(1500));
+        QCOMPARE(etiquetteVersion->text(), texteVersion);
         QCOMPARE(m_dialogues->textes(), QStringList());
         auto* etiquette = controle<QLabel>(fenetre, "Label_NumeroVersionDisponible");
         QCOMPARE(!etiquette->isHidden(), !annonce.isEmpty());
@@ -155,8 +174,7 @@ private slots:
         TForm_Menu fenetre;
         QVERIFY(!fenetre.VerifierMAJAuDemarrage());
         QCOMPARE(m_serveur->requetes(), QStringList());
-        QVERIFY(!m_horloge->attentes.contains(1500));
-        QVERIFY(fenetre.findChildren<TForm_RechercheAutomatiqueMAJ*>().isEmpty());
+        QVERIFY(!fenetre.VerificationEnCours());
         QVERIFY(controle(fenetre, "Label_NumeroVersionDisponible")->isHidden());
     }
 
@@ -178,7 +196,8 @@ private slots:
         m_serveur->repondreStatut((absent == QLatin1String("URLMAJ.INI") ? QStringLiteral("/maj/") : QStringLiteral("/fichiers/")) + absent,
                                   404);
         TForm_Menu fenetre;
-        QCOMPARE(fenetre.VerifierMAJAuDemarrage(), resultat);
+        verifierAuDemarrage(fenetre);
+        QCOMPARE(serveurJoint(fenetre), resultat);
         QCOMPARE(m_dialogues->textes(), QStringList());
         QVERIFY(controle(fenetre, "Label_NumeroVersionDisponible")->isHidden());
         QVERIFY(!fenetre.Timer_MiseAJourDisponible->Enabled());
@@ -190,7 +209,7 @@ private slots:
         ecrireConfiguration("1", base(), base(), "1.00");
         publierVersion("2.28", "X");
         TForm_Menu fenetre;
-        QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        verifierAuDemarrage(fenetre);
         QCOMPARE(fenetresDeMiseAJour(), QStringList());
         pendantLAffichage(fenetre.MajOnLine->Form_Download(), [&] {
             pendantLAffichage(fenetre.MajOnLine->Form_Log());
@@ -223,11 +242,11 @@ private slots:
         const auto remettre = qScopeGuard([courts] { noyau::TelechargementHttp::definirDelaisParDefaut(courts); });
         TForm_Menu fenetre;
         fenetre.MajOnLine->Service().definirLimitesDemarrage({300, 500});
-        QVERIFY(!fenetre.VerifierMAJAuDemarrage());
+        verifierAuDemarrage(fenetre);
+        QVERIFY(!serveurJoint(fenetre));
         QCOMPARE(muet1.requetes(), QStringList{"/maj/URLMAJ.INI"});
         QCOMPARE(muet2.requetes(), QStringList{"/maj/URLMAJ.INI"});
         QCOMPARE(m_dialogues->textes(), QStringList());
-        QVERIFY(fenetre.findChildren<TForm_RechercheAutomatiqueMAJ*>().isEmpty());
         QVERIFY(controle(fenetre, "Label_NumeroVersionDisponible")->isHidden());
         QVERIFY(!fenetre.Timer_MiseAJourDisponible->Enabled());
         QStringList lignes;
@@ -239,6 +258,187 @@ private slots:
 
         controle<QPushButton>(fenetre, "Button_Automatique")->click();
         QVERIFY(!m_shell->appels.isEmpty());
+    }
+
+    // Un premier serveur qui accepte la connexion et ne répond jamais : pendant la vérification le
+    // tableau de bord répond, « Démarrer » lance la séquence sans la question, et l'annonce du second
+    // serveur paraît quand la vérification finit.
+    void tableauDeBordUtilisablePendantLaVerification()
+    {
+        ServeurHttpTest muet;
+        muet.seTaire(QStringLiteral("/maj/URLMAJ.INI"));
+        QTcpServer serveurWeb;
+        QVERIFY(serveurWeb.listen(QHostAddress::LocalHost, 0));
+        const QString port = QString::number(serveurWeb.serverPort());
+        ecrireConfiguration("1", muet.adresse("/maj"), base(), "1.00",
+                            "[EDIT]\r\nPortServeurApache=" + port + "\r\nlancer=http://localhost:" + port + "/\r\n");
+        publierVersion("2.28", "Ondrel v.2.28");
+        TForm_Menu fenetre;
+        // Le premier serveur est abandonné à la borne d'un fichier, réduite ici à deux secondes.
+        fenetre.MajOnLine->Service().definirLimitesDemarrage({2000, 24000});
+        fenetre.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+        QTRY_COMPARE(muet.requetes(), QStringList{"/maj/URLMAJ.INI"});
+        QVERIFY(fenetre.VerificationEnCours());
+
+        // Le clic est servi dès le traitement des événements en attente, la vérification toujours en cours.
+        QTest::mouseClick(controle(fenetre, "Button_OptionsAvancees"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!controle(fenetre, "Panel_OptionsAvancees")->isHidden());
+        QVERIFY(fenetre.VerificationEnCours());
+        QTest::mouseClick(controle(fenetre, "Button_Retour"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(controle(fenetre, "Panel_OptionsAvancees")->isHidden());
+
+        // « Démarrer » : les scripts à leurs instants, aucune question.
+        const qint64 depart = m_horloge->maintenant();
+        QTest::mouseClick(controle(fenetre, "Button_Automatique"), Qt::LeftButton);
+        QCOMPARE(m_shell->appels.size(), 3);
+        QVERIFY(QString::fromStdString(m_shell->appels[0].fichier).endsWith("_apache_alone_setup.bat"));
+        QVERIFY(QString::fromStdString(m_shell->appels[1].fichier).endsWith("_apache_alone_start.bat"));
+        QCOMPARE((QList<qint64>{m_shell->appels[0].instant - depart, m_shell->appels[1].instant - depart,
+                                m_shell->appels[2].instant - depart}),
+                 (QList<qint64>{1500, 3000, 4500}));
+        QVERIFY2(m_dialogues->boites.isEmpty(), qPrintable(m_dialogues->textes().join(u'\n')));
+        QVERIFY(fenetre.VerificationEnCours());
+
+        QTRY_VERIFY(!controle(fenetre, "Label_NumeroVersionDisponible")->isHidden());
+        QCOMPARE(controle<QLabel>(fenetre, "Label_NumeroVersionDisponible")->text(), QStringLiteral("Ondrel v.2.28 disponible."));
+        QVERIFY(fenetre.Timer_MiseAJourDisponible->Enabled());
+        QVERIFY(m_dialogues->boites.isEmpty());
+    }
+
+    // « Quitter » pendant la vérification : la fenêtre se ferme aussitôt et la vérification s'arrête
+    // sur la connexion figée, sans attendre les bornes (longues ici), ni aller au second serveur.
+    void quitterPendantLaVerification()
+    {
+        ServeurHttpTest muet;
+        muet.seTaire(QStringLiteral("/maj/URLMAJ.INI"));
+        ecrireConfiguration("1", muet.adresse("/maj"), base(), "1.00");
+        publierVersion("2.28", "Ondrel v.2.28");
+        const noyau::TelechargementHttp::Delais courts = noyau::TelechargementHttp::delaisParDefaut();
+        noyau::TelechargementHttp::definirDelaisParDefaut({});
+        const auto remettre = qScopeGuard([courts] { noyau::TelechargementHttp::definirDelaisParDefaut(courts); });
+        auto fenetre = std::make_unique<TForm_Menu>();
+        fenetre->MajOnLine->Service().definirLimitesDemarrage({600000, 600000});
+        fenetre->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fenetre.get()));
+        QTRY_COMPARE(muet.requetes(), QStringList{"/maj/URLMAJ.INI"});
+
+        QTest::mouseClick(controle(*fenetre, "Button_QuitterLeMenu"), Qt::LeftButton);
+        QVERIFY(!fenetre->isVisible());
+        QVERIFY(!fenetre->VerificationEnCours());
+        // La destruction attend la fin du fil : il voit l'annulation au rappel de progression suivant.
+        fenetre.reset();
+        QCOMPARE(m_serveur->requetes(), QStringList());
+        QCOMPARE(m_dialogues->textes(), QStringList());
+        for (const char* nom : {"URLMAJ.INI", "VERSION.INI", "FICHIERS.INI"})
+            QVERIFY2(!QFile::exists(A() + QLatin1String(nom)), nom);
+    }
+
+    // Aucun serveur ne donne URLMAJ.INI : l'écran de mise à jour dit que le serveur est injoignable,
+    // aussi dans une construction de démonstration, dont la clé ne vaut que pour un serveur local.
+    void aucunServeurAvecLaCleDeDemonstration_data()
+    {
+        QTest::addColumn<bool>("injoignables");
+        QTest::newRow("deux 404") << false;
+        QTest::newRow("deux injoignables") << true;
+    }
+
+    void aucunServeurAvecLaCleDeDemonstration()
+    {
+        QFETCH(bool, injoignables);
+        noyau::definirClesDeConfiance(QStringList{noyau::cleDeDemonstration()});
+        const auto remettre = qScopeGuard([] { noyau::definirClesDeConfiance(QStringList()); });
+        if (injoignables) {
+            ecrireConfiguration("1", adresseFermee(), adresseFermee(), "2.28");
+        } else {
+            m_serveur->repondreStatut(QStringLiteral("/maj/URLMAJ.INI"), 404);
+            m_serveur->repondreStatut(QStringLiteral("/autre/URLMAJ.INI"), 404);
+            ecrireConfiguration("1", base(), m_serveur->adresse("/autre"), "2.28");
+        }
+        TForm_Menu fenetre;
+        pendantLAffichage(fenetre.MajOnLine->Form_Download());
+        controle<QPushButton>(fenetre, "Button_VerificationMAJ")->click();
+        QCOMPARE(fenetre.MajOnLine->URLDeTelechargement(), QStringLiteral("Pas de resultat"));
+        QCOMPARE(m_dialogues->textes(), QStringList{MessageInjoignable});
+    }
+
+    // La vérification du démarrage admet les listes que la recherche admet ; une liste trop grande
+    // n'est pas annoncée, et l'historique dit pourquoi.
+    void tailleDeLaListeAuDemarrage_data()
+    {
+        QTest::addColumn<int>("taille");   // octets au moins, entrées ordinaires puis commentaires
+        QTest::addColumn<QString>("raison");  // vide : annoncée
+        QTest::newRow("plus de 64 Kio, 900 entrées") << 0 << "";
+        QTest::newRow("au-delà de 4 Mio") << 4 * 1024 * 1024 + 1 << "taille trop grande, au-delà de la limite de 4194304 octets";
+    }
+
+    void tailleDeLaListeAuDemarrage()
+    {
+        QFETCH(int, taille);
+        QFETCH(QString, raison);
+        QByteArray avant;
+        for (int i = 0; i < 900; ++i)
+            avant += entree("module" + QByteArray::number(i) + ".zip", 100);
+        QVERIFY(avant.size() > 64 * 1024);
+        while (avant.size() < taille)
+            avant += "; " + QByteArray(1000, 'x') + "\r\n";
+        ecrireConfiguration("1", base(), base(), "1.00");
+        publierVersion("2.28", "Ondrel v.2.28", avant);
+        TForm_Menu fenetre;
+        verifierAuDemarrage(fenetre);
+        QCOMPARE(controle(fenetre, "Label_NumeroVersionDisponible")->isHidden(), !raison.isEmpty());
+        const noyau::HistoriqueTelechargements& historique = fenetre.MajOnLine->Service().historique();
+        QCOMPARE(historique.lignes().first()[0], QStringLiteral("FICHIERS.INI"));
+        QCOMPARE(historique.raison(0), raison);
+        QCOMPARE(m_dialogues->textes(), QStringList());
+    }
+
+    // Une installation en attente qui échoue encore n'enferme pas l'utilisateur : l'échec est dit,
+    // puis la vérification du démarrage annonce la publication suivante.
+    void installationEnEchecEtPublicationSuivante_data()
+    {
+        QTest::addColumn<QByteArray>("dossiers");  // DOSSIERS.INI
+        QTest::addColumn<QByteArray>("fichiers");  // FICHIERS.INI
+        QTest::addColumn<QString>("echec");        // dernière boîte, d'erreur
+        QTest::newRow("opération de dossier en échec")
+            << QByteArray("[ancien]\r\nChemin=htdocs\r\nOperation=3\r\nNouveauNom=neuf\r\nbloquant=1\r\n")
+            << QByteArray("[AFaire.maj]\r\nVersion=2.28\r\nTaille=1\r\n")
+            << "Une erreur est survenue lors de la tentative de modification de dossiers/suppression de fichiers. La mise à jour a échouée!";
+        QTest::newRow("installation abandonnée")
+            << QByteArray() << QByteArray("[AFaire.maj]\r\nVersion=2.28\r\nTaille=1\r\n[a.txt]\r\nDestination=manque\\sous\r\nnouveaunom=a.txt\r\n")
+            << "Impossible de créer le dossier \"%1manque\\sous\".";
+    }
+
+    void installationEnEchecEtPublicationSuivante()
+    {
+        QFETCH(QByteArray, dossiers);
+        QFETCH(QByteArray, fichiers);
+        QFETCH(QString, echec);
+        ecrireConfiguration("1", base(), base(), "1.00");
+        publierVersion("2.29", "Ondrel v.2.29");
+        QVERIFY(QDir().mkpath(telechargements()));
+        ecrireOctets(telechargements() + QStringLiteral("AFaire.maj"), "x");
+        ecrireOctets(telechargements() + QStringLiteral("a.txt"), "a");
+        ecrireOctets(telechargements() + QStringLiteral("FICHIERS.INI"), fichiers);
+        if (!dossiers.isEmpty())
+            ecrireOctets(telechargements() + QStringLiteral("DOSSIERS.INI"), dossiers);
+        for (int demarrage = 0; demarrage < 2; ++demarrage) {
+            m_dialogues->boites.clear();
+            TForm_Menu fenetre;
+            fenetre.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+            QTRY_VERIFY(!controle(fenetre, "Label_NumeroVersionDisponible")->isHidden());
+            QCOMPARE(m_dialogues->textes().first(),
+                     QStringLiteral("L'installation de mises à jour supplémentaires a été détectée. Ces fichiers vont maintenant être "
+                                    "installés."));
+            QCOMPARE(m_dialogues->textes().last(), echec.contains(QLatin1String("%1")) ? echec.arg(A()) : echec);
+            QCOMPARE(m_dialogues->boites.last().type, TypeBoite::Erreur);
+            QCOMPARE(controle<QLabel>(fenetre, "Label_NumeroVersionDisponible")->text(), QStringLiteral("Ondrel v.2.29 disponible."));
+            QVERIFY(noyau::InstallationMiseAJour::EnAttente());
+            QCOMPARE(fenetre.Reglages.VersionInstallee, QStringLiteral("1.00"));
+        }
     }
 
     // Premier clic du bouton : recherche avant l'affichage ; second clic : fenêtre sans recherche.
@@ -329,7 +529,7 @@ private slots:
         ecrireConfiguration("1", base(), base(), "1.00");
         publierVersion("2.28", "Ondrel v.2.28");
         TForm_Menu fenetre;
-        QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        verifierAuDemarrage(fenetre);
         m_serveur->oublierRequetes();
         m_dialogues->repondre(reponse);
         bool ouverte = false;
@@ -432,7 +632,7 @@ private slots:
         QDir().mkpath(A() + QStringLiteral("sessions"));
 
         TForm_Menu fenetre;
-        QVERIFY(fenetre.VerifierMAJAuDemarrage());
+        verifierAuDemarrage(fenetre);
         if (installee != "2.28") {
             QVERIFY(controle<QLabel>(fenetre, "Label_NumeroVersionDisponible")->isHidden());
             pendantLAffichage(fenetre.MajOnLine->Form_Download());

@@ -302,7 +302,7 @@ private slots:
         QTest::newRow("goutte à goutte") << QByteArray(60, 'g') << true
                                          << "le serveur n'a pas tout envoyé dans le délai total de 0,35 s";
         QTest::newRow("64 Ko d'un coup") << QByteArray(64 * 1024, 'd') << false << QString();
-        QTest::newRow("un octet de trop") << QByteArray(64 * 1024 + 1, 'd') << false << "fichier plus grand que la limite de 65536 octets";
+        QTest::newRow("un octet de trop") << QByteArray(64 * 1024 + 1, 'd') << false << "taille trop grande, au-delà de la limite de 65536 octets";
     }
 
     void descriptionBornee()
@@ -504,7 +504,7 @@ private slots:
         reglages.FichierEnLigne = QStringLiteral("ondrel.ini");
         QCOMPARE(noyau::TrouverServeurMAJ(*m_service, reglages), reglages.URLDeTelechargement2);
 
-        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages);
+        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages, noyau::horloge().maintenantUtc());
         QVERIFY(annonce.serveurJoint);
         QCOMPARE(annonce.disponible, disponible);
         QCOMPARE(annonce.version, QStringLiteral("2.29"));
@@ -523,7 +523,7 @@ private slots:
         reglages.URLDeTelechargement2 = m_serveur->adresse("/absent2");
         reglages.FichierEnLigne = QStringLiteral("ondrel.ini");
         QCOMPARE(noyau::TrouverServeurMAJ(*m_service, reglages), QStringLiteral("Pas de resultat"));
-        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages);
+        const noyau::AnnonceMiseAJour annonce = noyau::VerifierMAJAuDemarrage(*m_service, reglages, noyau::horloge().maintenantUtc());
         QVERIFY(!annonce.serveurJoint);
         QVERIFY(!annonce.disponible);
         QVERIFY(m_dialogues->boites.isEmpty());
@@ -540,6 +540,8 @@ private slots:
             << "rôles échangés" << refus.arg("FICHIERS.INI", "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 "
                                                               "DOSSIERS.INI signé le 2026-01-01T00:00:00Z »)");
         QTest::newRow("liste des dossiers absente du serveur") << "dossiers absents" << refus.arg("DOSSIERS.INI", "liste absente");
+        QTest::newRow("liste des fichiers trop grande")
+            << "liste trop grande" << refus.arg("FICHIERS.INI", "taille trop grande, au-delà de la limite de 4194304 octets");
         QTest::newRow("liste des dossiers nommée sans taille ni empreinte")
             << "dossiers non mesurés" << refus.arg("DOSSIERS.INI", "sa taille et son empreinte manquent");
         QTest::newRow("description sans enregistrement")
@@ -580,6 +582,9 @@ private slots:
         } else if (attaque == "dossiers absents") {
             publierSigne(liste, Alteration::Aucune);
             m_serveur->repondreStatut("/fichiers/DOSSIERS.INI", 404);
+        } else if (attaque == "liste trop grande") {
+            publierSigne(liste, Alteration::Aucune);
+            m_serveur->servir("/fichiers/FICHIERS.INI", liste + QByteArray(4 * 1024 * 1024, ';'));
         } else if (attaque == "dossiers non mesurés") {
             // La description nomme DOSSIERS.INI sans sa taille ni son empreinte : un enregistrement ancien ou trafiqué.
             publierSigne(liste, Alteration::Aucune, "2.29", QByteArray());
