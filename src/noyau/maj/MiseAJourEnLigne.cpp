@@ -8,6 +8,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/commun/HeureLongue.h"
 #include "noyau/maj/ListesSignees.h"
+#include "noyau/maj/NomsMiseAJour.h"
 #include "noyau/fichiers/NomDeFichierSimple.h"
 #include "noyau/fichiers/Profil.h"
 #include "noyau/commun/Services.h"
@@ -195,10 +196,10 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
 {
     // La clé de démonstration ne vaut que pour un serveur local : ailleurs, le fichier est refusé.
     QString refus;
-    const QStringList cles = clesPourLeServeur(adresse, clesDeConfiance(), &refus);
+    QStringList cles = clesPourLeServeur(adresse, clesDeConfiance(), &refus);
     const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
     // Sans taille annoncée, il reste petit.
-    if (refus.isEmpty() && (cles.isEmpty() || m_sansSignature))
+    if (refus.isEmpty() && (cles.isEmpty() || !bornes.aSigner))
         return transferer(adresse, chemin, Description, QString(), bornes.tailleMaximale, bornes.taillePubliee);
 
     // Avec une clé de l'éditeur, le fichier et sa signature arrivent sous un nom d'attente et ne
@@ -206,19 +207,29 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
     const QString attente = chemin + QStringLiteral(".a-verifier");
     const auto effacerAttente = [&] {
         QFile::remove(resoudre(attente));
-        QFile::remove(resoudre(attente + Signature));
+        QFile::remove(resoudre(attente + noms::SuffixeSignature));
+    };
+    // Un serveur local peut rediriger ailleurs : la règle de la clé de démonstration porte aussi sur
+    // l'adresse d'où chaque fichier est venu.
+    const auto verifierProvenance = [&] {
+        if (refus.isEmpty())
+            cles = clesPourLaProvenance(m_ActionTelechargement.adresseFinale(), m_ActionTelechargement.adresseConnectee(), cles,
+                                        &refus);
     };
     if (refus.isEmpty()) {
         if (!transferer(adresse, attente, Description, QString(), bornes.tailleMaximale, bornes.taillePubliee)) {
             effacerAttente();
             return false;
         }
-        if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
+        verifierProvenance();
+        if (refus.isEmpty() && !transferer(adresse + noms::SuffixeSignature, attente + noms::SuffixeSignature, Description, QString(),
+                                           TailleMaximaleSignature))
             refus = QStringLiteral("signature absente (%1)").arg(m_raison);
-        else
+        verifierProvenance();
+        if (refus.isEmpty())
             refus = verifierSignatureDe(attente, nom, cles);
     }
-    if (refus.isEmpty() && !(remplacer(attente + Signature, chemin + Signature) && remplacer(attente, chemin)))
+    if (refus.isEmpty() && !(remplacer(attente + noms::SuffixeSignature, chemin + noms::SuffixeSignature) && remplacer(attente, chemin)))
         refus = QStringLiteral("impossible de remplacer la copie locale");
     effacerAttente();
     if (refus.isEmpty())
@@ -235,31 +246,29 @@ bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin,
                                   qint64 tailleMaximale, qint64 taillePubliee)
 {
     const TelechargementHttp::Progression progression = [this](qint64 recus, qint64) { progressionTelechargement(recus); };
-    if (!m_echeance && taillePubliee < 0) {
-        m_ActionTelechargement.definirAnnulation(&m_annulation);
-        const bool reussi = m_ActionTelechargement.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
-        m_raison = m_ActionTelechargement.raison();
-        return reussi;
-    }
-    TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
-    if (m_echeance) {
-        // Vérification au démarrage : chaque requête est bornée, et plus rien n'est demandé une fois
-        // l'échéance passée, comme si le serveur ne répondait pas.
-        const qint64 reste = m_echeance->remainingTime();
-        if (reste == 0) {
-            m_raison = QStringLiteral("le serveur ne répond pas (temps de la vérification au démarrage écoulé)");
-            return false;
+    TelechargementHttp::Demande demande{adresse, chemin, taille, sha256, tailleMaximale, std::nullopt};
+    if (m_echeance || taillePubliee >= 0) {
+        TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
+        if (m_echeance) {
+            // Vérification au démarrage : chaque requête est bornée, et plus rien n'est demandé une fois
+            // l'échéance passée, comme si le serveur ne répondait pas.
+            const qint64 reste = m_echeance->remainingTime();
+            if (reste == 0) {
+                m_raison = QStringLiteral("le serveur ne répond pas (temps de la vérification au démarrage écoulé)");
+                return false;
+            }
+            delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
         }
-        delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
+        // Une liste dont la publication signée donne la taille n'a que le temps d'un fichier de cette taille :
+        // un serveur qui l'envoie goutte à goutte ne retient pas la recherche jusqu'à la borne de la taille maximale.
+        if (taillePubliee >= 0)
+            delais.totalMs = int(TelechargementHttp::dureeTotale(delais, taillePubliee));
+        demande.delais = delais;
     }
-    // Une liste dont la publication signée donne la taille n'a que le temps d'un fichier de cette taille :
-    // un serveur qui l'envoie goutte à goutte ne retient pas la recherche jusqu'à la borne de la taille maximale.
-    if (taillePubliee >= 0)
-        delais.totalMs = int(TelechargementHttp::dureeTotale(delais, taillePubliee));
-    TelechargementHttp action(delais);
-    action.definirAnnulation(&m_annulation);
-    const bool reussi = action.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
-    m_raison = action.raison();
+    // Un seul objet pour tous les fichiers : la connexion au serveur sert d'un fichier à l'autre.
+    m_ActionTelechargement.definirAnnulation(&m_annulation);
+    const bool reussi = m_ActionTelechargement.telecharger(demande, progression);
+    m_raison = m_ActionTelechargement.raison();
     return reussi;
 }
 
@@ -420,9 +429,7 @@ bool MiseAJourEnLigne::rechercher()
     };
     // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue. Le fichier du logiciel
     // n'est pas lu : il n'a pas à être signé.
-    m_sansSignature = true;
-    const bool logicielRecu = chercherListe(description.logiciel, false, {});
-    m_sansSignature = false;
+    const bool logicielRecu = chercherListe(description.logiciel, false, {.aSigner = false});
     if (!logicielRecu)
         resultat = false;
     const bool fichiersRecus =

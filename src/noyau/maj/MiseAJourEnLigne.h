@@ -25,6 +25,8 @@ struct BornesDescription {
     // Un fichier de description fait quelques Ko : deux minutes et demie au plus à 2 Ko/s.
     qint64 tailleMaximale = 64 * 1024;
     qint64 taillePubliee = -1;
+    // Le fichier du logiciel n'est pas lu : il n'a pas à être signé.
+    bool aSigner = true;
 };
 
 class MiseAJourEnLigne {
@@ -147,7 +149,6 @@ private:
     QString m_raison;
     LimitesDemarrage m_limites;
     std::optional<QDeadlineTimer> m_echeance;  // présente pendant la vérification au démarrage
-    bool m_sansSignature = false;  // fichier de description qui n'a pas à être signé (fichier du logiciel)
     QString m_refusSignature;      // message du premier fichier refusé pour sa signature
     bool m_nonSigneNote = false;   // l'historique a déjà dit que les listes ne sont pas signées
     bool m_telechargementsEnCours = false;
