@@ -92,6 +92,17 @@ bool remplacer(const QString& temporaire, const QString& cible)
     return plateforme::remplacerFichier(cheminUtf8(resoudre(temporaire).toStdString()), cheminUtf8(resoudre(cible).toStdString()));
 }
 
+// Les fichiers reçus sans attendre le disque y vont en une fois : le volume entier là où le système le
+// permet (Linux), puis chaque fichier, ce qui ne coûte plus guère après le volume et suffit ailleurs.
+bool mettreSurDisque(const QString& dossier, const QStringList& noms)
+{
+    plateforme::ecrireVolumeSurDisque(cheminUtf8(resoudre(dossier).toStdString()));
+    for (const QString& nom : noms)
+        if (!plateforme::ecrireSurLeDisque(cheminUtf8(resoudre(dossier + nom).toStdString())))
+            return false;
+    return true;
+}
+
 // Un nom démesuré est coupé dans le message.
 QString refusNom(const QString& nom)
 {
@@ -171,7 +182,7 @@ bool MiseAJourEnLigne::telechargerFichier(const QString& base, const QString& no
 
 bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal,
                                        const QString& cheminNote, const QString& version, const QString& taille,
-                                       const QString& sha256, const BornesDescription& bornes)
+                                       const QString& sha256, const BornesDescription& bornes, bool durable)
 {
     // Pendant un téléchargement de la liste choisie, la recherche reste bloquée après chaque fichier :
     // une recherche lancée entre deux fichiers viderait la liste en cours de parcours.
@@ -179,7 +190,7 @@ bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, 
     const QString chemin = cheminComplet(cheminLocal);
     const QString adresse = base + QLatin1Char('/') + nom;
     const bool reussi =
-        taille == Description ? recevoirDescription(adresse, chemin, bornes) : transferer(adresse, chemin, taille, sha256, -1);
+        taille == Description ? recevoirDescription(adresse, chemin, bornes) : transferer(adresse, chemin, taille, sha256, -1, -1, durable);
     if (nom != m_parametres.FichierEnLigne) {
         ajouterAHistorique({nom, version, taille, dateCourte(), heureLongue(QTime::currentTime()), reussi ? Ok : EnErreur,
                             reussi ? cheminComplet(cheminNote) : QStringLiteral("Aucune"),
@@ -243,10 +254,16 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
 }
 
 bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
-                                  qint64 tailleMaximale, qint64 taillePubliee)
+                                  qint64 tailleMaximale, qint64 taillePubliee, bool durable)
 {
     const TelechargementHttp::Progression progression = [this](qint64 recus, qint64) { progressionTelechargement(recus); };
-    TelechargementHttp::Demande demande{adresse, chemin, taille, sha256, tailleMaximale, std::nullopt};
+    TelechargementHttp::Demande demande{.adresse = adresse,
+                                        .cheminLocal = chemin,
+                                        .tailleAttendue = taille,
+                                        .sha256Attendu = sha256,
+                                        .tailleMaximale = tailleMaximale,
+                                        .delais = std::nullopt,
+                                        .durable = durable};
     if (m_echeance || taillePubliee >= 0) {
         TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
         if (m_echeance) {
@@ -657,8 +674,10 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
             // Le marqueur arrive sous un nom d'attente : il n'est mis en place qu'une fois tout reçu.
             const bool marqueur = chemin == dossierLocal() + entree.NomDuFichier &&
                                   entree.NomDuFichier.compare(Marqueur, Qt::CaseInsensitive) == 0;
+            // Dans le dossier de téléchargement, les fichiers ne vont sur le disque qu'ensemble, avant le marqueur.
+            const bool dansLeDossier = chemin == dossierLocal() + entree.NomDuFichier;
             const bool reussi = telechargerVers(m_lienServeur, entree.NomDuFichier, marqueur ? chemin + Attente : chemin, chemin,
-                                                entree.Version, QString::number(entree.Taille), entree.Sha256);
+                                                entree.Version, QString::number(entree.Taille), entree.Sha256, {}, !dansLeDossier);
             if (reussi && marqueur)
                 marqueurRecu = entree.NomDuFichier;
             else if (reussi && chemin == dossierLocal() + entree.NomDuFichier)
@@ -708,7 +727,8 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
             if (estNomDeFichierSimple(nom))
                 selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
         }
-        if (!ecrireAtomique(dossier + Selection, selection) || !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
+        if (!mettreSurDisque(dossier, recues + QStringList{marqueurRecu + Attente}) || !ecrireAtomique(dossier + Selection, selection) ||
+            !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
             QFile::remove(resoudre(dossier + Selection));
             resultat.reussi = false;
         }

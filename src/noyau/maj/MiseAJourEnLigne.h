@@ -128,7 +128,7 @@ private:
     // sous un nom d'attente).
     bool telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal, const QString& cheminNote,
                          const QString& version, const QString& taille, const QString& sha256,
-                         const BornesDescription& bornes = {});
+                         const BornesDescription& bornes = {}, bool durable = true);
     bool rechercher();
     // Rend vide si la publication reçue sous les noms d'attente est acceptée, sinon le message.
     QString refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const;
@@ -137,8 +137,9 @@ private:
     void effacerAttentes(const DescriptionMaj& description) const;
     bool recevoirDescription(const QString& adresse, const QString& chemin, const BornesDescription& bornes);
     // `taillePubliee` (>= 0) : la durée permise est celle d'un fichier de cette taille.
+    // `durable` faux : voir TelechargementHttp::Demande.
     bool transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
-                    qint64 tailleMaximale, qint64 taillePubliee = -1);
+                    qint64 tailleMaximale, qint64 taillePubliee = -1, bool durable = true);
 
     Parametres m_parametres;
     SuiviMiseAJour m_suiviMuet;

@@ -31,6 +31,8 @@ TelechargementHttp::Delais g_delaisParDefaut;
 // attente, rappel de progression) par Mo, pour un fil de réception qui ne fait que recevoir.
 constexpr long TailleTampon = 512 * 1024;
 constexpr long RedirectionsMax = 5;
+// En deçà, l'empreinte est calculée au fil de la réception : un second fil coûterait plus que le calcul.
+constexpr qint64 EmpreinteSurPlace = 1024 * 1024;
 
 bool initialiserCurl()
 {
@@ -188,7 +190,10 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
     // Une exception (second fil impossible à créer, mémoire) ne doit pas traverser libcurl : on
     // arrête puis on la relance.
     try {
-        if (t.empreinte && !t.calcul)
+        const bool petit = t.tailleAttendue && *t.tailleAttendue <= EmpreinteSurPlace;
+        if (t.empreinte && petit)
+            t.empreinte->ajouter(donnees, n);
+        else if (t.empreinte && !t.calcul)
             t.calcul.emplace(*t.empreinte);
         if (t.calcul)
             t.calcul->ajouter(donnees, n);
@@ -328,7 +333,7 @@ bool estPanneReseau(CURLcode code)
 
 // Fichier reçu en entier : taille, empreinte, écriture, puis mise en place. Rend vide ou la raison du refus.
 QString conclure(Transfert& t, const QString& sha256, const std::filesystem::path& cheminPartiel, const QString& cible,
-                 const QString& cheminLocal)
+                 const QString& cheminLocal, bool durable)
 {
     if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
         return QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.obtenus()).arg(*t.tailleAttendue);
@@ -336,7 +341,8 @@ QString conclure(Transfert& t, const QString& sha256, const std::filesystem::pat
         return QStringLiteral("empreinte SHA-256 différente de celle annoncée");
     if (!t.fichier.fermer())
         return QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
-    if (!plateforme::remplacerFichier(cheminPartiel, cheminUtf8(cible.toStdString())))
+    const std::filesystem::path cheminCible = cheminUtf8(cible.toStdString());
+    if (!(durable ? plateforme::remplacerFichier(cheminPartiel, cheminCible) : plateforme::renommer(cheminPartiel, cheminCible)))
         return QStringLiteral("impossible de remplacer le fichier %1").arg(cheminLocal);
     return QString();
 }
@@ -380,7 +386,7 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
                                      const QString& tailleAttendue, const QString& sha256Attendu,
                                      const Progression& progression, qint64 tailleMaximale)
 {
-    return telecharger(Demande{adresse, cheminLocal, tailleAttendue, sha256Attendu, tailleMaximale, std::nullopt}, progression);
+    return telecharger(Demande{adresse, cheminLocal, tailleAttendue, sha256Attendu, tailleMaximale, std::nullopt, true}, progression);
 }
 
 bool TelechargementHttp::telecharger(const Demande& demande, const Progression& progression)
@@ -520,7 +526,7 @@ bool TelechargementHttp::transferer(const Demande& demande, const Progression& p
     }
     if (progression)
         t.signalerFin();
-    const QString raison = conclure(t, sha256, cheminPartiel, cible, cheminLocal);
+    const QString raison = conclure(t, sha256, cheminPartiel, cible, cheminLocal, demande.durable);
     if (!raison.isEmpty()) {
         oublierPartiel();
         return echec(raison);

@@ -38,6 +38,9 @@ public:
         QString sha256Attendu;
         qint64 tailleMaximale = -1;
         std::optional<Delais> delais;
+        // Faux : le fichier est mis en place sans attendre le disque ; l'appelant met sur le disque
+        // l'ensemble reçu en une fois, avant ce qui en dépend (le marqueur de l'installation).
+        bool durable = true;
     };
 
     TelechargementHttp();  // délais par défaut du processus

@@ -733,6 +733,23 @@ private slots:
         }));
     }
 
+    // Recherche et téléchargement de plusieurs fichiers sur une seule connexion au serveur : la
+    // poignée de libcurl sert d'un fichier à l'autre (le serveur garde la connexion une seconde).
+    void uneSeuleConnexion()
+    {
+        QByteArray liste = "[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.32\r\nTaille=1\r\nobligatoire=1\r\n";
+        for (int i = 0; i < 20; ++i)
+            liste += QStringLiteral("[f%1.maj]\r\nDestination=htdocs\r\nVersion=2.32\r\nTaille=3\r\nobligatoire=1\r\n").arg(i).toUtf8();
+        publier(liste);
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        for (int i = 0; i < 20; ++i)
+            m_serveur->servir(QStringLiteral("/fichiers/f%1.maj").arg(i), "abc");
+        QVERIFY(m_service->rechercherMisesAJour());
+        QVERIFY(m_service->telechargerMisesAJour().reussi);
+        QCOMPARE(m_serveur->requetes().size(), 5 + 21);
+        QCOMPARE(m_serveur->connexions(), 1);
+    }
+
     // Un renommage qui échoue (un dossier occupe le nom) : à la recherche, rien n'est proposé et
     // l'utilisateur le lit ; au téléchargement, le marqueur n'est pas mis en place.
     void renommageQuiEchoue_data()
