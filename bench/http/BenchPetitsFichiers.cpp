@@ -58,7 +58,7 @@ void ecrire(const QString& chemin, const QByteArray& octets)
 
 QString nomFichier(int i) { return QStringLiteral("f%1.maj").arg(i, 5, 10, QLatin1Char('0')); }
 
-// Publication de N fichiers de 6 octets (la taille moyenne d'une publication réelle de 10 000 entrées) :
+// Publication de N fichiers de 6 octets, le marqueur compris (la taille moyenne d'une publication réelle de 10 000 entrées) :
 // URLMAJ.INI, description, listes, fichiers, et la configuration de curl qui demande les mêmes fichiers.
 void publier(const QString& serveur, const QString& adresse, int n, const QString& configCurl, const QString& recus)
 {
@@ -70,7 +70,8 @@ void publier(const QString& serveur, const QString& adresse, int n, const QStrin
     QByteArray liste = "[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=1\r\nobligatoire=1\r\n";
     ecrire(serveur + "/fichiers/AFaire.maj", "m");
     QByteArray config;
-    for (int i = 0; i < n; ++i) {
+    // Le marqueur compte parmi les N : la lecture de la liste admet 10 000 sections.
+    for (int i = 1; i < n; ++i) {
         const QByteArray contenu = QByteArray::number(100000 + i);
         ecrire(serveur + "/fichiers/" + nomFichier(i), contenu);
         liste += "[" + nomFichier(i).toUtf8() + "]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=" +

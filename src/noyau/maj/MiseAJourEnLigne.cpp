@@ -371,6 +371,15 @@ bool MiseAJourEnLigne::remplacerLeJeu(const DescriptionMaj& description)
     return true;
 }
 
+QString MiseAJourEnLigne::raisonNonRecu(const QString& nom, qint64 limite) const
+{
+    if (m_ActionTelechargement.tropGrand())
+        return QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : liste trop grande, %2 octets au plus.")
+            .arg(texteCourt(nom))
+            .arg(limite);
+    return QStringLiteral("Le fichier \"%1\" n'a pas pu être obtenu du serveur de mise à jour : %2.").arg(texteCourt(nom), m_raison);
+}
+
 QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const
 {
     const QString dossier = cheminComplet(dossierLocal());
@@ -426,14 +435,16 @@ bool MiseAJourEnLigne::rechercher()
     const QString& fichierEnLigne = m_parametres.FichierEnLigne;
     if (!telechargerVers(m_lienServeur, fichierEnLigne, dossier + fichierEnLigne + Attente, dossier + fichierEnLigne, Description,
                          Description, QString())) {
-        if (!m_refusSignature.isEmpty())
-            montrerErreur(m_refusSignature);
+        montrerErreur(m_refusSignature.isEmpty() ? raisonNonRecu(fichierEnLigne, BornesDescription{}.tailleMaximale) : m_refusSignature);
+        m_suivi->barresAZero(true);
+        m_suivi->textesAuRepos();
         return false;
     }
     const DescriptionMaj description = lireDescriptionMaj(cheminComplet(dossier + fichierEnLigne + Attente));
 
     // Un nom du fichier de description n'est écrit dans le dossier de téléchargement que s'il est simple.
     QStringList refus;
+    QStringList nonRecus;  // pourquoi un fichier nommé par la description n'est pas arrivé
     const auto chercherListe = [&](const QString& nom, bool enAttente, const BornesDescription& bornes) {
         if (nom.isEmpty())
             return false;
@@ -441,8 +452,11 @@ bool MiseAJourEnLigne::rechercher()
             refus << refusNom(nom);
             return false;
         }
-        return telechargerVers(m_lienServeur, nom, dossier + nom + (enAttente ? Attente : QString()), dossier + nom, Description,
-                               Description, QString(), bornes);
+        const bool recu = telechargerVers(m_lienServeur, nom, dossier + nom + (enAttente ? Attente : QString()), dossier + nom,
+                                          Description, Description, QString(), bornes);
+        if (!recu && m_refusSignature.isEmpty())
+            nonRecus << raisonNonRecu(nom, bornes.tailleMaximale);
+        return recu;
     };
     // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue. Le fichier du logiciel
     // n'est pas lu : il n'a pas à être signé.
@@ -466,6 +480,11 @@ bool MiseAJourEnLigne::rechercher()
     if (!m_refusSignature.isEmpty())
         return arreter(m_refusSignature);
     const bool listesSignees = !clesDeConfiance().isEmpty();
+    // Signé, un jeu incomplet n'est pas suivi ; sans clé, la recherche continue avec les copies gardées.
+    if (!nonRecus.isEmpty() && listesSignees)
+        return arreter(nonRecus.join(u'\n'));
+    if (!nonRecus.isEmpty())
+        montrerErreur(nonRecus.join(u'\n'));
     // Signées, les listes ne sont suivies que liées par la publication : même version, taille et
     // empreinte de chacune, date d'expiration à venir, version plus récente que celle installée.
     if (listesSignees && !description.fichiers.isEmpty()) {

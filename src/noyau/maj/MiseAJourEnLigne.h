@@ -130,6 +130,8 @@ private:
                          const QString& version, const QString& taille, const QString& sha256,
                          const BornesDescription& bornes = {}, bool durable = true);
     bool rechercher();
+    // Message d'un fichier de description qui n'est pas arrivé (dernier téléchargement) ; `limite` : sa taille maximale.
+    QString raisonNonRecu(const QString& nom, qint64 limite) const;
     // Rend vide si la publication reçue sous les noms d'attente est acceptée, sinon le message.
     QString refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const;
     // Met le jeu reçu sous les noms d'attente à la place des copies gardées ; faux si un renommage échoue.

@@ -85,6 +85,7 @@ struct Transfert {
     std::exception_ptr exception;
     const bool* annulation = nullptr;
     bool annule = false;  // arrêt demandé par l'utilisateur
+    bool tropGrand = false;  // au-delà de la taille maximale
 
     qint64 obtenus() const { return deja + recus; }
 
@@ -181,6 +182,7 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
     }
     if (t.tailleMaximale >= 0 && t.obtenus() + n > t.tailleMaximale) {
         t.raison = QStringLiteral("fichier plus grand que la limite de %1 octets").arg(t.tailleMaximale);
+        t.tropGrand = true;
         return 0;
     }
     if (!t.fichier.ecrire({donnees, size_t(n)})) {
@@ -395,6 +397,7 @@ bool TelechargementHttp::telecharger(const Demande& demande, const Progression& 
     m_annule = false;
     m_adresseConnectee.clear();
     m_adresseFinale.clear();
+    m_tropGrand = false;
     const QString sha256 = demande.sha256Attendu.trimmed();
     if (!sha256.isEmpty() && (sha256.size() != 64 || !estHexadecimal(sha256)))
         m_raison = QStringLiteral("empreinte SHA-256 attendue invalide : %1").arg(sha256);
@@ -516,6 +519,7 @@ bool TelechargementHttp::transferer(const Demande& demande, const Progression& p
                 return telecharger(demande, progression);
         }
         m_annule = t.annule;
+        m_tropGrand = t.tropGrand;
         if (t.annule)
             return echec(QStringLiteral("téléchargement annulé"));
         return echec(t.raison.isEmpty() ? raisonCurl(c, code, m_poignee->detail, delais, totalMs) : t.raison);

@@ -82,6 +82,8 @@ public:
     void definirAnnulation(const bool* demande) { m_annulation = demande; }
     // Vrai si le dernier échec vient d'une annulation.
     bool annule() const { return m_annule; }
+    // Vrai si le dernier échec vient d'un fichier plus grand que la taille maximale.
+    bool tropGrand() const { return m_tropGrand; }
     // Adresse IP du serveur qui a envoyé la dernière réponse (après les redirections) ; vide si
     // aucune connexion n'a été établie.
     QString adresseConnectee() const { return m_adresseConnectee; }
@@ -99,6 +101,7 @@ private:
     QString m_raison;
     const bool* m_annulation = nullptr;
     bool m_annule = false;
+    bool m_tropGrand = false;
 };
 
 }  // namespace noyau

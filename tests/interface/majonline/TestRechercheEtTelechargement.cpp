@@ -257,7 +257,9 @@ private slots:
         publier(entree("a.maj", 3));
         m_serveur->repondreStatut(QStringLiteral("/fichiers/ondrel.ini"), 404);
         QVERIFY(!composant()->RechercherMisesAJour());
-        QCOMPARE(m_dialogues->textes(), QStringList());
+        // L'utilisateur lit pourquoi la liste reste vide.
+        QCOMPARE(m_dialogues->textes(), QStringList{QStringLiteral("Le fichier \"ondrel.ini\" n'a pas pu être obtenu du serveur de mise à "
+                                                                   "jour : le serveur a répondu par l'erreur HTTP 404.")});
         QCOMPARE(liste()->topLevelItemCount(), 0);
         // Le fichier de description n'est jamais noté, même en échec.
         QCOMPARE(historique().size(), 1 + 1);
@@ -294,6 +296,10 @@ private slots:
         if (!ancienneListe.isEmpty())
             ecrireOctets(telechargements() + absent, ancienneListe);
         QCOMPARE(composant()->RechercherMisesAJour(), resultat);
+        // D'abord pourquoi le fichier n'est pas arrivé.
+        messages.prepend(QStringLiteral("Le fichier \"%1\" n'a pas pu être obtenu du serveur de mise à jour : le serveur a répondu par "
+                                        "l'erreur HTTP 500.")
+                             .arg(absent));
         QCOMPARE(m_dialogues->textes(), messages);
         QCOMPARE(nomsDesEntrees(), entrees);
         bool noteEnErreur = false;

@@ -357,6 +357,45 @@ private slots:
         QCOMPARE(m_service->historique().raison(ligne), raison);
     }
 
+    // Un fichier de description qui n'arrive pas : l'utilisateur lit lequel et pourquoi, la recherche
+    // échoue (et non « terminée » avec une liste vide sans un mot) ; une liste trop grande le dit avec
+    // sa limite, pas comme une liste absente.
+    void descriptionNonRecue_data()
+    {
+        QTest::addColumn<bool>("signee");
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<bool>("tropGrande");  // sinon : 404
+        QTest::addColumn<QString>("message");
+        const QString absent = QStringLiteral("n'a pas pu être obtenu du serveur de mise à jour : le serveur a répondu par l'erreur HTTP 404.");
+        const QString grande = QStringLiteral("du serveur de mise à jour est refusé : liste trop grande, 4194304 octets au plus.");
+        QTest::newRow("description absente, sans clé") << false << "/fichiers/ondrel.ini" << false << "\"ondrel.ini\" " + absent;
+        QTest::newRow("description absente, signée") << true << "/fichiers/ondrel.ini" << false << "\"ondrel.ini\" " + absent;
+        QTest::newRow("liste des fichiers absente, signée") << true << "/fichiers/FICHIERS.INI" << false << "\"FICHIERS.INI\" " + absent;
+        QTest::newRow("liste des dossiers absente, signée") << true << "/fichiers/DOSSIERS.INI" << false << "\"DOSSIERS.INI\" " + absent;
+        QTest::newRow("liste des fichiers trop grande, signée") << true << "/fichiers/FICHIERS.INI" << true << "\"FICHIERS.INI\" " + grande;
+        QTest::newRow("liste des fichiers trop grande, sans clé") << false << "/fichiers/FICHIERS.INI" << true << "\"FICHIERS.INI\" " + grande;
+    }
+
+    void descriptionNonRecue()
+    {
+        QFETCH(bool, signee);
+        QFETCH(QString, chemin);
+        QFETCH(bool, tropGrande);
+        QFETCH(QString, message);
+        if (signee)
+            noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        const auto sansCle = qScopeGuard([] { noyau::definirClesDeConfiance(QStringList()); });
+        const QByteArray liste = listeDeVersion("2.29") + (tropGrande ? QByteArray(4 * 1024 * 1024, ';') : QByteArray());
+        publierSigne(liste, Alteration::Aucune);
+        if (!tropGrande)
+            m_serveur->repondreStatut(chemin, 404);
+        QVERIFY(!m_service->rechercherMisesAJour());
+        QCOMPARE(m_service->entrees().size(), 0);
+        const QStringList textes = m_dialogues->textes();
+        QVERIFY2(!textes.isEmpty() && textes.first().endsWith(message), qPrintable(textes.join(" | ")));
+        QVERIFY2(!textes.join(u' ').contains("liste absente"), qPrintable(textes.join(" | ")));
+    }
+
     // Avec une clé de l'éditeur : chaque fichier de description doit être signé par elle, sinon rien de
     // ce serveur n'est proposé et la copie locale d'avant reste telle quelle.
     void rechercheSignee_data()
@@ -539,7 +578,11 @@ private slots:
         QTest::newRow("liste des dossiers servie comme liste des fichiers")
             << "rôles échangés" << refus.arg("FICHIERS.INI", "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 "
                                                               "DOSSIERS.INI signé le 2026-01-01T00:00:00Z »)");
-        QTest::newRow("liste des dossiers absente du serveur") << "dossiers absents" << refus.arg("DOSSIERS.INI", "liste absente");
+        // Absente du serveur : le message dit pourquoi elle n'est pas arrivée.
+        QTest::newRow("liste des dossiers absente du serveur")
+            << "dossiers absents"
+            << QStringLiteral("Le fichier \"DOSSIERS.INI\" n'a pas pu être obtenu du serveur de mise à jour : le serveur a répondu "
+                              "par l'erreur HTTP 404.");
         QTest::newRow("liste des dossiers nommée sans taille ni empreinte")
             << "dossiers non mesurés" << refus.arg("DOSSIERS.INI", "sa taille et son empreinte manquent");
         QTest::newRow("description sans enregistrement")
