@@ -4,6 +4,7 @@
 #include "noyau/maj/CleDeDemonstration.h"
 #include "noyau/maj/ComparaisonVersions.h"
 #include "noyau/maj/DescriptionsMiseAJour.h"
+#include "noyau/maj/Empreinte.h"
 #include "noyau/commun/Erreur.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/commun/HeureLongue.h"
@@ -22,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -410,6 +412,7 @@ bool MiseAJourEnLigne::rechercher()
     // Pas de téléchargement de l'ancienne liste pendant que la recherche la remplace.
     m_entrees.clear();
     m_laissees.clear();
+    m_remplaceUneAttente = false;
     m_suivi->listeVidee();
 
     const QString dossier = dossierLocal();
@@ -493,6 +496,7 @@ bool MiseAJourEnLigne::rechercher()
             return arreter(refusPublication);
     }
     if (fichiersRecus && dossiersRecus) {
+        m_remplaceUneAttente = fichierExiste(cheminComplet(dossier + noms::Marqueur));
         if (!remplacerLeJeu(description))
             return arreter(QStringLiteral("Impossible de remplacer les listes des mises à jour dans le dossier \"%1\".")
                                .arg(m_parametres.CheminLocal));
@@ -582,10 +586,25 @@ bool MiseAJourEnLigne::rechercher()
     return resultat;
 }
 
+// Une installation en attente que la recherche remplace a pu échouer sur un fichier reçu : un fichier
+// de même nom et de même version n'est laissé que s'il est encore là, conforme à la nouvelle liste.
+bool MiseAJourEnLigne::dejaRecu(const TUnEnregistrement& entree) const
+{
+    if (!dejaTelecharge(entree))
+        return false;
+    if (!m_remplaceUneAttente)
+        return true;
+    const QString fichier = resoudre(cheminComplet(dossierLocal() + entree.NomDuFichier));
+    if (entree.Sha256.isEmpty())
+        return QFileInfo(fichier).size() == entree.Taille && QFileInfo(fichier).isFile();
+    Empreinte empreinte = Empreinte::sha256();
+    return empreinte.ajouterFichier(fichier) && empreinte.resultat() == QByteArray::fromHex(entree.Sha256.toLatin1());
+}
+
 bool MiseAJourEnLigne::retirerDejaTelecharges()
 {
     for (int i = 0; i < m_entrees.size();) {
-        if (dejaTelecharge(m_entrees.at(i))) {
+        if (dejaRecu(m_entrees.at(i))) {
             m_laissees << m_entrees.at(i).NomDuFichier;
             m_entrees.removeAt(i);
             m_suivi->entreeRetiree(i);

@@ -130,6 +130,7 @@ private:
                          const QString& version, const QString& taille, const QString& sha256,
                          const BornesDescription& bornes = {}, bool durable = true);
     bool rechercher();
+    bool dejaRecu(const TUnEnregistrement& entree) const;
     // Message d'un fichier de description qui n'est pas arrivé (dernier téléchargement) ; `limite` : sa taille maximale.
     QString raisonNonRecu(const QString& nom, qint64 limite) const;
     // Rend vide si la publication reçue sous les noms d'attente est acceptée, sinon le message.
@@ -164,6 +165,8 @@ private:
     // Sections de la liste que la recherche n'a pas proposées (version minimale) ou a retirées (déjà
     // téléchargées) : notées dans la sélection, l'installation ne les attend pas.
     QStringList m_laissees;
+    // La recherche a remplacé une installation en attente (son marqueur était là).
+    bool m_remplaceUneAttente = false;
     // Sommes de tailles sur 64 bits : 1 000 entrées de 2 Go ne doivent pas déborder.
     qint64 m_TotalATelecharger = 0;
     qint64 m_OctetsTermines = 0;

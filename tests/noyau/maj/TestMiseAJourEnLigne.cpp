@@ -776,6 +776,38 @@ private slots:
         }));
     }
 
+    // Une installation attend (marqueur, sélection, fichiers d'un téléchargement précédent) et échoue à
+    // chaque démarrage sur un fichier reçu ; la recherche trouve la publication corrigée, où ce fichier
+    // garde son nom et sa version mais change de contenu : il est proposé et reçu de nouveau, et le
+    // nouveau marqueur remplace l'ancien. Encore là et conforme, il reste laissé comme déjà reçu.
+    void publicationCorrigeeRemplaceLAttente_data()
+    {
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<QByteArray>("selection");
+        QTest::newRow("fichier reçu différent de la liste") << QByteArray("xyz") << QByteArray("[a.maj]\r\n");
+        QTest::newRow("fichier reçu conforme") << QByteArray("abc") << QByteArray("[a.maj]\r\nRecue=0\r\n");
+    }
+
+    void publicationCorrigeeRemplaceLAttente()
+    {
+        QFETCH(QByteArray, local);
+        QFETCH(QByteArray, selection);
+        ecrireOctets(telechargements() + "AFaire.maj", "ancien");
+        ecrireOctets(telechargements() + "SELECTION.INI", "[a.maj]\r\n");
+        ecrireOctets(telechargements() + "a.maj", local);
+        m_service->ajouterAHistorique({"a.maj", "2.29", "3", "d", "h", "Téléchargement = Ok", "x", "True"});
+        m_service->ajouterAHistorique({"AFaire.maj", "2.29", "1", "d", "h", "Téléchargement = Ok", "x", "True"});
+        publier("[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.30\r\nTaille=1\r\nobligatoire=1\r\n"
+                "[a.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=3\r\nobligatoire=1\r\nSha256=" + sha256("abc") + "\r\n");
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        m_serveur->servir("/fichiers/a.maj", "abc");
+        QVERIFY(m_service->rechercherMisesAJour());
+        QVERIFY(m_service->telechargerMisesAJour().fermer);
+        QCOMPARE(lireOctets(telechargements() + "a.maj"), QByteArray("abc"));
+        QCOMPARE(lireOctets(telechargements() + "AFaire.maj"), QByteArray("m"));
+        QCOMPARE(lireOctets(telechargements() + "SELECTION.INI"), selection);
+    }
+
     // Recherche et téléchargement de plusieurs fichiers sur une seule connexion au serveur : la
     // poignée de libcurl sert d'un fichier à l'autre (le serveur garde la connexion une seconde).
     void uneSeuleConnexion()
