@@ -253,6 +253,9 @@ QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const Telechar
         curl_off_t connexion = 0;
         curl_off_t duree = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connexion);
+        // Connexion reprise d'un fichier précédent : pas de temps de connexion, mais la demande est partie.
+        if (connexion == 0)
+            curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &connexion);
         curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &duree);
         const QString delaiTotal = QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de %1 s")
                                        .arg(QLocale(QLocale::French).toString(double(totalMs) / 1000.0));
