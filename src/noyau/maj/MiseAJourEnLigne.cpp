@@ -48,15 +48,8 @@ constexpr qint64 TailleMaximaleSignature = 64 * 1024;
 // La liste des fichiers peut aller au-delà de ce que sa lecture admet : la lecture dit alors pourquoi
 // elle la refuse. Signée, la taille que donne sa publication borne la durée de sa réception.
 constexpr qint64 TailleMaximaleListeFichiers = 4 * 1024 * 1024;
-const QString Signature = QStringLiteral(".minisig");
 // Suffixe des fichiers reçus par une recherche ou un téléchargement avant d'être mis en place.
 const QString Attente = QStringLiteral(".attente");
-// Marqueur de l'installation au prochain démarrage, et liste des entrées que le téléchargement a reçues.
-const QString Marqueur = QStringLiteral("AFaire.maj");
-const QString Selection = QLatin1String(NomSelection);
-// Noms sous lesquels l'installation lit les listes.
-const QString NomFichiers = QStringLiteral("FICHIERS.INI");
-const QString NomDossiers = QStringLiteral("DOSSIERS.INI");
 
 QString dateCourte() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -75,7 +68,7 @@ qint64 taillePubliee(const ListePubliee& liste)
 {
     if (clesDeConfiance().isEmpty())
         return -1;
-    const std::optional<int> taille = lireTaille(liste.taille);
+    const std::optional<qint64> taille = lireTaille(liste.taille);
     return taille ? *taille : -1;
 }
 
@@ -343,7 +336,7 @@ void MiseAJourEnLigne::effacerAttentes(const DescriptionMaj& description) const
             continue;
         const QString attente = cheminComplet(dossierLocal() + nom + Attente);
         QFile::remove(resoudre(attente));
-        QFile::remove(resoudre(attente + Signature));
+        QFile::remove(resoudre(attente + noms::SuffixeSignature));
     }
 }
 
@@ -352,20 +345,21 @@ bool MiseAJourEnLigne::remplacerLeJeu(const DescriptionMaj& description)
     const QString dossier = cheminComplet(dossierLocal());
     // Les listes gardées, le marqueur et la sélection d'un téléchargement précédent ne décrivent plus
     // ce qui sera téléchargé : seul un téléchargement complet de ce jeu remettra le marqueur.
-    for (const QString& nom : {NomFichiers, NomDossiers, description.fichiers, description.dossiers}) {
+    for (const QString& nom : {noms::ListeFichiers, noms::ListeDossiers, description.fichiers, description.dossiers}) {
         if (nom.isEmpty())
             continue;
         QFile::remove(resoudre(dossier + nom));
-        QFile::remove(resoudre(dossier + nom + Signature));
+        QFile::remove(resoudre(dossier + nom + noms::SuffixeSignature));
     }
-    QFile::remove(resoudre(dossier + Marqueur));
-    QFile::remove(resoudre(dossier + Selection));
+    QFile::remove(resoudre(dossier + noms::Marqueur));
+    QFile::remove(resoudre(dossier + noms::Selection));
     // Les listes d'abord, la description qui les lie en dernier.
     for (const QString& nom : {description.dossiers, description.fichiers, m_parametres.FichierEnLigne}) {
         if (nom.isEmpty())
             continue;
         const QString attente = dossier + nom + Attente;
-        if (fichierExiste(attente + Signature) && !remplacer(attente + Signature, dossier + nom + Signature))
+        const QString signature = attente + noms::SuffixeSignature;
+        if (fichierExiste(signature) && !remplacer(signature, dossier + nom + noms::SuffixeSignature))
             return false;
         if (!remplacer(attente, dossier + nom))
             return false;
@@ -420,18 +414,18 @@ bool MiseAJourEnLigne::rechercher()
     const QString refusPrecedent = std::exchange(m_refusSignature, QString());
     // Sans clé de l'éditeur, les listes sont prises telles quelles : l'historique le dit une fois.
     if (clesDeConfiance().isEmpty() && !m_nonSigneNote) {
-        ajouterAHistorique({QStringLiteral("URLMAJ.INI"), Description, Description, dateCourte(), heureLongue(QTime::currentTime()),
+        ajouterAHistorique({noms::URLMaj, Description, Description, dateCourte(), heureLongue(QTime::currentTime()),
                             QStringLiteral("non signé"), QStringLiteral("Aucune"), Description});
         m_nonSigneNote = true;
     }
-    if (!telechargerFichier(m_parametres.URLDeTelechargement, QStringLiteral("URLMAJ.INI"), dossier + QStringLiteral("URLMAJ.INI"),
+    if (!telechargerFichier(m_parametres.URLDeTelechargement, noms::URLMaj, dossier + noms::URLMaj,
                             Description, Description)) {
         const QString refus = m_refusSignature.isEmpty() ? refusPrecedent : m_refusSignature;
         montrerErreur(refus.isEmpty() ? QStringLiteral("Impossible de contacter le serveur de mise à jour. Vérifier votre connexion Internet.")
                                       : refus);
         return false;
     }
-    m_lienServeur = lireLienServeur(cheminComplet(dossier + QStringLiteral("URLMAJ.INI")));
+    m_lienServeur = lireLienServeur(cheminComplet(dossier + noms::URLMaj));
 
     // Le fichier de description et les listes qu'il nomme arrivent sous un nom d'attente : ils ne
     // remplacent les copies gardées qu'ensemble, une fois le jeu entier reçu (et, signé, vérifié).
@@ -524,7 +518,7 @@ bool MiseAJourEnLigne::rechercher()
             refus << refusNom(section.nom);
             continue;
         }
-        const std::optional<int> taille = lireTaille(section.taille);
+        const std::optional<qint64> taille = lireTaille(section.taille);
         if (!taille) {
             refus << QStringLiteral("\"%1\" : taille \"%2\" incorrecte, un nombre entier d'octets est attendu")
                          .arg(section.nom, texteCourt(section.taille));
@@ -711,7 +705,7 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
             commencer();
             // Le marqueur arrive sous un nom d'attente : il n'est mis en place qu'une fois tout reçu.
             const bool marqueur = chemin == dossierLocal() + entree.NomDuFichier &&
-                                  entree.NomDuFichier.compare(Marqueur, Qt::CaseInsensitive) == 0;
+                                  entree.NomDuFichier.compare(noms::Marqueur, Qt::CaseInsensitive) == 0;
             // Dans le dossier de téléchargement, les fichiers ne vont sur le disque qu'ensemble, avant le marqueur.
             const bool dansLeDossier = chemin == dossierLocal() + entree.NomDuFichier;
             const bool reussi = telechargerVers(m_lienServeur, entree.NomDuFichier, marqueur ? chemin + Attente : chemin, chemin,
@@ -765,9 +759,10 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
             if (estNomDeFichierSimple(nom))
                 selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
         }
-        if (!mettreSurDisque(dossier, recues + QStringList{marqueurRecu + Attente}) || !ecrireAtomique(dossier + Selection, selection) ||
+        if (!mettreSurDisque(dossier, recues + QStringList{marqueurRecu + Attente}) ||
+            !ecrireAtomique(dossier + noms::Selection, selection) ||
             !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
-            QFile::remove(resoudre(dossier + Selection));
+            QFile::remove(resoudre(dossier + noms::Selection));
             resultat.reussi = false;
         }
     }

@@ -1,6 +1,7 @@
 #include "noyau/maj/TelechargementHttp.h"
 
 #include "noyau/fichiers/CheminUtf8.h"
+#include "noyau/maj/DescriptionsMiseAJour.h"
 #include "noyau/maj/Empreinte.h"
 #include "noyau/maj/EmpreinteEnParallele.h"
 #include "noyau/fichiers/Fichiers.h"
@@ -39,18 +40,6 @@ bool initialiserCurl()
     // Une seule fois par processus ; l'initialisation d'une statique locale est protégée.
     static const bool pret = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return pret;
-}
-
-// Taille annoncée par la liste : vérifiée seulement si c'est un entier décimal.
-std::optional<qint64> lireTaille(const QString& texte)
-{
-    const QString t = texte.trimmed();
-    if (t.isEmpty() || t.size() > 18)
-        return std::nullopt;
-    for (const QChar c : t)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    return t.toLongLong();
 }
 
 bool estHexadecimal(const QString& texte)
@@ -442,7 +431,8 @@ bool TelechargementHttp::transferer(const Demande& demande, const Progression& p
     CURL* c = m_poignee->curl.get();
     Transfert t;
     t.curl = c;
-    t.tailleAttendue = lireTaille(demande.tailleAttendue);
+    // Taille annoncée par la liste : vérifiée seulement si c'est un entier décimal.
+    t.tailleAttendue = lireTaille(demande.tailleAttendue.trimmed());
     t.tailleMaximale = demande.tailleMaximale;
     if (!sha256.isEmpty())
         t.empreinte = Empreinte::sha256();
