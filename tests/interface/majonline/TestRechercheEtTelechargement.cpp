@@ -374,7 +374,7 @@ private slots:
     void taillesIncorrectes()
     {
         publier(section("abc.maj", {{"Taille", "abc"}}) + section("sans.maj", {{"Destination", "htdocs"}})
-                + section("negatif.maj", {{"Taille", "-5"}}) + section("enorme.maj", {{"Taille", "99999999999"}})
+                + section("negatif.maj", {{"Taille", "-5"}}) + section("enorme.maj", {{"Taille", "9999999999999999999"}})
                 + entree("ok.maj", 5));
         QVERIFY(!composant()->RechercherMisesAJour());
         QCOMPARE(nomsDesEntrees(), QStringList{"ok.maj*"});
@@ -383,7 +383,7 @@ private slots:
                  qPrintable(message));
         QVERIFY(message.contains(QStringLiteral("\"sans.maj\" : taille \"\" incorrecte")));
         QVERIFY(message.contains(QStringLiteral("\"negatif.maj\" : taille \"-5\" incorrecte")));
-        QVERIFY(message.contains(QStringLiteral("\"enorme.maj\" : taille \"99999999999\" incorrecte")));
+        QVERIFY(message.contains(QStringLiteral("\"enorme.maj\" : taille \"9999999999999999999\" incorrecte")));
         QCOMPARE(m_dialogues->textes(), (QStringList{message, MessageErreurRecherche}));
     }
 
