@@ -104,6 +104,36 @@ QString refusNom(const QString& nom)
     return QStringLiteral("\"%1\" : nom de fichier refusé, seul un nom de fichier simple est permis").arg(texteCourt(nom));
 }
 
+// Entrée offerte par une section de la liste, vérifiée ; sinon rien, et `raison` dit pourquoi.
+std::optional<TUnEnregistrement> entreeDeLaSection(const SectionFichiers& section, bool listeSignee, QString* raison)
+{
+    if (!estNomDeFichierSimple(section.nom)) {
+        *raison = refusNom(section.nom);
+        return std::nullopt;
+    }
+    const std::optional<qint64> taille = lireTaille(section.taille);
+    if (!taille) {
+        *raison = QStringLiteral("\"%1\" : taille \"%2\" incorrecte, un nombre entier d'octets est attendu")
+                      .arg(section.nom, texteCourt(section.taille));
+        return std::nullopt;
+    }
+    // Une liste signée ne garantit un fichier que par son empreinte.
+    if (listeSignee && !estEmpreinteSha256(section.sha256)) {
+        *raison = QStringLiteral("\"%1\" : empreinte Sha256 absente ou incorrecte, exigée dans une liste signée").arg(section.nom);
+        return std::nullopt;
+    }
+    TUnEnregistrement entree;
+    entree.NomDuFichier = section.nom;
+    entree.Denomination = section.denomination;
+    entree.Destination = section.destination;
+    entree.Version = section.version;
+    entree.Taille = *taille;
+    entree.bObligatoire = section.obligatoire == QLatin1String("1");
+    entree.Checked = entree.bObligatoire;
+    entree.Sha256 = section.sha256;
+    return entree;
+}
+
 }  // namespace
 
 MiseAJourEnLigne::Borne::Borne(MiseAJourEnLigne& service) : m_service(service)
@@ -514,32 +544,14 @@ bool MiseAJourEnLigne::rechercher()
             m_laissees << section.nom;
             continue;
         }
-        if (!estNomDeFichierSimple(section.nom)) {
-            refus << refusNom(section.nom);
+        QString raison;
+        const std::optional<TUnEnregistrement> entree = entreeDeLaSection(section, listesSignees, &raison);
+        if (!entree) {
+            refus << raison;
             continue;
         }
-        const std::optional<qint64> taille = lireTaille(section.taille);
-        if (!taille) {
-            refus << QStringLiteral("\"%1\" : taille \"%2\" incorrecte, un nombre entier d'octets est attendu")
-                         .arg(section.nom, texteCourt(section.taille));
-            continue;
-        }
-        // Une liste signée ne garantit un fichier que par son empreinte.
-        if (listesSignees && !estEmpreinteSha256(section.sha256)) {
-            refus << QStringLiteral("\"%1\" : empreinte Sha256 absente ou incorrecte, exigée dans une liste signée").arg(section.nom);
-            continue;
-        }
-        TUnEnregistrement entree;
-        entree.NomDuFichier = section.nom;
-        entree.Denomination = section.denomination;
-        entree.Destination = section.destination;
-        entree.Version = section.version;
-        entree.Taille = *taille;
-        entree.bObligatoire = section.obligatoire == QLatin1String("1");
-        entree.Checked = entree.bObligatoire;
-        entree.Sha256 = section.sha256;
-        m_entrees.append(entree);
-        m_suivi->entreeAjoutee(entree);
+        m_entrees.append(*entree);
+        m_suivi->entreeAjoutee(*entree);
     }
     if (!refus.isEmpty()) {
         const qsizetype nombre = refus.size();
