@@ -98,6 +98,34 @@ bool mettreSurDisque(const QString& dossier, const QStringList& noms)
     return true;
 }
 
+// Message des entrées refusées, résumé au-delà de quelques-unes.
+QString messageDesRefus(QStringList refus, bool listeSignee)
+{
+    const qsizetype nombre = refus.size();
+    if (nombre > RefusMontres) {
+        refus.resize(RefusMontres);
+        refus << QStringLiteral("... et %1 autre(s).").arg(nombre - RefusMontres);
+    }
+    return (listeSignee ? QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés ; la liste signée n'est pas "
+                                         "suivie et aucun fichier ne sera téléchargé :\n")
+                        : QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés et ne seront pas "
+                                         "téléchargés :\n")) +
+           refus.join(u'\n');
+}
+
+// Contenu de la sélection : une section par entrée reçue, puis une par section laissée (Recue=0).
+QByteArray texteDeLaSelection(const QStringList& recues, const QStringList& laissees)
+{
+    QByteArray selection;
+    for (const QString& nom : recues)
+        selection += ('[' + nom + QStringLiteral("]\r\n")).toUtf8();
+    for (const QString& nom : laissees) {
+        if (estNomDeFichierSimple(nom))
+            selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
+    }
+    return selection;
+}
+
 // Un nom démesuré est coupé dans le message.
 QString refusNom(const QString& nom)
 {
@@ -554,22 +582,13 @@ bool MiseAJourEnLigne::rechercher()
         m_suivi->entreeAjoutee(*entree);
     }
     if (!refus.isEmpty()) {
-        const qsizetype nombre = refus.size();
-        if (nombre > RefusMontres) {
-            refus.resize(RefusMontres);
-            refus << QStringLiteral("... et %1 autre(s).").arg(nombre - RefusMontres);
-        }
         // Une liste signée vaut entière ou pas du tout : sans l'entrée refusée, la version serait
         // installée à moitié.
         if (listesSignees) {
             m_entrees.clear();
             m_suivi->listeVidee();
         }
-        montrerErreur((listesSignees ? QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés ; la liste signée "
-                                                      "n'est pas suivie et aucun fichier ne sera téléchargé :\n")
-                                     : QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés et ne seront pas "
-                                                      "téléchargés :\n"))
-                      + refus.join(u'\n'));
+        montrerErreur(messageDesRefus(refus, listesSignees));
         resultat = false;
     }
 
@@ -763,16 +782,10 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     const QString dossier = cheminComplet(dossierLocal());
     const bool incomplete = resultat.reussi && !marqueurRecu.isEmpty() && !decochees.isEmpty();
     if (resultat.reussi && !marqueurRecu.isEmpty() && !incomplete) {
-        // Tout est arrivé et conforme : la sélection, que l'installation doit trouver entière, puis le marqueur.
-        QByteArray selection;
-        for (const QString& nom : std::as_const(recues))
-            selection += ('[' + nom + QStringLiteral("]\r\n")).toUtf8();
-        for (const QString& nom : std::as_const(m_laissees)) {
-            if (estNomDeFichierSimple(nom))
-                selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
-        }
+        // Tout est arrivé et conforme : sur le disque, puis la sélection, que l'installation doit trouver
+        // entière, puis le marqueur.
         if (!mettreSurDisque(dossier, recues + QStringList{marqueurRecu + Attente}) ||
-            !ecrireAtomique(dossier + noms::Selection, selection) ||
+            !ecrireAtomique(dossier + noms::Selection, texteDeLaSelection(recues, m_laissees)) ||
             !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
             QFile::remove(resoudre(dossier + noms::Selection));
             resultat.reussi = false;
