@@ -460,7 +460,6 @@ QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description
 bool MiseAJourEnLigne::rechercher()
 {
     bool resultat = true;
-    bool messageAffiche = false;
     // Pas de téléchargement de l'ancienne liste pendant que la recherche la remplace.
     m_entrees.clear();
     m_laissees.clear();
@@ -558,6 +557,16 @@ bool MiseAJourEnLigne::rechercher()
         resultat = false;
     }
 
+    return proposerLesEntrees(description, fichiersRecus, resultat, refus);
+}
+
+// Seconde moitié de la recherche, une fois le jeu reçu (ou gardé) : la liste lue, ses entrées
+// proposées, puis ce qu'en lit l'utilisateur.
+bool MiseAJourEnLigne::proposerLesEntrees(const DescriptionMaj& description, bool fichiersRecus, bool resultat, QStringList refus)
+{
+    const QString dossier = dossierLocal();
+    const bool listesSignees = !clesDeConfiance().isEmpty();
+    bool messageAffiche = false;
     // Sans nom sûr, aucune liste n'est lue, pas même une ancienne copie.
     const bool listeLisible = !description.fichiers.isEmpty() && estNomDeFichierSimple(description.fichiers) &&
                               (fichiersRecus || !listesSignees);
@@ -681,6 +690,8 @@ void MiseAJourEnLigne::annulerTelechargement()
         m_annulation = true;
 }
 
+// Plus longue que les autres : les étapes du téléchargement dans l'ordre où l'utilisateur les voit
+// (boîtes, statut de chaque ligne, installation complète), qui partagent la file des entrées reçues.
 MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour()
 {
     ResultatTelechargement resultat;

@@ -130,6 +130,7 @@ private:
                          const QString& version, const QString& taille, const QString& sha256,
                          const BornesDescription& bornes = {}, bool durable = true);
     bool rechercher();
+    bool proposerLesEntrees(const DescriptionMaj& description, bool fichiersRecus, bool resultat, QStringList refus);
     bool dejaRecu(const TUnEnregistrement& entree) const;
     // Message d'un fichier de description qui n'est pas arrivé (dernier téléchargement) ; `limite` : sa taille maximale.
     QString raisonNonRecu(const QString& nom, qint64 limite) const;
