@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -70,7 +71,7 @@ struct ServeurHttpTest::Prive {
             const std::lock_guard<std::mutex> garde(verrou);
             journal.append({QString::fromStdString(requete.path),
                             QByteArray::fromStdString(requete.get_header_value("Range")),
-                            QByteArray::fromStdString(requete.get_header_value("If-Range"))});
+                            QByteArray::fromStdString(requete.get_header_value("If-Range")), requete.remote_port});
             const auto trouvee = reponses.find(requete.path);
             if (trouvee != reponses.end())
                 choisie = trouvee->second;
@@ -104,6 +105,8 @@ struct ServeurHttpTest::Prive {
 ServeurHttpTest::ServeurHttpTest() : d(std::make_unique<Prive>())
 {
     d->serveur.set_keep_alive_timeout(1);
+    // Comme un vrai serveur : bien plus de 5 requêtes (le défaut de cpp-httplib) par connexion.
+    d->serveur.set_keep_alive_max_count(1000);
     d->serveur.Get(".*", [this](const httplib::Request& requete, httplib::Response& reponse) {
         d->repondre(requete, reponse);
     });
@@ -247,6 +250,15 @@ QList<ServeurHttpTest::Requete> ServeurHttpTest::journal() const
 {
     const std::lock_guard<std::mutex> garde(d->verrou);
     return d->journal;
+}
+
+int ServeurHttpTest::connexions() const
+{
+    const std::lock_guard<std::mutex> garde(d->verrou);
+    std::set<int> ports;
+    for (const Requete& requete : d->journal)
+        ports.insert(requete.portClient);
+    return int(ports.size());
 }
 
 void ServeurHttpTest::oublierRequetes()

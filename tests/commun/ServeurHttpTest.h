@@ -59,8 +59,11 @@ public:
         QString chemin;
         QByteArray plage;     // Range
         QByteArray siPlage;   // If-Range
+        int portClient = 0;   // port du client : une connexion par port
     };
     QList<Requete> journal() const;
+    // Connexions TCP sur lesquelles les requêtes du journal sont arrivées.
+    int connexions() const;
     void oublierRequetes();
 
 private:

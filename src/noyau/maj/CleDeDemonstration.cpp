@@ -41,8 +41,10 @@ bool estServeurLocal(const QString& adresse)
     if (!url.isValid())
         return false;
     const QString hote = url.host();
-    return hote == QLatin1String("localhost") || hote == QLatin1String("::1") || estIpv4DeBoucle(hote);
+    return hote == QLatin1String("localhost") || estAdresseDeBoucle(hote);
 }
+
+bool estAdresseDeBoucle(const QString& ip) { return ip == QLatin1String("::1") || estIpv4DeBoucle(ip); }
 
 QStringList clesPourLeServeur(const QString& adresse, const QStringList& cles, QString* refus)
 {
@@ -50,6 +52,20 @@ QStringList clesPourLeServeur(const QString& adresse, const QStringList& cles, Q
     // celui d'un serveur injoignable, pas un refus de clé.
     if (estServeurLocal(adresse) || adresse.startsWith(PasDeResultat + QLatin1Char('/')))
         return cles;
+    return clesHorsBoucle(QUrl(adresse).host().isEmpty() ? adresse : QUrl(adresse).host(), cles, refus);
+}
+
+QStringList clesPourLaProvenance(const QString& adresseFinale, const QString& ip, const QStringList& cles, QString* refus)
+{
+    if (!estServeurLocal(adresseFinale))
+        return clesPourLeServeur(adresseFinale, cles, refus);
+    if (estAdresseDeBoucle(ip))
+        return cles;
+    return clesHorsBoucle(ip.isEmpty() ? QStringLiteral("adresse inconnue") : ip, cles, refus);
+}
+
+QStringList clesHorsBoucle(const QString& hote, const QStringList& cles, QString* refus)
+{
     const QString demo = cleDeDemonstration();
     QStringList gardees;
     for (const QString& cle : cles)
@@ -59,7 +75,7 @@ QStringList clesPourLeServeur(const QString& adresse, const QStringList& cles, Q
         *refus = QStringLiteral("ce programme est une construction de démonstration : sa clé de signature, publique, n'est "
                                 "admise que pour un serveur de mise à jour local (127.0.0.1, ::1 ou localhost), pas pour "
                                 "\"%1\"")
-                     .arg(texteCourt(QUrl(adresse).host().isEmpty() ? adresse : QUrl(adresse).host()));
+                     .arg(texteCourt(hote));
     return gardees;
 }
 

@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 
-#include <limits>
 
 namespace noyau {
 
@@ -67,9 +66,10 @@ ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersi
     return liste;
 }
 
-std::optional<int> lireTaille(const QString& texte)
+std::optional<qint64> lireTaille(const QString& texte)
 {
-    if (texte.isEmpty() || texte.size() > 10)
+    // 18 chiffres au plus : la valeur tient toujours sur 64 bits signés.
+    if (texte.isEmpty() || texte.size() > 18)
         return std::nullopt;
     qint64 valeur = 0;
     for (const QChar c : texte) {
@@ -77,9 +77,7 @@ std::optional<int> lireTaille(const QString& texte)
             return std::nullopt;
         valeur = valeur * 10 + (c.unicode() - u'0');
     }
-    if (valeur > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(valeur);
+    return valeur;
 }
 
 QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut)

@@ -65,7 +65,8 @@ ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersi
 // `defaut` si la clé manque.
 QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut = QString());
 
-// Taille d'une section : entier décimal sans signe qui tient sur 32 bits signés, sinon rien.
-std::optional<int> lireTaille(const QString& texte);
+// Taille annoncée (section d'une liste, publication) : entier décimal sans signe de 18 chiffres au
+// plus, sinon rien. Seul lecteur des tailles de la mise à jour.
+std::optional<qint64> lireTaille(const QString& texte);
 
 }  // namespace noyau

@@ -30,13 +30,13 @@ std::optional<QByteArray> sha256DuFichier(const QString& chemin)
 QString ecartALaPublication(const QString& chemin, const ListePubliee& publiee, const QString& nomDescription)
 {
     static const QRegularExpression hexa(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-    static const QRegularExpression entier(QStringLiteral("^[0-9]{1,12}$"));
-    if (!entier.match(publiee.taille).hasMatch() || !hexa.match(publiee.sha256).hasMatch())
+    const std::optional<qint64> taille = lireTaille(publiee.taille);
+    if (!taille || !hexa.match(publiee.sha256).hasMatch())
         return QStringLiteral("sa taille et son empreinte manquent à l'enregistrement de publication de \"%1\"").arg(nomDescription);
     const QFileInfo fichier(resoudre(chemin));
     if (chemin.isEmpty() || !fichier.isFile())
         return QStringLiteral("liste absente");
-    if (fichier.size() != publiee.taille.toLongLong())
+    if (fichier.size() != *taille)
         return QStringLiteral("taille de %1 octets au lieu des %2 de la publication \"%3\"")
             .arg(fichier.size())
             .arg(publiee.taille, nomDescription);

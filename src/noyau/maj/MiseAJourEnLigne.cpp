@@ -4,10 +4,12 @@
 #include "noyau/maj/CleDeDemonstration.h"
 #include "noyau/maj/ComparaisonVersions.h"
 #include "noyau/maj/DescriptionsMiseAJour.h"
+#include "noyau/maj/Empreinte.h"
 #include "noyau/commun/Erreur.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/commun/HeureLongue.h"
 #include "noyau/maj/ListesSignees.h"
+#include "noyau/maj/NomsMiseAJour.h"
 #include "noyau/fichiers/NomDeFichierSimple.h"
 #include "noyau/fichiers/Profil.h"
 #include "noyau/commun/Services.h"
@@ -21,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -45,15 +48,8 @@ constexpr qint64 TailleMaximaleSignature = 64 * 1024;
 // La liste des fichiers peut aller au-delà de ce que sa lecture admet : la lecture dit alors pourquoi
 // elle la refuse. Signée, la taille que donne sa publication borne la durée de sa réception.
 constexpr qint64 TailleMaximaleListeFichiers = 4 * 1024 * 1024;
-const QString Signature = QStringLiteral(".minisig");
 // Suffixe des fichiers reçus par une recherche ou un téléchargement avant d'être mis en place.
 const QString Attente = QStringLiteral(".attente");
-// Marqueur de l'installation au prochain démarrage, et liste des entrées que le téléchargement a reçues.
-const QString Marqueur = QStringLiteral("AFaire.maj");
-const QString Selection = QLatin1String(NomSelection);
-// Noms sous lesquels l'installation lit les listes.
-const QString NomFichiers = QStringLiteral("FICHIERS.INI");
-const QString NomDossiers = QStringLiteral("DOSSIERS.INI");
 
 QString dateCourte() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -72,7 +68,7 @@ qint64 taillePubliee(const ListePubliee& liste)
 {
     if (clesDeConfiance().isEmpty())
         return -1;
-    const std::optional<int> taille = lireTaille(liste.taille);
+    const std::optional<qint64> taille = lireTaille(liste.taille);
     return taille ? *taille : -1;
 }
 
@@ -96,10 +92,79 @@ bool remplacer(const QString& temporaire, const QString& cible)
     return plateforme::remplacerFichier(cheminUtf8(resoudre(temporaire).toStdString()), cheminUtf8(resoudre(cible).toStdString()));
 }
 
+// Les fichiers reçus sans attendre le disque y vont en une fois : le volume entier là où le système le
+// permet (Linux), puis chaque fichier, ce qui ne coûte plus guère après le volume et suffit ailleurs.
+bool mettreSurDisque(const QString& dossier, const QStringList& noms)
+{
+    plateforme::ecrireVolumeSurDisque(cheminUtf8(resoudre(dossier).toStdString()));
+    for (const QString& nom : noms)
+        if (!plateforme::ecrireSurLeDisque(cheminUtf8(resoudre(dossier + nom).toStdString())))
+            return false;
+    return true;
+}
+
+// Message des entrées refusées, résumé au-delà de quelques-unes.
+QString messageDesRefus(QStringList refus, bool listeSignee)
+{
+    const qsizetype nombre = refus.size();
+    if (nombre > RefusMontres) {
+        refus.resize(RefusMontres);
+        refus << QStringLiteral("... et %1 autre(s).").arg(nombre - RefusMontres);
+    }
+    return (listeSignee ? QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés ; la liste signée n'est pas "
+                                         "suivie et aucun fichier ne sera téléchargé :\n")
+                        : QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés et ne seront pas "
+                                         "téléchargés :\n")) +
+           refus.join(u'\n');
+}
+
+// Contenu de la sélection : une section par entrée reçue, puis une par section laissée (Recue=0).
+QByteArray texteDeLaSelection(const QStringList& recues, const QStringList& laissees)
+{
+    QByteArray selection;
+    for (const QString& nom : recues)
+        selection += ('[' + nom + QStringLiteral("]\r\n")).toUtf8();
+    for (const QString& nom : laissees) {
+        if (estNomDeFichierSimple(nom))
+            selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
+    }
+    return selection;
+}
+
 // Un nom démesuré est coupé dans le message.
 QString refusNom(const QString& nom)
 {
     return QStringLiteral("\"%1\" : nom de fichier refusé, seul un nom de fichier simple est permis").arg(texteCourt(nom));
+}
+
+// Entrée offerte par une section de la liste, vérifiée ; sinon rien, et `raison` dit pourquoi.
+std::optional<TUnEnregistrement> entreeDeLaSection(const SectionFichiers& section, bool listeSignee, QString* raison)
+{
+    if (!estNomDeFichierSimple(section.nom)) {
+        *raison = refusNom(section.nom);
+        return std::nullopt;
+    }
+    const std::optional<qint64> taille = lireTaille(section.taille);
+    if (!taille) {
+        *raison = QStringLiteral("\"%1\" : taille \"%2\" incorrecte, un nombre entier d'octets est attendu")
+                      .arg(section.nom, texteCourt(section.taille));
+        return std::nullopt;
+    }
+    // Une liste signée ne garantit un fichier que par son empreinte.
+    if (listeSignee && !estEmpreinteSha256(section.sha256)) {
+        *raison = QStringLiteral("\"%1\" : empreinte Sha256 absente ou incorrecte, exigée dans une liste signée").arg(section.nom);
+        return std::nullopt;
+    }
+    TUnEnregistrement entree;
+    entree.NomDuFichier = section.nom;
+    entree.Denomination = section.denomination;
+    entree.Destination = section.destination;
+    entree.Version = section.version;
+    entree.Taille = *taille;
+    entree.bObligatoire = section.obligatoire == QLatin1String("1");
+    entree.Checked = entree.bObligatoire;
+    entree.Sha256 = section.sha256;
+    return entree;
 }
 
 }  // namespace
@@ -181,7 +246,7 @@ bool MiseAJourEnLigne::telechargerListeFichiers(const QString& base, const Descr
 
 bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal,
                                        const QString& cheminNote, const QString& version, const QString& taille,
-                                       const QString& sha256, const BornesDescription& bornes)
+                                       const QString& sha256, const BornesDescription& bornes, bool durable)
 {
     // Pendant un téléchargement de la liste choisie, la recherche reste bloquée après chaque fichier :
     // une recherche lancée entre deux fichiers viderait la liste en cours de parcours.
@@ -189,7 +254,7 @@ bool MiseAJourEnLigne::telechargerVers(const QString& base, const QString& nom, 
     const QString chemin = cheminComplet(cheminLocal);
     const QString adresse = base + QLatin1Char('/') + nom;
     const bool reussi =
-        taille == Description ? recevoirDescription(adresse, chemin, bornes) : transferer(adresse, chemin, taille, sha256, -1);
+        taille == Description ? recevoirDescription(adresse, chemin, bornes) : transferer(adresse, chemin, taille, sha256, -1, -1, durable);
     if (nom != m_parametres.FichierEnLigne) {
         ajouterAHistorique({nom, version, taille, dateCourte(), heureLongue(QTime::currentTime()), reussi ? Ok : EnErreur,
                             reussi ? cheminComplet(cheminNote) : QStringLiteral("Aucune"),
@@ -206,10 +271,10 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
 {
     // La clé de démonstration ne vaut que pour un serveur local : ailleurs, le fichier est refusé.
     QString refus;
-    const QStringList cles = clesPourLeServeur(adresse, clesDeConfiance(), &refus);
+    QStringList cles = clesPourLeServeur(adresse, clesDeConfiance(), &refus);
     const QString nom = adresse.mid(adresse.lastIndexOf(u'/') + 1);
     // Sans taille annoncée, il reste petit.
-    if (refus.isEmpty() && (cles.isEmpty() || m_sansSignature))
+    if (refus.isEmpty() && (cles.isEmpty() || !bornes.aSigner))
         return transferer(adresse, chemin, Description, QString(), bornes.tailleMaximale, bornes.taillePubliee);
 
     // Avec une clé de l'éditeur, le fichier et sa signature arrivent sous un nom d'attente et ne
@@ -217,19 +282,29 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
     const QString attente = chemin + QStringLiteral(".a-verifier");
     const auto effacerAttente = [&] {
         QFile::remove(resoudre(attente));
-        QFile::remove(resoudre(attente + Signature));
+        QFile::remove(resoudre(attente + noms::SuffixeSignature));
+    };
+    // Un serveur local peut rediriger ailleurs : la règle de la clé de démonstration porte aussi sur
+    // l'adresse d'où chaque fichier est venu.
+    const auto verifierProvenance = [&] {
+        if (refus.isEmpty())
+            cles = clesPourLaProvenance(m_ActionTelechargement.adresseFinale(), m_ActionTelechargement.adresseConnectee(), cles,
+                                        &refus);
     };
     if (refus.isEmpty()) {
         if (!transferer(adresse, attente, Description, QString(), bornes.tailleMaximale, bornes.taillePubliee)) {
             effacerAttente();
             return false;
         }
-        if (!transferer(adresse + Signature, attente + Signature, Description, QString(), TailleMaximaleSignature))
+        verifierProvenance();
+        if (refus.isEmpty() && !transferer(adresse + noms::SuffixeSignature, attente + noms::SuffixeSignature, Description, QString(),
+                                           TailleMaximaleSignature))
             refus = QStringLiteral("signature absente (%1)").arg(m_raison);
-        else
+        verifierProvenance();
+        if (refus.isEmpty())
             refus = verifierSignatureDe(attente, nom, cles);
     }
-    if (refus.isEmpty() && !(remplacer(attente + Signature, chemin + Signature) && remplacer(attente, chemin)))
+    if (refus.isEmpty() && !(remplacer(attente + noms::SuffixeSignature, chemin + noms::SuffixeSignature) && remplacer(attente, chemin)))
         refus = QStringLiteral("impossible de remplacer la copie locale");
     effacerAttente();
     if (refus.isEmpty())
@@ -243,34 +318,38 @@ bool MiseAJourEnLigne::recevoirDescription(const QString& adresse, const QString
 }
 
 bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
-                                  qint64 tailleMaximale, qint64 taillePubliee)
+                                  qint64 tailleMaximale, qint64 taillePubliee, bool durable)
 {
     const TelechargementHttp::Progression progression = [this](qint64 recus, qint64) { progressionTelechargement(recus); };
-    if (!m_echeance && taillePubliee < 0) {
-        m_ActionTelechargement.definirAnnulation(&m_annulation);
-        const bool reussi = m_ActionTelechargement.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
-        m_raison = m_ActionTelechargement.raison();
-        return reussi;
-    }
-    TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
-    if (m_echeance) {
-        // Vérification au démarrage : chaque requête est bornée, et plus rien n'est demandé une fois
-        // l'échéance passée, comme si le serveur ne répondait pas.
-        const qint64 reste = m_echeance->remainingTime();
-        if (reste == 0) {
-            m_raison = QStringLiteral("le serveur ne répond pas (temps de la vérification au démarrage écoulé)");
-            return false;
+    TelechargementHttp::Demande demande{.adresse = adresse,
+                                        .cheminLocal = chemin,
+                                        .tailleAttendue = taille,
+                                        .sha256Attendu = sha256,
+                                        .tailleMaximale = tailleMaximale,
+                                        .delais = std::nullopt,
+                                        .durable = durable};
+    if (m_echeance || taillePubliee >= 0) {
+        TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
+        if (m_echeance) {
+            // Vérification au démarrage : chaque requête est bornée, et plus rien n'est demandé une fois
+            // l'échéance passée, comme si le serveur ne répondait pas.
+            const qint64 reste = m_echeance->remainingTime();
+            if (reste == 0) {
+                m_raison = QStringLiteral("le serveur ne répond pas (temps de la vérification au démarrage écoulé)");
+                return false;
+            }
+            delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
         }
-        delais.totalMs = int(std::min<qint64>(m_limites.parFichierMs, reste));
+        // Une liste dont la publication signée donne la taille n'a que le temps d'un fichier de cette taille :
+        // un serveur qui l'envoie goutte à goutte ne retient pas la recherche jusqu'à la borne de la taille maximale.
+        if (taillePubliee >= 0)
+            delais.totalMs = int(TelechargementHttp::dureeTotale(delais, taillePubliee));
+        demande.delais = delais;
     }
-    // Une liste dont la publication signée donne la taille n'a que le temps d'un fichier de cette taille :
-    // un serveur qui l'envoie goutte à goutte ne retient pas la recherche jusqu'à la borne de la taille maximale.
-    if (taillePubliee >= 0)
-        delais.totalMs = int(TelechargementHttp::dureeTotale(delais, taillePubliee));
-    TelechargementHttp action(delais);
-    action.definirAnnulation(&m_annulation);
-    const bool reussi = action.telecharger(adresse, chemin, taille, sha256, progression, tailleMaximale);
-    m_raison = action.raison();
+    // Un seul objet pour tous les fichiers : la connexion au serveur sert d'un fichier à l'autre.
+    m_ActionTelechargement.definirAnnulation(&m_annulation);
+    const bool reussi = m_ActionTelechargement.telecharger(demande, progression);
+    m_raison = m_ActionTelechargement.raison();
     return reussi;
 }
 
@@ -326,7 +405,7 @@ void MiseAJourEnLigne::effacerAttentes(const DescriptionMaj& description) const
             continue;
         const QString attente = cheminComplet(dossierLocal() + nom + Attente);
         QFile::remove(resoudre(attente));
-        QFile::remove(resoudre(attente + Signature));
+        QFile::remove(resoudre(attente + noms::SuffixeSignature));
     }
 }
 
@@ -335,20 +414,21 @@ bool MiseAJourEnLigne::remplacerLeJeu(const DescriptionMaj& description)
     const QString dossier = cheminComplet(dossierLocal());
     // Les listes gardées, le marqueur et la sélection d'un téléchargement précédent ne décrivent plus
     // ce qui sera téléchargé : seul un téléchargement complet de ce jeu remettra le marqueur.
-    for (const QString& nom : {NomFichiers, NomDossiers, description.fichiers, description.dossiers}) {
+    for (const QString& nom : {noms::ListeFichiers, noms::ListeDossiers, description.fichiers, description.dossiers}) {
         if (nom.isEmpty())
             continue;
         QFile::remove(resoudre(dossier + nom));
-        QFile::remove(resoudre(dossier + nom + Signature));
+        QFile::remove(resoudre(dossier + nom + noms::SuffixeSignature));
     }
-    QFile::remove(resoudre(dossier + Marqueur));
-    QFile::remove(resoudre(dossier + Selection));
+    QFile::remove(resoudre(dossier + noms::Marqueur));
+    QFile::remove(resoudre(dossier + noms::Selection));
     // Les listes d'abord, la description qui les lie en dernier.
     for (const QString& nom : {description.dossiers, description.fichiers, m_parametres.FichierEnLigne}) {
         if (nom.isEmpty())
             continue;
         const QString attente = dossier + nom + Attente;
-        if (fichierExiste(attente + Signature) && !remplacer(attente + Signature, dossier + nom + Signature))
+        const QString signature = attente + noms::SuffixeSignature;
+        if (fichierExiste(signature) && !remplacer(signature, dossier + nom + noms::SuffixeSignature))
             return false;
         if (!remplacer(attente, dossier + nom))
             return false;
@@ -356,10 +436,17 @@ bool MiseAJourEnLigne::remplacerLeJeu(const DescriptionMaj& description)
     return true;
 }
 
-QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description, const QString& echecFichiers,
-                                               bool dossiersRecus) const
+QString MiseAJourEnLigne::raisonNonRecu(const QString& nom, qint64 limite) const
 {
-    const bool fichiersRecus = echecFichiers.isEmpty();
+    if (m_ActionTelechargement.tropGrand())
+        return QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : liste trop grande, %2 octets au plus.")
+            .arg(texteCourt(nom))
+            .arg(limite);
+    return QStringLiteral("Le fichier \"%1\" n'a pas pu être obtenu du serveur de mise à jour : %2.").arg(texteCourt(nom), m_raison);
+}
+
+QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const
+{
     const QString dossier = cheminComplet(dossierLocal());
     const ControlePublication controle = controlerPublication(
         description, m_parametres.FichierEnLigne, fichiersRecus ? dossier + description.fichiers + Attente : QString(),
@@ -372,8 +459,7 @@ QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description
         // Refusé comme une mauvaise signature : même message, sa propre raison.
         return QStringLiteral("Le fichier \"%1\" du serveur de mise à jour est refusé : %2. Aucune mise à jour de ce serveur ne "
                               "sera proposée ni installée.")
-            // Une liste non reçue : la raison de l'échec (trop grande...) plutôt que son absence.
-            .arg(texteCourt(controle.fichier), controle.fichier == description.fichiers && !fichiersRecus ? echecFichiers : controle.raison);
+            .arg(texteCourt(controle.fichier), controle.raison);
     case ControlePublication::Refus::Expiree:
         return messageExpiration(controle.expire);
     case ControlePublication::Refus::Rejouee:
@@ -385,10 +471,10 @@ QString MiseAJourEnLigne::refusDeLaPublication(const DescriptionMaj& description
 bool MiseAJourEnLigne::rechercher()
 {
     bool resultat = true;
-    bool messageAffiche = false;
     // Pas de téléchargement de l'ancienne liste pendant que la recherche la remplace.
     m_entrees.clear();
     m_laissees.clear();
+    m_remplaceUneAttente = false;
     m_suivi->listeVidee();
 
     const QString dossier = dossierLocal();
@@ -396,32 +482,34 @@ bool MiseAJourEnLigne::rechercher()
     const QString refusPrecedent = std::exchange(m_refusSignature, QString());
     // Sans clé de l'éditeur, les listes sont prises telles quelles : l'historique le dit une fois.
     if (clesDeConfiance().isEmpty() && !m_nonSigneNote) {
-        ajouterAHistorique({QStringLiteral("URLMAJ.INI"), Description, Description, dateCourte(), heureLongue(QTime::currentTime()),
+        ajouterAHistorique({noms::URLMaj, Description, Description, dateCourte(), heureLongue(QTime::currentTime()),
                             QStringLiteral("non signé"), QStringLiteral("Aucune"), Description});
         m_nonSigneNote = true;
     }
-    if (!telechargerFichier(m_parametres.URLDeTelechargement, QStringLiteral("URLMAJ.INI"), dossier + QStringLiteral("URLMAJ.INI"),
+    if (!telechargerFichier(m_parametres.URLDeTelechargement, noms::URLMaj, dossier + noms::URLMaj,
                             Description, Description)) {
         const QString refus = m_refusSignature.isEmpty() ? refusPrecedent : m_refusSignature;
         montrerErreur(refus.isEmpty() ? QStringLiteral("Impossible de contacter le serveur de mise à jour. Vérifier votre connexion Internet.")
                                       : refus);
         return false;
     }
-    m_lienServeur = lireLienServeur(cheminComplet(dossier + QStringLiteral("URLMAJ.INI")));
+    m_lienServeur = lireLienServeur(cheminComplet(dossier + noms::URLMaj));
 
     // Le fichier de description et les listes qu'il nomme arrivent sous un nom d'attente : ils ne
     // remplacent les copies gardées qu'ensemble, une fois le jeu entier reçu (et, signé, vérifié).
     const QString& fichierEnLigne = m_parametres.FichierEnLigne;
     if (!telechargerVers(m_lienServeur, fichierEnLigne, dossier + fichierEnLigne + Attente, dossier + fichierEnLigne, Description,
                          Description, QString())) {
-        if (!m_refusSignature.isEmpty())
-            montrerErreur(m_refusSignature);
+        montrerErreur(m_refusSignature.isEmpty() ? raisonNonRecu(fichierEnLigne, BornesDescription{}.tailleMaximale) : m_refusSignature);
+        m_suivi->barresAZero(true);
+        m_suivi->textesAuRepos();
         return false;
     }
     const DescriptionMaj description = lireDescriptionMaj(cheminComplet(dossier + fichierEnLigne + Attente));
 
     // Un nom du fichier de description n'est écrit dans le dossier de téléchargement que s'il est simple.
     QStringList refus;
+    QStringList nonRecus;  // pourquoi un fichier nommé par la description n'est pas arrivé
     const auto chercherListe = [&](const QString& nom, bool enAttente, const BornesDescription& bornes) {
         if (nom.isEmpty())
             return false;
@@ -429,19 +517,18 @@ bool MiseAJourEnLigne::rechercher()
             refus << refusNom(nom);
             return false;
         }
-        return telechargerVers(m_lienServeur, nom, dossier + nom + (enAttente ? Attente : QString()), dossier + nom, Description,
-                               Description, QString(), bornes);
+        const bool recu = telechargerVers(m_lienServeur, nom, dossier + nom + (enAttente ? Attente : QString()), dossier + nom,
+                                          Description, Description, QString(), bornes);
+        if (!recu && m_refusSignature.isEmpty())
+            nonRecus << raisonNonRecu(nom, bornes.tailleMaximale);
+        return recu;
     };
     // Sans fichier du logiciel ou sans liste des fichiers, la recherche échoue. Le fichier du logiciel
     // n'est pas lu : il n'a pas à être signé.
-    m_sansSignature = true;
-    const bool logicielRecu = chercherListe(description.logiciel, false, {});
-    m_sansSignature = false;
+    const bool logicielRecu = chercherListe(description.logiciel, false, {.aSigner = false});
     if (!logicielRecu)
         resultat = false;
     const bool fichiersRecus = chercherListe(description.fichiers, true, bornesListeFichiers(description));
-    const bool raisonConnue = estNomDeFichierSimple(description.fichiers) && !m_raison.isEmpty();
-    const QString echecFichiers = fichiersRecus ? QString() : raisonConnue ? m_raison : QStringLiteral("liste absente");
     // Une liste des dossiers nommée mais absente ferait installer la version sans ses opérations.
     const bool dossiersRecus = description.dossiers.isEmpty() ||
                                chercherListe(description.dossiers, true, {.taillePubliee = taillePubliee(description.listeDossiers)});
@@ -456,14 +543,20 @@ bool MiseAJourEnLigne::rechercher()
     if (!m_refusSignature.isEmpty())
         return arreter(m_refusSignature);
     const bool listesSignees = !clesDeConfiance().isEmpty();
+    // Signé, un jeu incomplet n'est pas suivi ; sans clé, la recherche continue avec les copies gardées.
+    if (!nonRecus.isEmpty() && listesSignees)
+        return arreter(nonRecus.join(u'\n'));
+    if (!nonRecus.isEmpty())
+        montrerErreur(nonRecus.join(u'\n'));
     // Signées, les listes ne sont suivies que liées par la publication : même version, taille et
     // empreinte de chacune, date d'expiration à venir, version plus récente que celle installée.
     if (listesSignees && !description.fichiers.isEmpty()) {
-        const QString refusPublication = refusDeLaPublication(description, echecFichiers, dossiersRecus);
+        const QString refusPublication = refusDeLaPublication(description, fichiersRecus, dossiersRecus);
         if (!refusPublication.isEmpty())
             return arreter(refusPublication);
     }
     if (fichiersRecus && dossiersRecus) {
+        m_remplaceUneAttente = fichierExiste(cheminComplet(dossier + noms::Marqueur));
         if (!remplacerLeJeu(description))
             return arreter(QStringLiteral("Impossible de remplacer les listes des mises à jour dans le dossier \"%1\".")
                                .arg(m_parametres.CheminLocal));
@@ -473,6 +566,16 @@ bool MiseAJourEnLigne::rechercher()
         resultat = false;
     }
 
+    return proposerLesEntrees(description, fichiersRecus, resultat, refus);
+}
+
+// Seconde moitié de la recherche, une fois le jeu reçu (ou gardé) : la liste lue, ses entrées
+// proposées, puis ce qu'en lit l'utilisateur.
+bool MiseAJourEnLigne::proposerLesEntrees(const DescriptionMaj& description, bool fichiersRecus, bool resultat, QStringList refus)
+{
+    const QString dossier = dossierLocal();
+    const bool listesSignees = !clesDeConfiance().isEmpty();
+    bool messageAffiche = false;
     // Sans nom sûr, aucune liste n'est lue, pas même une ancienne copie.
     const bool listeLisible = !description.fichiers.isEmpty() && estNomDeFichierSimple(description.fichiers) &&
                               (fichiersRecus || !listesSignees);
@@ -487,50 +590,23 @@ bool MiseAJourEnLigne::rechercher()
             m_laissees << section.nom;
             continue;
         }
-        if (!estNomDeFichierSimple(section.nom)) {
-            refus << refusNom(section.nom);
+        QString raison;
+        const std::optional<TUnEnregistrement> entree = entreeDeLaSection(section, listesSignees, &raison);
+        if (!entree) {
+            refus << raison;
             continue;
         }
-        const std::optional<int> taille = lireTaille(section.taille);
-        if (!taille) {
-            refus << QStringLiteral("\"%1\" : taille \"%2\" incorrecte, un nombre entier d'octets est attendu")
-                         .arg(section.nom, texteCourt(section.taille));
-            continue;
-        }
-        // Une liste signée ne garantit un fichier que par son empreinte.
-        if (listesSignees && !estEmpreinteSha256(section.sha256)) {
-            refus << QStringLiteral("\"%1\" : empreinte Sha256 absente ou incorrecte, exigée dans une liste signée").arg(section.nom);
-            continue;
-        }
-        TUnEnregistrement entree;
-        entree.NomDuFichier = section.nom;
-        entree.Denomination = section.denomination;
-        entree.Destination = section.destination;
-        entree.Version = section.version;
-        entree.Taille = *taille;
-        entree.bObligatoire = section.obligatoire == QLatin1String("1");
-        entree.Checked = entree.bObligatoire;
-        entree.Sha256 = section.sha256;
-        m_entrees.append(entree);
-        m_suivi->entreeAjoutee(entree);
+        m_entrees.append(*entree);
+        m_suivi->entreeAjoutee(*entree);
     }
     if (!refus.isEmpty()) {
-        const qsizetype nombre = refus.size();
-        if (nombre > RefusMontres) {
-            refus.resize(RefusMontres);
-            refus << QStringLiteral("... et %1 autre(s).").arg(nombre - RefusMontres);
-        }
         // Une liste signée vaut entière ou pas du tout : sans l'entrée refusée, la version serait
         // installée à moitié.
         if (listesSignees) {
             m_entrees.clear();
             m_suivi->listeVidee();
         }
-        montrerErreur((listesSignees ? QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés ; la liste signée "
-                                                      "n'est pas suivie et aucun fichier ne sera téléchargé :\n")
-                                     : QStringLiteral("Des fichiers annoncés par le serveur de mise à jour sont refusés et ne seront pas "
-                                                      "téléchargés :\n"))
-                      + refus.join(u'\n'));
+        montrerErreur(messageDesRefus(refus, listesSignees));
         resultat = false;
     }
 
@@ -553,10 +629,25 @@ bool MiseAJourEnLigne::rechercher()
     return resultat;
 }
 
+// Une installation en attente que la recherche remplace a pu échouer sur un fichier reçu : un fichier
+// de même nom et de même version n'est laissé que s'il est encore là, conforme à la nouvelle liste.
+bool MiseAJourEnLigne::dejaRecu(const TUnEnregistrement& entree) const
+{
+    if (!dejaTelecharge(entree))
+        return false;
+    if (!m_remplaceUneAttente)
+        return true;
+    const QString fichier = resoudre(cheminComplet(dossierLocal() + entree.NomDuFichier));
+    if (entree.Sha256.isEmpty())
+        return QFileInfo(fichier).size() == entree.Taille && QFileInfo(fichier).isFile();
+    Empreinte empreinte = Empreinte::sha256();
+    return empreinte.ajouterFichier(fichier) && empreinte.resultat() == QByteArray::fromHex(entree.Sha256.toLatin1());
+}
+
 bool MiseAJourEnLigne::retirerDejaTelecharges()
 {
     for (int i = 0; i < m_entrees.size();) {
-        if (dejaTelecharge(m_entrees.at(i))) {
+        if (dejaRecu(m_entrees.at(i))) {
             m_laissees << m_entrees.at(i).NomDuFichier;
             m_entrees.removeAt(i);
             m_suivi->entreeRetiree(i);
@@ -608,6 +699,8 @@ void MiseAJourEnLigne::annulerTelechargement()
         m_annulation = true;
 }
 
+// Plus longue que les autres : les étapes du téléchargement dans l'ordre où l'utilisateur les voit
+// (boîtes, statut de chaque ligne, installation complète), qui partagent la file des entrées reçues.
 MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour()
 {
     ResultatTelechargement resultat;
@@ -663,9 +756,11 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
             commencer();
             // Le marqueur arrive sous un nom d'attente : il n'est mis en place qu'une fois tout reçu.
             const bool marqueur = chemin == dossierLocal() + entree.NomDuFichier &&
-                                  entree.NomDuFichier.compare(Marqueur, Qt::CaseInsensitive) == 0;
+                                  entree.NomDuFichier.compare(noms::Marqueur, Qt::CaseInsensitive) == 0;
+            // Dans le dossier de téléchargement, les fichiers ne vont sur le disque qu'ensemble, avant le marqueur.
+            const bool dansLeDossier = chemin == dossierLocal() + entree.NomDuFichier;
             const bool reussi = telechargerVers(m_lienServeur, entree.NomDuFichier, marqueur ? chemin + Attente : chemin, chemin,
-                                                entree.Version, QString::number(entree.Taille), entree.Sha256);
+                                                entree.Version, QString::number(entree.Taille), entree.Sha256, {}, !dansLeDossier);
             if (reussi && marqueur)
                 marqueurRecu = entree.NomDuFichier;
             else if (reussi && chemin == dossierLocal() + entree.NomDuFichier)
@@ -707,16 +802,12 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     const QString dossier = cheminComplet(dossierLocal());
     const bool incomplete = resultat.reussi && !marqueurRecu.isEmpty() && !decochees.isEmpty();
     if (resultat.reussi && !marqueurRecu.isEmpty() && !incomplete) {
-        // Tout est arrivé et conforme : la sélection, que l'installation doit trouver entière, puis le marqueur.
-        QByteArray selection;
-        for (const QString& nom : std::as_const(recues))
-            selection += ('[' + nom + QStringLiteral("]\r\n")).toUtf8();
-        for (const QString& nom : std::as_const(m_laissees)) {
-            if (estNomDeFichierSimple(nom))
-                selection += ('[' + nom + QStringLiteral("]\r\n%1=0\r\n").arg(QLatin1String(CleRecue))).toUtf8();
-        }
-        if (!ecrireAtomique(dossier + Selection, selection) || !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
-            QFile::remove(resoudre(dossier + Selection));
+        // Tout est arrivé et conforme : sur le disque, puis la sélection, que l'installation doit trouver
+        // entière, puis le marqueur.
+        if (!mettreSurDisque(dossier, recues + QStringList{marqueurRecu + Attente}) ||
+            !ecrireAtomique(dossier + noms::Selection, texteDeLaSelection(recues, m_laissees)) ||
+            !remplacer(dossier + marqueurRecu + Attente, dossier + marqueurRecu)) {
+            QFile::remove(resoudre(dossier + noms::Selection));
             resultat.reussi = false;
         }
     }

@@ -25,6 +25,8 @@ struct BornesDescription {
     // Un fichier de description fait quelques Ko : deux minutes et demie au plus à 2 Ko/s.
     qint64 tailleMaximale = 64 * 1024;
     qint64 taillePubliee = -1;
+    // Le fichier du logiciel n'est pas lu : il n'a pas à être signé.
+    bool aSigner = true;
 };
 
 class MiseAJourEnLigne {
@@ -129,18 +131,22 @@ private:
     // sous un nom d'attente).
     bool telechargerVers(const QString& base, const QString& nom, const QString& cheminLocal, const QString& cheminNote,
                          const QString& version, const QString& taille, const QString& sha256,
-                         const BornesDescription& bornes = {});
+                         const BornesDescription& bornes = {}, bool durable = true);
     bool rechercher();
+    bool proposerLesEntrees(const DescriptionMaj& description, bool fichiersRecus, bool resultat, QStringList refus);
+    bool dejaRecu(const TUnEnregistrement& entree) const;
+    // Message d'un fichier de description qui n'est pas arrivé (dernier téléchargement) ; `limite` : sa taille maximale.
+    QString raisonNonRecu(const QString& nom, qint64 limite) const;
     // Rend vide si la publication reçue sous les noms d'attente est acceptée, sinon le message.
-    // `echecFichiers` : pourquoi la liste des fichiers n'a pas été reçue (vide si elle l'a été).
-    QString refusDeLaPublication(const DescriptionMaj& description, const QString& echecFichiers, bool dossiersRecus) const;
+    QString refusDeLaPublication(const DescriptionMaj& description, bool fichiersRecus, bool dossiersRecus) const;
     // Met le jeu reçu sous les noms d'attente à la place des copies gardées ; faux si un renommage échoue.
     bool remplacerLeJeu(const DescriptionMaj& description);
     void effacerAttentes(const DescriptionMaj& description) const;
     bool recevoirDescription(const QString& adresse, const QString& chemin, const BornesDescription& bornes);
     // `taillePubliee` (>= 0) : la durée permise est celle d'un fichier de cette taille.
+    // `durable` faux : voir TelechargementHttp::Demande.
     bool transferer(const QString& adresse, const QString& chemin, const QString& taille, const QString& sha256,
-                    qint64 tailleMaximale, qint64 taillePubliee = -1);
+                    qint64 tailleMaximale, qint64 taillePubliee = -1, bool durable = true);
 
     Parametres m_parametres;
     SuiviMiseAJour m_suiviMuet;
@@ -151,7 +157,6 @@ private:
     QString m_raison;
     LimitesDemarrage m_limites;
     std::optional<QDeadlineTimer> m_echeance;  // présente pendant la vérification au démarrage
-    bool m_sansSignature = false;  // fichier de description qui n'a pas à être signé (fichier du logiciel)
     QString m_refusSignature;      // message du premier fichier refusé pour sa signature
     bool m_nonSigneNote = false;   // l'historique a déjà dit que les listes ne sont pas signées
     bool m_telechargementsEnCours = false;
@@ -164,6 +169,8 @@ private:
     // Sections de la liste que la recherche n'a pas proposées (version minimale) ou a retirées (déjà
     // téléchargées) : notées dans la sélection, l'installation ne les attend pas.
     QStringList m_laissees;
+    // La recherche a remplacé une installation en attente (son marqueur était là).
+    bool m_remplaceUneAttente = false;
     // Sommes de tailles sur 64 bits : 1 000 entrées de 2 Go ne doivent pas déborder.
     qint64 m_TotalATelecharger = 0;
     qint64 m_OctetsTermines = 0;

@@ -8,7 +8,7 @@ struct TUnEnregistrement {
     QString Destination;   // vide : installation complète, enregistrée où l'utilisateur le choisit
     QString Denomination;  // texte affiché dans la liste
     QString Version;
-    int Taille = 0;        // taille annoncée, en octets
+    qint64 Taille = 0;     // taille annoncée, en octets
     bool Checked = false;  // sélectionnée : comptée et téléchargée
     bool bObligatoire = false;
     QString Sha256;        // empreinte annoncée par la liste, vérifiée au téléchargement si présente

@@ -1,6 +1,7 @@
 #include "noyau/maj/TelechargementHttp.h"
 
 #include "noyau/fichiers/CheminUtf8.h"
+#include "noyau/maj/DescriptionsMiseAJour.h"
 #include "noyau/maj/Empreinte.h"
 #include "noyau/maj/EmpreinteEnParallele.h"
 #include "noyau/fichiers/Fichiers.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -30,24 +32,14 @@ TelechargementHttp::Delais g_delaisParDefaut;
 // attente, rappel de progression) par Mo, pour un fil de réception qui ne fait que recevoir.
 constexpr long TailleTampon = 512 * 1024;
 constexpr long RedirectionsMax = 5;
+// En deçà, l'empreinte est calculée au fil de la réception : un second fil coûterait plus que le calcul.
+constexpr qint64 EmpreinteSurPlace = 1024 * 1024;
 
 bool initialiserCurl()
 {
     // Une seule fois par processus ; l'initialisation d'une statique locale est protégée.
     static const bool pret = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return pret;
-}
-
-// Taille annoncée par la liste : vérifiée seulement si c'est un entier décimal.
-std::optional<qint64> lireTaille(const QString& texte)
-{
-    const QString t = texte.trimmed();
-    if (t.isEmpty() || t.size() > 18)
-        return std::nullopt;
-    for (const QChar c : t)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    return t.toLongLong();
 }
 
 bool estHexadecimal(const QString& texte)
@@ -82,6 +74,7 @@ struct Transfert {
     std::exception_ptr exception;
     const bool* annulation = nullptr;
     bool annule = false;  // arrêt demandé par l'utilisateur
+    bool tropGrand = false;  // au-delà de la taille maximale
 
     qint64 obtenus() const { return deja + recus; }
 
@@ -178,6 +171,7 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
     }
     if (t.tailleMaximale >= 0 && t.obtenus() + n > t.tailleMaximale) {
         t.raison = QStringLiteral("taille trop grande, au-delà de la limite de %1 octets").arg(t.tailleMaximale);
+        t.tropGrand = true;
         return 0;
     }
     if (!t.fichier.ecrire({donnees, size_t(n)})) {
@@ -187,7 +181,10 @@ size_t recevoir(char* donnees, size_t taille, size_t nombre, void* contexte)
     // Une exception (second fil impossible à créer, mémoire) ne doit pas traverser libcurl : on
     // arrête puis on la relance.
     try {
-        if (t.empreinte && !t.calcul)
+        const bool petit = t.tailleAttendue && *t.tailleAttendue <= EmpreinteSurPlace;
+        if (t.empreinte && petit)
+            t.empreinte->ajouter(donnees, n);
+        else if (t.empreinte && !t.calcul)
             t.calcul.emplace(*t.empreinte);
         if (t.calcul)
             t.calcul->ajouter(donnees, n);
@@ -245,6 +242,9 @@ QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const Telechar
         curl_off_t connexion = 0;
         curl_off_t duree = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connexion);
+        // Connexion reprise d'un fichier précédent : pas de temps de connexion, mais la demande est partie.
+        if (connexion == 0)
+            curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &connexion);
         curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &duree);
         const QString delaiTotal = QStringLiteral("le serveur n'a pas tout envoyé dans le délai total de %1 s")
                                        .arg(QLocale(QLocale::French).toString(double(totalMs) / 1000.0));
@@ -272,7 +272,83 @@ QString raisonCurl(CURL* curl, CURLcode code, const char* detail, const Telechar
     }
 }
 
+// Un fichier partiel ne se reprend que pour la même adresse, avec son validateur, et s'il n'atteint
+// pas déjà la taille permise ; sinon il est oublié. Rend le validateur de la reprise (vide : aucune).
+QByteArray preparerReprise(Transfert& t, const QString& partiel, const QString& fichierValideur, const QByteArray& encodee)
+{
+    QFile reprise(fichierValideur);
+    const QList<QByteArray> lignes = reprise.open(QIODevice::ReadOnly) ? reprise.read(4096).split('\n') : QList<QByteArray>();
+    const qint64 taillePartielle = QFileInfo(partiel).size();
+    if (lignes.size() >= 2 && lignes[0] == encodee && !lignes[1].isEmpty() && taillePartielle > 0 &&
+        (!t.tailleAttendue || taillePartielle < *t.tailleAttendue) &&
+        (t.tailleMaximale < 0 || taillePartielle <= t.tailleMaximale) && (!t.empreinte || t.empreinte->ajouterFichier(partiel))) {
+        t.deja = taillePartielle;
+        return lignes[1];
+    }
+    if (t.empreinte)
+        t.empreinte = Empreinte::sha256();
+    return QByteArray();
+}
+
+void reglerOptions(CURL* c, Transfert& t, const TelechargementHttp::Delais& delais, const QByteArray& encodee, char* detail,
+                   qint64 totalMs, bool rappels)
+{
+    curl_easy_setopt(c, CURLOPT_URL, encodee.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "lanceur");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, RedirectionsMax);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(delais.connexionMs));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, delais.vitesseMinimale)));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(delais.blocageSecondes));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(totalMs));
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, TailleTampon);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &lireEnTete);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recevoir);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    if (rappels) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progresser);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
+}
+
+// Panne du réseau : la suite d'un fichier vérifiable peut être demandée au prochain essai.
+bool estPanneReseau(CURLcode code)
+{
+    return code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR || code == CURLE_OPERATION_TIMEDOUT ||
+           code == CURLE_GOT_NOTHING || code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
+}
+
+// Fichier reçu en entier : taille, empreinte, écriture, puis mise en place. Rend vide ou la raison du refus.
+QString conclure(Transfert& t, const QString& sha256, const std::filesystem::path& cheminPartiel, const QString& cible,
+                 const QString& cheminLocal, bool durable)
+{
+    if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
+        return QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.obtenus()).arg(*t.tailleAttendue);
+    if (t.empreinte && t.empreinte->resultat() != QByteArray::fromHex(sha256.toLatin1()))
+        return QStringLiteral("empreinte SHA-256 différente de celle annoncée");
+    if (!t.fichier.fermer())
+        return QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
+    const std::filesystem::path cheminCible = cheminUtf8(cible.toStdString());
+    if (!(durable ? plateforme::remplacerFichier(cheminPartiel, cheminCible) : plateforme::renommer(cheminPartiel, cheminCible)))
+        return QStringLiteral("impossible de remplacer le fichier %1").arg(cheminLocal);
+    return QString();
+}
+
 }  // namespace
+
+// La poignée de libcurl et son tampon d'erreur, à une adresse fixe : libcurl garde l'un et l'autre
+// entre deux téléchargements, avec les connexions qu'il peut réutiliser.
+struct TelechargementHttp::Poignee {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, &curl_easy_cleanup};
+    char detail[CURL_ERROR_SIZE] = {};
+};
 
 // totalMs, bornée pour un fichier de taille connue par une durée proportionnelle à sa taille. Au plus
 // 2^31 - 1 ms : le type long de libcurl sous Windows.
@@ -290,6 +366,10 @@ TelechargementHttp::TelechargementHttp() : m_delais(g_delaisParDefaut) {}
 
 TelechargementHttp::TelechargementHttp(const Delais& delais) : m_delais(delais) {}
 
+TelechargementHttp::~TelechargementHttp() = default;
+TelechargementHttp::TelechargementHttp(TelechargementHttp&&) noexcept = default;
+TelechargementHttp& TelechargementHttp::operator=(TelechargementHttp&&) noexcept = default;
+
 TelechargementHttp::Delais TelechargementHttp::delaisParDefaut() { return g_delaisParDefaut; }
 
 void TelechargementHttp::definirDelaisParDefaut(const Delais& delais) { g_delaisParDefaut = delais; }
@@ -300,65 +380,74 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
                                      const QString& tailleAttendue, const QString& sha256Attendu,
                                      const Progression& progression, qint64 tailleMaximale)
 {
+    return telecharger(Demande{adresse, cheminLocal, tailleAttendue, sha256Attendu, tailleMaximale, std::nullopt, true}, progression);
+}
+
+bool TelechargementHttp::telecharger(const Demande& demande, const Progression& progression)
+{
     m_raison.clear();
     m_annule = false;
+    m_adresseConnectee.clear();
+    m_adresseFinale.clear();
+    m_tropGrand = false;
+    const QString sha256 = demande.sha256Attendu.trimmed();
+    if (!sha256.isEmpty() && (sha256.size() != 64 || !estHexadecimal(sha256)))
+        m_raison = QStringLiteral("empreinte SHA-256 attendue invalide : %1").arg(sha256);
+    // Les blancs et les caractères hors ASCII d'un nom de fichier sont encodés.
+    else if (!QUrl(demande.adresse.trimmed(), QUrl::TolerantMode).isValid())
+        m_raison = QStringLiteral("adresse invalide");
+    else if (!initialiserCurl())
+        m_raison = QStringLiteral("bibliothèque réseau indisponible");
+    if (!m_raison.isEmpty())
+        return false;
+    if (!m_poignee)
+        m_poignee = std::make_unique<Poignee>();
+    if (!m_poignee->curl)
+        m_poignee->curl.reset(curl_easy_init());
+    if (!m_poignee->curl) {
+        m_raison = QStringLiteral("bibliothèque réseau indisponible");
+        return false;
+    }
+    // Les réglages de la demande précédente sont oubliés ; ses connexions restent.
+    curl_easy_reset(m_poignee->curl.get());
+    return transferer(demande, progression);
+}
+
+// Un seul transfert, de la reprise éventuelle à la mise en place du fichier vérifié : les étapes se
+// partagent l'état du transfert et les chemins du fichier partiel.
+bool TelechargementHttp::transferer(const Demande& demande, const Progression& progression)
+{
     const auto echec = [this](const QString& raison) {
         m_raison = raison;
         return false;
     };
-
-    const QString sha256 = sha256Attendu.trimmed();
-    if (!sha256.isEmpty() && (sha256.size() != 64 || !estHexadecimal(sha256)))
-        return echec(QStringLiteral("empreinte SHA-256 attendue invalide : %1").arg(sha256));
-    // Les blancs et les caractères hors ASCII d'un nom de fichier sont encodés.
-    const QUrl url(adresse.trimmed(), QUrl::TolerantMode);
-    if (!url.isValid())
-        return echec(QStringLiteral("adresse invalide"));
-    if (!initialiserCurl())
-        return echec(QStringLiteral("bibliothèque réseau indisponible"));
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
-        return echec(QStringLiteral("bibliothèque réseau indisponible"));
-
+    const QString sha256 = demande.sha256Attendu.trimmed();
+    const QString& cheminLocal = demande.cheminLocal;
     const QString cible = resoudre(cheminLocal);
     const QFileInfo infoCible(cible);
     if (infoCible.exists() && !infoCible.isWritable())
         return echec(QStringLiteral("impossible d'écrire le fichier %1 : fichier en lecture seule").arg(cheminLocal));
-    const QByteArray encodee = url.toEncoded();
+    const QByteArray encodee = QUrl(demande.adresse.trimmed(), QUrl::TolerantMode).toEncoded();
+    CURL* c = m_poignee->curl.get();
     Transfert t;
-    t.curl = curl.get();
-    t.tailleAttendue = lireTaille(tailleAttendue);
-    t.tailleMaximale = tailleMaximale;
+    t.curl = c;
+    // Taille annoncée par la liste : vérifiée seulement si c'est un entier décimal.
+    t.tailleAttendue = lireTaille(demande.tailleAttendue.trimmed());
+    t.tailleMaximale = demande.tailleMaximale;
     if (!sha256.isEmpty())
         t.empreinte = Empreinte::sha256();
     t.progression = &progression;
-    t.intervalleMs = m_delais.intervalleProgressionMs;
+    const Delais delais = demande.delais.value_or(m_delais);
+    t.intervalleMs = delais.intervalleProgressionMs;
     t.annulation = m_annulation;
     if (m_annulation && *m_annulation) {
         m_annule = true;
         return echec(QStringLiteral("téléchargement annulé"));
     }
 
-    // Un fichier partiel ne se reprend que pour la même adresse, avec son validateur, et s'il
-    // n'atteint pas déjà la taille permise ; sinon il est oublié.
     const QString partiel = cible + QStringLiteral(".partiel");
     const QString fichierValideur = partiel + QStringLiteral(".valideur");
-    QByteArray valideurReprise;
-    {
-        QFile reprise(fichierValideur);
-        const QList<QByteArray> lignes =
-            reprise.open(QIODevice::ReadOnly) ? reprise.read(4096).split('\n') : QList<QByteArray>();
-        const qint64 taillePartielle = QFileInfo(partiel).size();
-        if (lignes.size() >= 2 && lignes[0] == encodee && !lignes[1].isEmpty() && taillePartielle > 0 &&
-            (!t.tailleAttendue || taillePartielle < *t.tailleAttendue) &&
-            (tailleMaximale < 0 || taillePartielle <= tailleMaximale) &&
-            (!t.empreinte || t.empreinte->ajouterFichier(partiel))) {
-            valideurReprise = lignes[1];
-            t.deja = taillePartielle;
-        } else if (t.empreinte) {
-            t.empreinte = Empreinte::sha256();
-        }
-    }
+    const QByteArray valideurReprise = preparerReprise(t, partiel, fichierValideur, encodee);
     const auto oublierPartiel = [&] {
         t.fichier.fermer();
         QFile::remove(partiel);
@@ -372,32 +461,8 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     }
     QFile::remove(fichierValideur);
 
-    char detail[CURL_ERROR_SIZE] = {};
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, encodee.constData());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "lanceur");
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, RedirectionsMax);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_delais.connexionMs));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, m_delais.vitesseMinimale)));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_delais.blocageSecondes));
-    const qint64 totalMs = dureeTotale(m_delais, t.tailleAttendue ? *t.tailleAttendue : tailleMaximale);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(totalMs));
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, TailleTampon);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &lireEnTete);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recevoir);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    if (progression || m_annulation) {
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progresser);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    }
+    const qint64 totalMs = dureeTotale(delais, t.tailleAttendue ? *t.tailleAttendue : demande.tailleMaximale);
+    reglerOptions(c, t, delais, encodee, m_poignee->detail, totalMs, progression || m_annulation);
     const QByteArray plage = QByteArray::number(t.deja) + '-';
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> enTetes(
         t.deja > 0 ? curl_slist_append(nullptr, "If-Range: " + valideurReprise) : nullptr, &curl_slist_free_all);
@@ -405,8 +470,22 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         curl_easy_setopt(c, CURLOPT_RANGE, plage.constData());
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, enTetes.get());
     }
+    m_poignee->detail[0] = '\0';
 
     const CURLcode code = curl_easy_perform(c);
+    // Plus aucun rappel ne doit viser l'état de ce transfert, qui disparaît au retour.
+    const auto oublierRappels = qScopeGuard([c] {
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    });
+    char* ip = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip)
+        m_adresseConnectee = QString::fromLatin1(ip);
+    char* finale = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &finale) == CURLE_OK && finale)
+        m_adresseFinale = QString::fromUtf8(finale);
     // L'empreinte n'est complète qu'une fois le second fil arrêté.
     if (t.calcul)
         t.calcul->finir();
@@ -421,24 +500,22 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
         return echec(t.raison);
     }
     if (code != CURLE_OK) {
-        // Panne du réseau, suite vérifiable : le début attend le prochain essai (y compris quand
-        // cet essai de reprise n'a rien reçu).
-        const bool panneReseau = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
-                                 code == CURLE_OPERATION_TIMEDOUT || code == CURLE_GOT_NOTHING ||
-                                 code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
+        // Suite vérifiable : le début attend le prochain essai (y compris quand cet essai de reprise
+        // n'a rien reçu).
         const QByteArray valideur = t.debut ? t.valideur : valideurReprise;
-        const bool garde = (panneReseau || t.annule) && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 &&
+        const bool garde = (estPanneReseau(code) || t.annule) && t.raison.isEmpty() && !valideur.isEmpty() && t.obtenus() > 0 &&
                            t.fichier.fermer() && ecrireAtomique(fichierValideur, encodee + '\n' + valideur + '\n');
         if (!garde) {
             oublierPartiel();
             // Plage refusée (fichier raccourci sous le même validateur) : on repart de zéro.
             if (code == CURLE_HTTP_RETURNED_ERROR && statut == 416 && !valideurReprise.isEmpty())
-                return telecharger(adresse, cheminLocal, tailleAttendue, sha256Attendu, progression, tailleMaximale);
+                return telecharger(demande, progression);
         }
         m_annule = t.annule;
+        m_tropGrand = t.tropGrand;
         if (t.annule)
             return echec(QStringLiteral("téléchargement annulé"));
-        return echec(t.raison.isEmpty() ? raisonCurl(c, code, detail, m_delais, totalMs) : t.raison);
+        return echec(t.raison.isEmpty() ? raisonCurl(c, code, m_poignee->detail, delais, totalMs) : t.raison);
     }
     if (statut < 200 || statut >= 300) {
         oublierPartiel();
@@ -446,15 +523,7 @@ bool TelechargementHttp::telecharger(const QString& adresse, const QString& chem
     }
     if (progression)
         t.signalerFin();
-    QString raison;
-    if (t.tailleAttendue && t.obtenus() != *t.tailleAttendue)
-        raison = QStringLiteral("fichier de %1 octets au lieu des %2 annoncés").arg(t.obtenus()).arg(*t.tailleAttendue);
-    else if (t.empreinte && t.empreinte->resultat() != QByteArray::fromHex(sha256.toLatin1()))
-        raison = QStringLiteral("empreinte SHA-256 différente de celle annoncée");
-    else if (!t.fichier.fermer())
-        raison = QStringLiteral("écriture impossible : %1").arg(QString::fromStdString(t.fichier.erreur()));
-    if (raison.isEmpty() && !plateforme::remplacerFichier(cheminPartiel, cheminUtf8(cible.toStdString())))
-        raison = QStringLiteral("impossible de remplacer le fichier %1").arg(cheminLocal);
+    const QString raison = conclure(t, sha256, cheminPartiel, cible, cheminLocal, demande.durable);
     if (!raison.isEmpty()) {
         oublierPartiel();
         return echec(raison);

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace noyau {
 
@@ -28,8 +30,24 @@ public:
     // Appelée sur le fil appelant ; elle peut pomper l'interface.
     using Progression = std::function<void(qint64 recus, qint64 total)>;
 
+    // Une demande de fichier ; `delais`, s'il est donné, remplace ceux de l'objet pour elle seule.
+    struct Demande {
+        QString adresse;
+        QString cheminLocal;
+        QString tailleAttendue;
+        QString sha256Attendu;
+        qint64 tailleMaximale = -1;
+        std::optional<Delais> delais;
+        // Faux : le fichier est mis en place sans attendre le disque ; l'appelant met sur le disque
+        // l'ensemble reçu en une fois, avant ce qui en dépend (le marqueur de l'installation).
+        bool durable = true;
+    };
+
     TelechargementHttp();  // délais par défaut du processus
     explicit TelechargementHttp(const Delais& delais);
+    ~TelechargementHttp();
+    TelechargementHttp(TelechargementHttp&&) noexcept;
+    TelechargementHttp& operator=(TelechargementHttp&&) noexcept;
 
     // Délais des téléchargements construits sans délais explicites.
     static Delais delaisParDefaut();
@@ -51,8 +69,10 @@ public:
     // Une exception levée par `progression` arrête le téléchargement puis est relancée.
     // `tailleMaximale` (>= 0) borne un fichier dont la taille n'est pas annoncée par la liste :
     // un serveur ne peut alors remplir le disque.
+    // Les téléchargements successifs d'un même objet gardent leur connexion au serveur.
     bool telecharger(const QString& adresse, const QString& cheminLocal, const QString& tailleAttendue,
                      const QString& sha256Attendu, const Progression& progression, qint64 tailleMaximale = -1);
+    bool telecharger(const Demande& demande, const Progression& progression);
 
     // Raison du dernier échec, en français ; vide après une réussite.
     QString raison() const;
@@ -62,12 +82,26 @@ public:
     void definirAnnulation(const bool* demande) { m_annulation = demande; }
     // Vrai si le dernier échec vient d'une annulation.
     bool annule() const { return m_annule; }
+    // Vrai si le dernier échec vient d'un fichier plus grand que la taille maximale.
+    bool tropGrand() const { return m_tropGrand; }
+    // Adresse IP du serveur qui a envoyé la dernière réponse (après les redirections) ; vide si
+    // aucune connexion n'a été établie.
+    QString adresseConnectee() const { return m_adresseConnectee; }
+    // Adresse demandée en dernier, au bout des redirections.
+    QString adresseFinale() const { return m_adresseFinale; }
 
 private:
+    struct Poignee;
+    bool transferer(const Demande& demande, const Progression& progression);
+
+    std::unique_ptr<Poignee> m_poignee;  // gardée d'un téléchargement à l'autre, avec ses connexions
     Delais m_delais;
+    QString m_adresseConnectee;
+    QString m_adresseFinale;
     QString m_raison;
     const bool* m_annulation = nullptr;
     bool m_annule = false;
+    bool m_tropGrand = false;
 };
 
 }  // namespace noyau

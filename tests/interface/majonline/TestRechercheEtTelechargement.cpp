@@ -257,7 +257,9 @@ private slots:
         publier(entree("a.maj", 3));
         m_serveur->repondreStatut(QStringLiteral("/fichiers/ondrel.ini"), 404);
         QVERIFY(!composant()->RechercherMisesAJour());
-        QCOMPARE(m_dialogues->textes(), QStringList());
+        // L'utilisateur lit pourquoi la liste reste vide.
+        QCOMPARE(m_dialogues->textes(), QStringList{QStringLiteral("Le fichier \"ondrel.ini\" n'a pas pu être obtenu du serveur de mise à "
+                                                                   "jour : le serveur a répondu par l'erreur HTTP 404.")});
         QCOMPARE(liste()->topLevelItemCount(), 0);
         // Le fichier de description n'est jamais noté, même en échec.
         QCOMPARE(historique().size(), 1 + 1);
@@ -294,6 +296,10 @@ private slots:
         if (!ancienneListe.isEmpty())
             ecrireOctets(telechargements() + absent, ancienneListe);
         QCOMPARE(composant()->RechercherMisesAJour(), resultat);
+        // D'abord pourquoi le fichier n'est pas arrivé.
+        messages.prepend(QStringLiteral("Le fichier \"%1\" n'a pas pu être obtenu du serveur de mise à jour : le serveur a répondu par "
+                                        "l'erreur HTTP 500.")
+                             .arg(absent));
         QCOMPARE(m_dialogues->textes(), messages);
         QCOMPARE(nomsDesEntrees(), entrees);
         bool noteEnErreur = false;
@@ -368,7 +374,7 @@ private slots:
     void taillesIncorrectes()
     {
         publier(section("abc.maj", {{"Taille", "abc"}}) + section("sans.maj", {{"Destination", "htdocs"}})
-                + section("negatif.maj", {{"Taille", "-5"}}) + section("enorme.maj", {{"Taille", "99999999999"}})
+                + section("negatif.maj", {{"Taille", "-5"}}) + section("enorme.maj", {{"Taille", "9999999999999999999"}})
                 + entree("ok.maj", 5));
         QVERIFY(!composant()->RechercherMisesAJour());
         QCOMPARE(nomsDesEntrees(), QStringList{"ok.maj*"});
@@ -377,7 +383,7 @@ private slots:
                  qPrintable(message));
         QVERIFY(message.contains(QStringLiteral("\"sans.maj\" : taille \"\" incorrecte")));
         QVERIFY(message.contains(QStringLiteral("\"negatif.maj\" : taille \"-5\" incorrecte")));
-        QVERIFY(message.contains(QStringLiteral("\"enorme.maj\" : taille \"99999999999\" incorrecte")));
+        QVERIFY(message.contains(QStringLiteral("\"enorme.maj\" : taille \"9999999999999999999\" incorrecte")));
         QCOMPARE(m_dialogues->textes(), (QStringList{message, MessageErreurRecherche}));
     }
 

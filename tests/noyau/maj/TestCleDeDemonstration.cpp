@@ -33,9 +33,13 @@ private:
             {"/fichiers/ondrel.ini", descriptionPubliee(liste, QByteArray(), "2.29")},
             {"/fichiers/LOGICIEL.INI", "[LOGICIEL]\r\n"},
             {"/fichiers/FICHIERS.INI", liste}};
+        // Chaque fichier aussi sous « /ailleurs », où mène une redirection vers un autre hôte.
         for (const auto& [chemin, contenu] : fichiers) {
-            m_serveur->servir(chemin, contenu);
-            m_serveur->servir(chemin + ".minisig", cle.signer(contenu, commentairePublication("2.29", chemin.section(u'/', -1).toUtf8())));
+            const QByteArray signature = cle.signer(contenu, commentairePublication("2.29", chemin.section(u'/', -1).toUtf8()));
+            for (const QString& prefixe : {QString(), QStringLiteral("/ailleurs")}) {
+                m_serveur->servir(prefixe + chemin, contenu);
+                m_serveur->servir(prefixe + chemin + ".minisig", signature);
+            }
         }
         m_serveur->servir("/fichiers/a.maj", "abc");
         m_serveur->servir("/fichiers/AFaire.maj", "x");
@@ -107,6 +111,35 @@ private slots:
         QCOMPARE(demo, m_demo.publique());
     }
 
+    // Ce qui a été reçu : l'adresse au bout des redirections doit être locale, et le serveur qui a
+    // répondu sur la boucle locale (un nom local que la résolution mène ailleurs ne suffit pas).
+    void provenance_data()
+    {
+        QTest::addColumn<QString>("finale");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("refuse");  // vide : crue
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:8085/f" << "127.0.0.1" << "";
+        QTest::newRow("::1") << "http://[::1]:8085/f" << "::1" << "";
+        QTest::newRow("localhost mené ailleurs") << "http://localhost/f" << "192.0.2.1" << "192.0.2.1";
+        QTest::newRow("redirigé vers 0.0.0.0") << "http://0.0.0.0:8085/f" << "127.0.0.1" << "0.0.0.0";
+        QTest::newRow("redirigé vers un nom public") << "http://maj1.ondrel.fr/f" << "192.0.2.1" << "maj1.ondrel.fr";
+        QTest::newRow("aucune connexion") << "http://127.0.0.1/f" << "" << "adresse inconnue";
+    }
+
+    void provenance()
+    {
+        QFETCH(QString, finale);
+        QFETCH(QString, ip);
+        QFETCH(QString, refuse);
+        const QString demo = noyau::cleDeDemonstration();
+        QString refus;
+        const QStringList cles = noyau::clesPourLaProvenance(finale, ip, {demo}, &refus);
+        QCOMPARE(cles.isEmpty(), !refuse.isEmpty());
+        QVERIFY2(refuse.isEmpty() ? refus.isEmpty() : refus.contains("\"" + refuse + "\""), qPrintable(refus));
+        // Une clé de l'éditeur à côté reste crue.
+        QCOMPARE(noyau::clesPourLaProvenance(finale, ip, {demo, m_editeur.publique()}, &refus).contains(m_editeur.publique()), true);
+    }
+
     // Un arbre signé avec la clé de démonstration (dont tout le monde a la clé secrète) : accepté sur
     // la boucle locale ; servi par un autre serveur de mise à jour ou de fichiers, refusé sans qu'un
     // fichier en soit demandé, avec une raison qui nomme le serveur. 0.0.0.0 mène sous Linux à la
@@ -160,6 +193,51 @@ private slots:
             QVERIFY2(texte.contains("\"0.0.0.0\""), qPrintable(texte));
         for (const QString& requete : m_serveur->requetes())
             QVERIFY2(!requete.startsWith(majLocal ? "/fichiers/FICHIERS" : "/maj"), qPrintable(requete));
+        QVERIFY(!QFile::exists(dossier() + "Download/FICHIERS.INI"));
+    }
+
+    // Le serveur nommé est local, mais il redirige un fichier signé par la démonstration vers un autre
+    // hôte (0.0.0.0 mène sous Linux à la machine elle-même : le fichier y est bien servi) : la règle
+    // porte sur l'adresse d'où le fichier est venu, pas sur celle demandée. Une redirection qui
+    // reste sur la boucle locale ne change rien.
+    void redirectionHorsDeLaBoucle_data()
+    {
+        QTest::addColumn<QString>("redirige");
+        QTest::addColumn<bool>("ailleurs");
+        QTest::newRow("fichier de description vers 0.0.0.0") << "/fichiers/ondrel.ini" << true;
+        QTest::newRow("signature de la liste vers 0.0.0.0") << "/fichiers/FICHIERS.INI.minisig" << true;
+        QTest::newRow("fichier de description, même serveur local") << "/fichiers/ondrel.ini" << false;
+    }
+
+    void redirectionHorsDeLaBoucle()
+    {
+        QFETCH(QString, redirige);
+        QFETCH(bool, ailleurs);
+        noyau::definirClesDeConfiance(QStringList{noyau::cleDeDemonstration()});
+        publier(m_demo, m_serveur->adresse() + "/fichiers");
+        const QString hote = ailleurs ? QStringLiteral("http://0.0.0.0:%1").arg(m_serveur->port()) : m_serveur->adresse();
+        m_serveur->rediriger(redirige, hote + "/ailleurs" + redirige);
+        MiseAJourEnLigne service;
+        MiseAJourEnLigne::Parametres& p = service.parametres();
+        p.URLDeTelechargement = m_serveur->adresse() + "/maj";
+        p.FichierEnLigne = QStringLiteral("ondrel.ini");
+        p.CheminLocal = QStringLiteral("Download");
+        p.VersionLogiciel = QStringLiteral("2.28");
+        p.NomDuFichierLog = QStringLiteral("historique.log");
+
+        const bool reussi = service.rechercherMisesAJour();
+        QVERIFY(m_serveur->requetes().contains("/ailleurs" + redirige));
+        if (!ailleurs) {
+            QVERIFY(reussi);
+            QCOMPARE(service.entrees().size(), 2);
+            return;
+        }
+        QVERIFY(!reussi);
+        QCOMPARE(service.entrees().size(), 0);
+        QCOMPARE(m_dialogues->textes().size(), 1);
+        const QString texte = m_dialogues->textes().first();
+        QVERIFY2(texte.contains("n'est admise que pour un serveur de mise à jour local") && texte.contains("\"0.0.0.0\""),
+                 qPrintable(texte));
         QVERIFY(!QFile::exists(dossier() + "Download/FICHIERS.INI"));
     }
 };

@@ -357,6 +357,45 @@ private slots:
         QCOMPARE(m_service->historique().raison(ligne), raison);
     }
 
+    // Un fichier de description qui n'arrive pas : l'utilisateur lit lequel et pourquoi, la recherche
+    // échoue (et non « terminée » avec une liste vide sans un mot) ; une liste trop grande le dit avec
+    // sa limite, pas comme une liste absente.
+    void descriptionNonRecue_data()
+    {
+        QTest::addColumn<bool>("signee");
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<bool>("tropGrande");  // sinon : 404
+        QTest::addColumn<QString>("message");
+        const QString absent = QStringLiteral("n'a pas pu être obtenu du serveur de mise à jour : le serveur a répondu par l'erreur HTTP 404.");
+        const QString grande = QStringLiteral("du serveur de mise à jour est refusé : liste trop grande, 4194304 octets au plus.");
+        QTest::newRow("description absente, sans clé") << false << "/fichiers/ondrel.ini" << false << "\"ondrel.ini\" " + absent;
+        QTest::newRow("description absente, signée") << true << "/fichiers/ondrel.ini" << false << "\"ondrel.ini\" " + absent;
+        QTest::newRow("liste des fichiers absente, signée") << true << "/fichiers/FICHIERS.INI" << false << "\"FICHIERS.INI\" " + absent;
+        QTest::newRow("liste des dossiers absente, signée") << true << "/fichiers/DOSSIERS.INI" << false << "\"DOSSIERS.INI\" " + absent;
+        QTest::newRow("liste des fichiers trop grande, signée") << true << "/fichiers/FICHIERS.INI" << true << "\"FICHIERS.INI\" " + grande;
+        QTest::newRow("liste des fichiers trop grande, sans clé") << false << "/fichiers/FICHIERS.INI" << true << "\"FICHIERS.INI\" " + grande;
+    }
+
+    void descriptionNonRecue()
+    {
+        QFETCH(bool, signee);
+        QFETCH(QString, chemin);
+        QFETCH(bool, tropGrande);
+        QFETCH(QString, message);
+        if (signee)
+            noyau::definirClesDeConfiance(QStringList{m_editeur.publique()});
+        const auto sansCle = qScopeGuard([] { noyau::definirClesDeConfiance(QStringList()); });
+        const QByteArray liste = listeDeVersion("2.29") + (tropGrande ? QByteArray(4 * 1024 * 1024, ';') : QByteArray());
+        publierSigne(liste, Alteration::Aucune);
+        if (!tropGrande)
+            m_serveur->repondreStatut(chemin, 404);
+        QVERIFY(!m_service->rechercherMisesAJour());
+        QCOMPARE(m_service->entrees().size(), 0);
+        const QStringList textes = m_dialogues->textes();
+        QVERIFY2(!textes.isEmpty() && textes.first().endsWith(message), qPrintable(textes.join(" | ")));
+        QVERIFY2(!textes.join(u' ').contains("liste absente"), qPrintable(textes.join(" | ")));
+    }
+
     // Avec une clé de l'éditeur : chaque fichier de description doit être signé par elle, sinon rien de
     // ce serveur n'est proposé et la copie locale d'avant reste telle quelle.
     void rechercheSignee_data()
@@ -539,9 +578,14 @@ private slots:
         QTest::newRow("liste des dossiers servie comme liste des fichiers")
             << "rôles échangés" << refus.arg("FICHIERS.INI", "signé pour un autre fichier (commentaire de confiance « Ondrel 2.29 "
                                                               "DOSSIERS.INI signé le 2026-01-01T00:00:00Z »)");
-        QTest::newRow("liste des dossiers absente du serveur") << "dossiers absents" << refus.arg("DOSSIERS.INI", "liste absente");
+        // Absente du serveur : le message dit pourquoi elle n'est pas arrivée.
+        QTest::newRow("liste des dossiers absente du serveur")
+            << "dossiers absents"
+            << QStringLiteral("Le fichier \"DOSSIERS.INI\" n'a pas pu être obtenu du serveur de mise à jour : le serveur a répondu "
+                              "par l'erreur HTTP 404.");
         QTest::newRow("liste des fichiers trop grande")
-            << "liste trop grande" << refus.arg("FICHIERS.INI", "taille trop grande, au-delà de la limite de 4194304 octets");
+            << "liste trop grande"
+            << QStringLiteral("Le fichier \"FICHIERS.INI\" du serveur de mise à jour est refusé : liste trop grande, 4194304 octets au plus.");
         QTest::newRow("liste des dossiers nommée sans taille ni empreinte")
             << "dossiers non mesurés" << refus.arg("DOSSIERS.INI", "sa taille et son empreinte manquent");
         QTest::newRow("description sans enregistrement")
@@ -736,6 +780,55 @@ private slots:
         QVERIFY(std::any_of(lignes.begin(), lignes.end(), [](const QStringList& l) {
             return l.first() == "AFaire.maj" && l.at(6).endsWith("Download\\AFaire.maj");
         }));
+    }
+
+    // Une installation attend (marqueur, sélection, fichiers d'un téléchargement précédent) et échoue à
+    // chaque démarrage sur un fichier reçu ; la recherche trouve la publication corrigée, où ce fichier
+    // garde son nom et sa version mais change de contenu : il est proposé et reçu de nouveau, et le
+    // nouveau marqueur remplace l'ancien. Encore là et conforme, il reste laissé comme déjà reçu.
+    void publicationCorrigeeRemplaceLAttente_data()
+    {
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<QByteArray>("selection");
+        QTest::newRow("fichier reçu différent de la liste") << QByteArray("xyz") << QByteArray("[a.maj]\r\n");
+        QTest::newRow("fichier reçu conforme") << QByteArray("abc") << QByteArray("[a.maj]\r\nRecue=0\r\n");
+    }
+
+    void publicationCorrigeeRemplaceLAttente()
+    {
+        QFETCH(QByteArray, local);
+        QFETCH(QByteArray, selection);
+        ecrireOctets(telechargements() + "AFaire.maj", "ancien");
+        ecrireOctets(telechargements() + "SELECTION.INI", "[a.maj]\r\n");
+        ecrireOctets(telechargements() + "a.maj", local);
+        m_service->ajouterAHistorique({"a.maj", "2.29", "3", "d", "h", "Téléchargement = Ok", "x", "True"});
+        m_service->ajouterAHistorique({"AFaire.maj", "2.29", "1", "d", "h", "Téléchargement = Ok", "x", "True"});
+        publier("[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.30\r\nTaille=1\r\nobligatoire=1\r\n"
+                "[a.maj]\r\nDestination=htdocs\r\nVersion=2.29\r\nTaille=3\r\nobligatoire=1\r\nSha256=" + sha256("abc") + "\r\n");
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        m_serveur->servir("/fichiers/a.maj", "abc");
+        QVERIFY(m_service->rechercherMisesAJour());
+        QVERIFY(m_service->telechargerMisesAJour().fermer);
+        QCOMPARE(lireOctets(telechargements() + "a.maj"), QByteArray("abc"));
+        QCOMPARE(lireOctets(telechargements() + "AFaire.maj"), QByteArray("m"));
+        QCOMPARE(lireOctets(telechargements() + "SELECTION.INI"), selection);
+    }
+
+    // Recherche et téléchargement de plusieurs fichiers sur une seule connexion au serveur : la
+    // poignée de libcurl sert d'un fichier à l'autre (le serveur garde la connexion une seconde).
+    void uneSeuleConnexion()
+    {
+        QByteArray liste = "[AFaire.maj]\r\nDestination=htdocs\r\nVersion=2.32\r\nTaille=1\r\nobligatoire=1\r\n";
+        for (int i = 0; i < 20; ++i)
+            liste += QStringLiteral("[f%1.maj]\r\nDestination=htdocs\r\nVersion=2.32\r\nTaille=3\r\nobligatoire=1\r\n").arg(i).toUtf8();
+        publier(liste);
+        m_serveur->servir("/fichiers/AFaire.maj", "m");
+        for (int i = 0; i < 20; ++i)
+            m_serveur->servir(QStringLiteral("/fichiers/f%1.maj").arg(i), "abc");
+        QVERIFY(m_service->rechercherMisesAJour());
+        QVERIFY(m_service->telechargerMisesAJour().reussi);
+        QCOMPARE(m_serveur->requetes().size(), 5 + 21);
+        QCOMPARE(m_serveur->connexions(), 1);
     }
 
     // Un renommage qui échoue (un dossier occupe le nom) : à la recherche, rien n'est proposé et
