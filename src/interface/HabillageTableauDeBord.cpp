@@ -162,7 +162,7 @@ void HabillerTableauDeBord(TForm_Menu& fenetre)
     // Mise à l'échelle de la fenêtre et des contrôles marqués, selon la densité que Qt laisse au
     // programme (FacteurEchelle). Sans elle, rien à couper : Qt n'a pas de mise à l'échelle propre à
     // une fenêtre.
-    if (fenetre.Reglages.MettreAEchelle != 0) {
+    if (fenetre.Reglages.MettreAEchelle) {
         const int ppp = fenetre.logicalDpiX();
         fenetre.setFixedSize(ValeurAEchelle(fenetre.width(), ppp, fenetre.FacteurEchelle),
                              ValeurAEchelle(fenetre.height(), ppp, fenetre.FacteurEchelle));

@@ -32,16 +32,6 @@
 using noyau::Boutons;
 using noyau::TypeBoite;
 
-namespace {
-
-// Échec d'écriture d'une clé, rattrapé par EnregistrerConfiguration.
-class EcritureRefusee : public noyau::Erreur {
-public:
-    using noyau::Erreur::Erreur;
-};
-
-}  // namespace
-
 TForm_Menu::TForm_Menu(QWidget* parent)
     : QWidget(parent),
       ui(new Ui::TForm_Menu),
@@ -128,7 +118,7 @@ void TForm_Menu::FormCreate()
     // l'habillage l'applique.
     FacteurEchelle = logicalDpiX() / 96.0;
     ui->Panel_OptionsAvancees->move(0, 0);
-    Reglages.MettreAEchelle = 1;
+    Reglages.MettreAEchelle = true;
     if (noyau::fichierExiste(noyau::Reglages::fichier()))
         ChargerConfiguration();
     ui->PageControl->setCurrentWidget(ui->Tab_Automatique);
@@ -249,7 +239,7 @@ void TForm_Menu::Button_InstallerMAJClick()
     installation.EnregistrerVersion();
     installation.EffacerListes();
 
-    if (installation.Version() == QLatin1String("1.745") && Reglages.MiseAjourURL == QLatin1String("0")) {
+    if (installation.Version() == QLatin1String("1.745") && !Reglages.MiseAjourURL) {
         noyau::dialogues().message(
             TypeBoite::Avertissement, Boutons::Ok,
             QStringLiteral("La version 1.745 de Ondrel est désormais installée. Le Tableau de Bord va se fermer "
@@ -327,28 +317,24 @@ void TForm_Menu::FormClose()
 void TForm_Menu::ChargerConfiguration()
 {
     Reglages.charger();
-    interface::montrerReglages(*this, Reglages);
+    interface::montrerReglages(*ui, Reglages);
     if (Reglages.ActiverLeModeManuel) {
         ui->Button_Automatique->setEnabled(false);
         ui->Button_Automatique->setText(CaptionModeAutomatiqueDesactive);
     }
 }
 
-void TForm_Menu::EcrireConfiguration()
+bool TForm_Menu::EcrireConfiguration()
 {
     RelireOptions();
-    QString refusee;
-    if (!Reglages.enregistrer(&refusee))
-        throw EcritureRefusee(refusee);
+    return Reglages.enregistrer();
 }
 
 void TForm_Menu::EnregistrerConfiguration()
 {
     if (!noyau::fichierExiste(noyau::Reglages::fichier()))
         return;
-    try {
-        EcrireConfiguration();
-    } catch (const EcritureRefusee&) {
+    if (!EcrireConfiguration()) {
         const QString dossier = noyau::dossierApplication();
         noyau::dialogues().message(
             TypeBoite::Erreur, Boutons::Ok,
@@ -367,7 +353,7 @@ void TForm_Menu::MontrerLegende(const QString& texte)
     ui->Button_Automatique->repaint();
 }
 
-void TForm_Menu::RelireOptions() { interface::lireReglages(*this, Reglages); }
+void TForm_Menu::RelireOptions() { interface::lireReglages(*ui, Reglages); }
 
 void TForm_Menu::Button_AutomatiqueClick()
 {

@@ -42,7 +42,7 @@ public:
 
     // Fichier de configuration.
     void ChargerConfiguration();
-    void EcrireConfiguration();
+    bool EcrireConfiguration();
     void EnregistrerConfiguration();
 
     // Lancement automatique et navigateur.

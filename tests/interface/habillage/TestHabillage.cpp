@@ -576,8 +576,8 @@ private slots:
         TForm_Menu avec;
         ecrireOctets(dossier() + QStringLiteral("config.ini"), "[CHECK]\r\nMettreAEchelle=0\r\n");
         TForm_Menu sans;
-        QCOMPARE(avec.Reglages.MettreAEchelle, 1);
-        QCOMPARE(sans.Reglages.MettreAEchelle, 0);
+        QVERIFY(avec.Reglages.MettreAEchelle);
+        QVERIFY(!sans.Reglages.MettreAEchelle);
         QCOMPARE(avec.FacteurEchelle, 1.0);
         const QTabBar* ongletsSans = controle<QTabWidget>(sans, "PageControl")->tabBar();
         const int largeurNaturelle = ongletsSans->tabRect(0).width();
