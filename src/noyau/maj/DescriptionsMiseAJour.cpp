@@ -1,6 +1,7 @@
 #include "noyau/maj/DescriptionsMiseAJour.h"
 
 #include "noyau/maj/ComparaisonVersions.h"
+#include "noyau/maj/NomsMiseAJour.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/Profil.h"
 
@@ -67,24 +68,29 @@ ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersi
     return liste;
 }
 
-std::optional<int> lireTaille(const QString& texte)
+std::optional<qint64> lireTailleOctets(const QString& texte)
 {
-    if (texte.isEmpty() || texte.size() > 10)
+    // 18 chiffres au plus : toute valeur tient dans un qint64.
+    const QString t = texte.trimmed();
+    if (t.isEmpty() || t.size() > 18)
         return std::nullopt;
-    qint64 valeur = 0;
-    for (const QChar c : texte) {
+    for (const QChar c : t)
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        valeur = valeur * 10 + (c.unicode() - u'0');
-    }
-    if (valeur > std::numeric_limits<int>::max())
+    return t.toLongLong();
+}
+
+std::optional<int> lireTaille(const QString& texte)
+{
+    const std::optional<qint64> taille = lireTailleOctets(texte);
+    if (!taille || *taille > std::numeric_limits<int>::max())
         return std::nullopt;
-    return int(valeur);
+    return int(*taille);
 }
 
 QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut)
 {
-    return texteCourt(ProfilLu(cheminFichiers).lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), defaut));
+    return texteCourt(ProfilLu(cheminFichiers).lire(noms::SectionVersion, QStringLiteral("Version"), defaut));
 }
 
 }  // namespace noyau

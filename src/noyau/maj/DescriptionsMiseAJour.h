@@ -65,7 +65,11 @@ ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersi
 // `defaut` si la clé manque.
 QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut = QString());
 
-// Taille d'une section : entier décimal sans signe qui tient sur 32 bits signés, sinon rien.
+// Taille annoncée d'un fichier, en octets : entier décimal sans signe de 18 chiffres au plus,
+// blancs autour admis ; rien sinon. La seule règle de lecture d'une taille.
+std::optional<qint64> lireTailleOctets(const QString& texte);
+
+// La même taille quand elle tient dans un int (la taille d'une entrée de la liste est un int).
 std::optional<int> lireTaille(const QString& texte);
 
 }  // namespace noyau

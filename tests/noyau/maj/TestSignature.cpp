@@ -51,6 +51,7 @@ private slots:
     void commentaireNommeLeFichier();
     void outilDePublication();
     void serveurDeDemonstration();
+    void effacementAvecSignature();
 
 private:
     QString fichier() const { return m_dossier->filePath(QStringLiteral("FICHIERS.INI")); }
@@ -356,6 +357,18 @@ void TestSignature::serveurDeDemonstration()
                                                       QDateTime::currentDateTimeUtc().addYears(5));
     QCOMPARE(controle.refus, noyau::ControlePublication::Refus::Aucun);
     QCOMPARE(controle.version, QStringLiteral("2.29"));
+}
+
+// Le fichier et sa signature partent ensemble ; une signature d'un autre nom reste.
+void TestSignature::effacementAvecSignature()
+{
+    ecrireOctets(fichier() + QStringLiteral(".minisig"), "signature");
+    const QString autre = m_dossier->filePath(QStringLiteral("DOSSIERS.INI.minisig"));
+    ecrireOctets(autre, "x");
+    noyau::effacerAvecSignature(fichier());
+    QVERIFY(!QFile::exists(fichier()));
+    QVERIFY(!QFile::exists(fichier() + QStringLiteral(".minisig")));
+    QVERIFY(QFile::exists(autre));
 }
 
 QTEST_GUILESS_MAIN(TestSignature)
