@@ -15,7 +15,7 @@
 
 #include "noyau/archives/IssueArchive.h"
 #include "noyau/commun/Erreur.h"
-#include "noyau/commun/InfoVersion.h"
+#include "noyau/fichiers/InfoVersion.h"
 #include "noyau/commun/Services.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/installation/InstallationMiseAJour.h"
@@ -159,7 +159,10 @@ void TForm_Menu::FormShow()
     SupprimerVersionTemporaire();
 }
 
-void TForm_Menu::ChangerFondComposants() { interface::HabillerTableauDeBord(*this); }
+void TForm_Menu::ChangerFondComposants()
+{
+    interface::HabillerTableauDeBord({*this, *ui, Reglages.VersionInstallee, Reglages.MettreAEchelle, FacteurEchelle});
+}
 
 void TForm_Menu::InstallationEnAttente()
 {
@@ -264,8 +267,6 @@ void TForm_Menu::OuvrirEcranMiseAJour()
     MajOnLine->setNomDuFichierLog(Reglages.NomDuFichierLog);
     MajOnLine->setVersionLogiciel(Reglages.Version);
     MajOnLine->setVersionInstallee(Reglages.VersionInstallee);
-    MajOnLine->setNomFichierMotifPlein(QString());
-    MajOnLine->setNomFichierMotifPleinPetit(QString());
     MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("RechercheImmediate").toInt());
     ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 0);
 }
