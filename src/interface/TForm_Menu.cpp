@@ -34,9 +34,9 @@ using noyau::TypeBoite;
 
 TForm_Menu::TForm_Menu(QWidget* parent)
     : QWidget(parent),
-      ui(new Ui::TForm_Menu),
       Timer_MiseAJourDisponible(new TTimer(1000, this)),
       TimerLancementServeurTomcatEnRetard(new TTimer(15000, this)),
+      ui(new Ui::TForm_Menu),
       m_lancement(Reglages, [this](const QString& texte) { MontrerLegende(texte); })
 {
     ui->setupUi(this);

@@ -14,7 +14,8 @@ public:
     explicit TForm_RechercheAutomatiqueMAJ(QWidget* owner);
     ~TForm_RechercheAutomatiqueMAJ() override;
 
-    Ui::TForm_RechercheAutomatiqueMAJ* ui;
-
     void FormCreate();
+
+private:
+    Ui::TForm_RechercheAutomatiqueMAJ* ui;
 };
