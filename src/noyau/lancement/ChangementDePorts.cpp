@@ -145,10 +145,12 @@ QString refusDesPortsSaisis(const QString& portWeb, const QString& portImpressio
 {
     for (const auto& [serveur, texte] : {std::pair{QStringLiteral("serveur Web"), portWeb},
                                          std::pair{QStringLiteral("serveur d'impression"), portImpression}})
-        if (!portDepuisTexte(texte))
-            return QStringLiteral("Le port du %1 doit être un nombre de 1 à 65535, écrit sans espace ; « %2 » n'en est pas un. "
-                                  "Aucun fichier n'a été modifié.")
-                .arg(serveur, texte);
+        if (!portDepuisTexte(texte)) {
+            const QString refus = texte.isEmpty() ? QStringLiteral("il est vide")
+                                                  : QStringLiteral("« %1 » n'en est pas un").arg(texte);
+            return QStringLiteral("Le port du %1 doit être un nombre de 1 à 65535, écrit sans espace ; %2. Aucun fichier n'a été modifié.")
+                .arg(serveur, refus);
+        }
     return {};
 }
 

@@ -133,9 +133,9 @@ private slots:
         appliquer(fenetre, web, tomcat);
         QCOMPARE(m_dialogues->boites.size(), 1);
         QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Erreur);
-        QCOMPARE(m_dialogues->boites.first().texte,
-                 "Le port du " + serveur + " doit être un nombre de 1 à 65535, écrit sans espace ; « " + refuse +
-                     " » n'en est pas un. Aucun fichier n'a été modifié.");
+        const QString raison = refuse.isEmpty() ? QStringLiteral("il est vide") : "« " + refuse + " » n'en est pas un";
+        QCOMPARE(m_dialogues->boites.first().texte, "Le port du " + serveur + " doit être un nombre de 1 à 65535, écrit sans espace ; " +
+                                                        raison + ". Aucun fichier n'a été modifié.");
         for (int i = 0; i < fichiers.size(); ++i)
             QCOMPARE(lireOctets(A() + fichiers[i]), avant[i]);
         QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_Lancer")->text(), QStringLiteral("http://localhost:8082/ondrel/8082"));
