@@ -167,6 +167,16 @@ fi
 [ "$version_liste" = "$version" ] ||
     erreur "la section AFaire.maj de $nom_fichiers annonce la version $version_liste, pas $version"
 
+# Le tableau de bord compare les versions comme des textes, caractère par caractère (2.10 < 2.9) :
+# une version qui n'est pas plus grande que celle qu'elle remplace ne serait proposée à personne.
+if [ "$resigner" -eq 0 ]; then
+    precedente=$(lire_ini "$fichier_description" PUBLICATION Version)
+    if [ -n "$precedente" ] && ! LC_ALL=C awk -v a="$version" -v b="$precedente" 'BEGIN { exit !((a "") > (b "")) }'; then
+        echo "publier-maj : attention, la version $version n'est pas plus grande, comparée comme un texte, que la version" \
+             "$precedente qu'elle remplace (les versions se comparent caractère par caractère : 2.10 est plus petite que 2.9)" >&2
+    fi
+fi
+
 if [ "$resigner" -eq 0 ]; then
     # Taille et empreinte de chaque fichier nommé par une section de la liste (nom simple exigé).
     awk '{ sub(/\r$/, "") }

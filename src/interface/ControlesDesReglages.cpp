@@ -1,82 +1,77 @@
 #include "ControlesDesReglages.h"
 
+#include "ui_TForm_Menu.h"
+
 #include "noyau/reglages/Reglages.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QWidget>
-
-#include <stdexcept>
-#include <string>
 
 namespace interface {
 
 namespace {
 
 using R = noyau::Reglages;
+using U = Ui::TForm_Menu;
 
-struct Case {
-    bool R::*reglage;
-    const char* controle;
+template <typename Reglage, typename Controle>
+struct Lien {
+    Reglage R::*reglage;
+    Controle* U::*controle;
 };
 
-struct Edition {
-    QString R::*reglage;
-    const char* controle;
+const Lien<bool, QCheckBox> Cases[] = {
+    {&R::ReduitTableauDeBordAuLancementOndrel, &U::CB_ReduitTableauDeBordAuLancementOndrel},
+    {&R::ActiverLeModeManuel, &U::CB_ActiverLeModeManuel},
+    {&R::ExecuterIECommeNavigateur, &U::CB_ExecuterIECommeNavigateur},
+    {&R::AfficherFenetreServeurDansBarreDeTaches, &U::CB_AfficherFenetreServeurDansBarreDeTaches},
+    {&R::FermerAutoFenetreServeurWeb, &U::CB_FermerAutoFenetreServeurWeb},
+    {&R::Utiliser_http_127_0_0_1, &U::CB_http_127_0_0_1},
+    {&R::LancementServeurTomcatEnRetard, &U::CB_LancementServeurTomcatEnRetard},
+    {&R::RechercheMAJAuto, &U::CB_VerificationAutomatique},
 };
 
-const Case Cases[] = {
-    {&R::ReduitTableauDeBordAuLancementOndrel, "CB_ReduitTableauDeBordAuLancementOndrel"},
-    {&R::ActiverLeModeManuel, "CB_ActiverLeModeManuel"},
-    {&R::ExecuterIECommeNavigateur, "CB_ExecuterIECommeNavigateur"},
-    {&R::AfficherFenetreServeurDansBarreDeTaches, "CB_AfficherFenetreServeurDansBarreDeTaches"},
-    {&R::FermerAutoFenetreServeurWeb, "CB_FermerAutoFenetreServeurWeb"},
-    {&R::Utiliser_http_127_0_0_1, "CB_http_127_0_0_1"},
-    {&R::LancementServeurTomcatEnRetard, "CB_LancementServeurTomcatEnRetard"},
-    {&R::RechercheMAJAuto, "CB_VerificationAutomatique"},
+const Lien<QString, QLineEdit> Editions[] = {
+    {&R::EntreEtape1et2, &U::E_EntreEtape1et2},
+    {&R::EntreEtape2et3, &U::E_EntreEtape2et3},
+    {&R::LancementduServeurEnRetard, &U::E_LancementduServeurEnRetard},
+    {&R::Configurer, &U::Edit_Configurer},
+    {&R::LancerLeServeur, &U::Edit_LancerLeServeur},
+    {&R::Lancer, &U::Edit_Lancer},
 };
 
-const Edition Editions[] = {
-    {&R::EntreEtape1et2, "E_EntreEtape1et2"},
-    {&R::EntreEtape2et3, "E_EntreEtape2et3"},
-    {&R::LancementduServeurEnRetard, "E_LancementduServeurEnRetard"},
-    {&R::Configurer, "Edit_Configurer"},
-    {&R::LancerLeServeur, "Edit_LancerLeServeur"},
-    {&R::Lancer, "Edit_Lancer"},
-    {&R::PortServeurApache, "Edit_PortServeurApache"},
-    {&R::PortServeurTomcat, "Edit_PortServeurTomcat"},
+const Lien<quint16, QLineEdit> Ports[] = {
+    {&R::PortServeurApache, &U::Edit_PortServeurApache},
+    {&R::PortServeurTomcat, &U::Edit_PortServeurTomcat},
 };
-
-// Un contrôle absent de la fenêtre est une faute de programmation.
-template <typename T>
-T* controle(const QWidget& fenetre, const char* nom)
-{
-    T* c = fenetre.findChild<T*>(QLatin1String(nom));
-    if (!c)
-        throw std::logic_error(std::string("Contrôle de réglage introuvable : ") + nom);
-    return c;
-}
 
 }  // namespace
 
-void montrerReglages(QWidget& fenetre, const noyau::Reglages& reglages)
+void montrerReglages(const Ui::TForm_Menu& ui, const noyau::Reglages& reglages)
 {
-    for (const Case& c : Cases) {
-        QCheckBox* cb = controle<QCheckBox>(fenetre, c.controle);
+    for (const auto& c : Cases) {
+        QCheckBox* cb = ui.*c.controle;
         const QSignalBlocker detache(cb);
         cb->setChecked(reglages.*c.reglage);
     }
-    for (const Edition& e : Editions)
-        controle<QLineEdit>(fenetre, e.controle)->setText(reglages.*e.reglage);
+    for (const auto& e : Editions)
+        (ui.*e.controle)->setText(reglages.*e.reglage);
+    for (const auto& p : Ports) {
+        const quint16 port = reglages.*p.reglage;
+        (ui.*p.controle)->setText(port == 0 ? QString() : QString::number(port));
+    }
 }
 
-void lireReglages(const QWidget& fenetre, noyau::Reglages& reglages)
+void lireReglages(const Ui::TForm_Menu& ui, noyau::Reglages& reglages)
 {
-    for (const Case& c : Cases)
-        reglages.*c.reglage = controle<QCheckBox>(fenetre, c.controle)->isChecked();
-    for (const Edition& e : Editions)
-        reglages.*e.reglage = controle<QLineEdit>(fenetre, e.controle)->text();
+    for (const auto& c : Cases)
+        reglages.*c.reglage = (ui.*c.controle)->isChecked();
+    for (const auto& e : Editions)
+        reglages.*e.reglage = (ui.*e.controle)->text();
+    for (const auto& p : Ports)
+        if (const std::optional<quint16> port = noyau::portDepuisTexte((ui.*p.controle)->text()))
+            reglages.*p.reglage = *port;
 }
 
 }  // namespace interface

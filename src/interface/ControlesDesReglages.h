@@ -2,7 +2,9 @@
 // la fenêtre y affiche les Reglages et les y relit avant de s'en servir ou de les enregistrer.
 #pragma once
 
-class QWidget;
+namespace Ui {
+class TForm_Menu;
+}
 
 namespace noyau {
 struct Reglages;
@@ -10,10 +12,12 @@ struct Reglages;
 
 namespace interface {
 
-// Montre les réglages dans les contrôles de `fenetre`, sans déclencher leurs gestionnaires.
-void montrerReglages(QWidget& fenetre, const noyau::Reglages& reglages);
+// Montre les réglages dans les contrôles de la fenêtre, sans déclencher leurs gestionnaires ;
+// un port qui n'en est pas un laisse sa zone vide.
+void montrerReglages(const Ui::TForm_Menu& ui, const noyau::Reglages& reglages);
 
-// Relit dans `reglages` ce que montrent les contrôles de `fenetre`.
-void lireReglages(const QWidget& fenetre, noyau::Reglages& reglages);
+// Relit dans `reglages` ce que montrent les contrôles ; un texte de port qui n'est pas un port
+// laisse le port tel qu'il était.
+void lireReglages(const Ui::TForm_Menu& ui, noyau::Reglages& reglages);
 
 }  // namespace interface

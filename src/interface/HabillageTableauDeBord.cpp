@@ -4,9 +4,10 @@
 #include "Habillage.h"
 #include "Polices.h"
 #include "StyleOnglets.h"
-#include "TForm_Menu.h"
 #include "TImage.h"
 #include "TRpnButton.h"
+
+#include "ui_TForm_Menu.h"
 
 #include "noyau/commun/Services.h"
 
@@ -20,18 +21,6 @@
 namespace interface {
 
 namespace {
-
-// Contrôle nommé du tableau de bord : l'habillage ne voit de la fenêtre que ses contrôles.
-template <typename T>
-T* enfant(TForm_Menu& fenetre, const char* nom)
-{
-    T* c = fenetre.findChild<T*>(QLatin1String(nom));
-    Q_ASSERT_X(c, "HabillerTableauDeBord", nom);
-    return c;
-}
-
-QLabel* etiquette(TForm_Menu& fenetre, const char* nom) { return enfant<QLabel>(fenetre, nom); }
-TRpnButton* bouton(TForm_Menu& fenetre, const char* nom) { return enfant<TRpnButton>(fenetre, nom); }
 
 // Une étiquette « AutoSize » suit son texte et sa police.
 void suivreTexte(QLabel* etiquette)
@@ -55,16 +44,16 @@ void changerTaillePolice(QLabel* etiquette, int points)
 }
 
 // Les sept chargements d'images, dans leur ordre : le premier échec saute les suivants, sans message.
-void chargerImages(TForm_Menu& fenetre)
+void chargerImages(const Ui::TForm_Menu& ui)
 {
     const QString dossier = noyau::dossierApplication() + QStringLiteral("htdocs\\_tableaudebord\\images\\");
     const QString reduire = QStringLiteral("image_reduire.bmp");
     const QString onglets = QStringLiteral("plovane_optionsavancees.jpg");
     const QString fond = QStringLiteral("plovane_fond2.jpg");
-    const std::pair<const QString&, const char*> chargements[] = {
-        {reduire, "Image_Reduire"}, {onglets, "Image_OptionsAvancees_ModeAuto"}, {onglets, "Image_ModeManuel"},
-        {onglets, "Image_MAJ"},     {onglets, "Image_AutresOptions"},           {fond, "Image_FondKestran"},
-        {fond, "Image_FondKestran2"}};
+    const std::pair<const QString&, TImage*> chargements[] = {
+        {reduire, ui.Image_Reduire}, {onglets, ui.Image_OptionsAvancees_ModeAuto}, {onglets, ui.Image_ModeManuel},
+        {onglets, ui.Image_MAJ},     {onglets, ui.Image_AutresOptions},           {fond, ui.Image_FondKestran},
+        {fond, ui.Image_FondKestran2}};
     // Une image déjà décodée pour le chargement précédent du même fichier sert telle quelle.
     QString dernierFichier;
     QPixmap derniere;
@@ -76,13 +65,13 @@ void chargerImages(TForm_Menu& fenetre)
             dernierFichier = fichier;
             derniere = QPixmap::fromImage(chargee);
         }
-        enfant<TImage>(fenetre, image)->setPixmap(derniere);
+        image->setPixmap(derniere);
     }
 }
 
 // Places, tailles et visibilités habillées, notées dans TForm_Menu.ui (« PositionHabillee »,
 // « TailleHabillee », « VisibleHabille ») : posées après les textes, qui retaillent les étiquettes.
-void appliquerDispositionHabillee(TForm_Menu& fenetre)
+void appliquerDispositionHabillee(QWidget& fenetre)
 {
     for (QWidget* c : fenetre.findChildren<QWidget*>()) {
         if (const QVariant taille = c->property("TailleHabillee"); taille.isValid())
@@ -104,9 +93,9 @@ int ValeurAEchelle(int valeur, int pixelsParPouce, double facteurEchelle)
     return static_cast<int>(std::nearbyint(valeur * facteurEchelle));
 }
 
-void AjusterComposantsAEchelle(TForm_Menu& fenetre, int pixelsParPouce)
+void AjusterComposantsAEchelle(QWidget& fenetre, double facteurEchelle, int pixelsParPouce)
 {
-    const auto echelle = [&](int valeur) { return ValeurAEchelle(valeur, pixelsParPouce, fenetre.FacteurEchelle); };
+    const auto echelle = [&](int valeur) { return ValeurAEchelle(valeur, pixelsParPouce, facteurEchelle); };
     for (QWidget* c : fenetre.findChildren<QWidget*>()) {
         if (c->property("AEchelle").toInt() != 1)
             continue;
@@ -119,55 +108,57 @@ void AjusterComposantsAEchelle(TForm_Menu& fenetre, int pixelsParPouce)
     }
 }
 
-void HabillerTableauDeBord(TForm_Menu& fenetre)
+void HabillerTableauDeBord(const TableauDeBordAHabiller& tableau)
 {
+    const Ui::TForm_Menu& ui = tableau.ui;
     // Liens réduits à 8 points ; images du dossier de l'application.
-    changerTaillePolice(etiquette(fenetre, "Label_Hotline"), 8);
-    changerTaillePolice(etiquette(fenetre, "Label_Hotline_kestran"), 8);
-    chargerImages(fenetre);
+    changerTaillePolice(ui.Label_Hotline, 8);
+    changerTaillePolice(ui.Label_Hotline_kestran, 8);
+    chargerImages(ui);
 
     // Titres, version, liens.
-    QLabel* version = etiquette(fenetre, "Label_Version");
-    changerTexte(version, QStringLiteral("v ") + fenetre.Reglages.VersionInstallee);
+    QLabel* version = ui.Label_Version;
+    changerTexte(version, QStringLiteral("v ") + tableau.versionInstallee);
     changerCouleurTexte(version, Qt::black);
     QFont policeVersion = version->font();
     policeVersion.setBold(true);
     policeVersion.setItalic(true);
     version->setFont(policeVersion);
     suivreTexte(version);
-    QLabel* options = etiquette(fenetre, "Label_OptionsAvancees");
+    QLabel* options = ui.Label_OptionsAvancees;
     options->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     changerCouleurTexte(options, Orange);
-    QLabel* menu = etiquette(fenetre, "Label_Menu");
+    QLabel* menu = ui.Label_Menu;
     changerCouleurTexte(menu, Orange);
     changerTexte(menu, QStringLiteral("TABLEAU DE BORD Ondrel"));
-    changerTexte(etiquette(fenetre, "Label_NoticeLogiciel"), QStringLiteral("1- Logiciel 'Ondrel'"));
-    changerTexte(etiquette(fenetre, "Label_NoticeLanceur"), QStringLiteral("Utilisation du 'Tableau de bord'"));
+    changerTexte(ui.Label_NoticeLogiciel, QStringLiteral("1- Logiciel 'Ondrel'"));
+    changerTexte(ui.Label_NoticeLanceur, QStringLiteral("Utilisation du 'Tableau de bord'"));
 
     // Boutons oranges, installation désactivée.
-    for (const char* nom : {"Button_Automatique", "Button_OptionsAvancees", "Button_QuitterLeMenu", "RpnButton_Sauvegarder",
-                            "RpnButton_Restaurer", "Button_Retour", "Button_Configurer_Manuel", "Button_Lancer_Serveur_Manuel",
-                            "Button_Lancer_Application", "Button_AppliquerChangementServeurApache", "Button_VerificationMAJ",
-                            "Button_InstallerMAJ"})
-        donnerAspectOrange(bouton(fenetre, nom));
-    bouton(fenetre, "Button_InstallerMAJ")->setEnabled(false);
-    etiquette(fenetre, "Label_MAJ_Installation")->setEnabled(false);
+    for (TRpnButton* bouton : {ui.Button_Automatique, ui.Button_OptionsAvancees, ui.Button_QuitterLeMenu, ui.RpnButton_Sauvegarder,
+                               ui.RpnButton_Restaurer, ui.Button_Retour, ui.Button_Configurer_Manuel, ui.Button_Lancer_Serveur_Manuel,
+                               ui.Button_Lancer_Application, ui.Button_AppliquerChangementServeurApache, ui.Button_VerificationMAJ,
+                               ui.Button_InstallerMAJ})
+        donnerAspectOrange(bouton);
+    ui.Button_InstallerMAJ->setEnabled(false);
+    ui.Label_MAJ_Installation->setEnabled(false);
 
     // Titre aligné à gauche, à la taille de son texte, puis places, tailles et visibilités habillées.
     menu->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     menu->setProperty("AutoSize", true);
     suivreTexte(menu);
+    QWidget& fenetre = tableau.fenetre;
     appliquerDispositionHabillee(fenetre);
 
     // Mise à l'échelle de la fenêtre et des contrôles marqués, selon la densité que Qt laisse au
-    // programme (FacteurEchelle). Sans elle, rien à couper : Qt n'a pas de mise à l'échelle propre à
+    // programme (facteurEchelle). Sans elle, rien à couper : Qt n'a pas de mise à l'échelle propre à
     // une fenêtre.
-    if (fenetre.Reglages.MettreAEchelle != 0) {
+    if (tableau.mettreAEchelle) {
         const int ppp = fenetre.logicalDpiX();
-        fenetre.setFixedSize(ValeurAEchelle(fenetre.width(), ppp, fenetre.FacteurEchelle),
-                             ValeurAEchelle(fenetre.height(), ppp, fenetre.FacteurEchelle));
-        AjusterComposantsAEchelle(fenetre, ppp);
-        fixerLargeurOnglets(enfant<QTabWidget>(fenetre, "PageControl"), static_cast<int>(std::nearbyint(145 * fenetre.FacteurEchelle)));
+        const double facteur = tableau.facteurEchelle;
+        fenetre.setFixedSize(ValeurAEchelle(fenetre.width(), ppp, facteur), ValeurAEchelle(fenetre.height(), ppp, facteur));
+        AjusterComposantsAEchelle(fenetre, facteur, ppp);
+        fixerLargeurOnglets(ui.PageControl, static_cast<int>(std::nearbyint(145 * facteur)));
     }
 }
 

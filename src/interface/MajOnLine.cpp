@@ -1,6 +1,5 @@
 #include "MajOnLine.h"
 
-#include "ChargerImage.h"
 #include "Garde.h"
 #include "TForm_Download.h"
 #include "TForm_Log.h"
@@ -41,12 +40,6 @@ void TMajOnLine::setVersionInstallee(const QString& valeur)
 {
     m_service.parametres().VersionInstallee = noyau::texteCourt(valeur);
 }
-void TMajOnLine::setNomFichierMotifPlein(const QString& valeur) { m_NomFichierMotifPlein = noyau::texteCourt(valeur); }
-void TMajOnLine::setNomFichierMotifPleinPetit(const QString& valeur)
-{
-    m_NomFichierMotifPleinPetit = noyau::texteCourt(valeur);
-    habillerFenetres();
-}
 void TMajOnLine::setNomDuFichierLog(const QString& valeur) { m_service.parametres().NomDuFichierLog = noyau::texteCourt(valeur); }
 
 // Les fenêtres ne sont construites qu'au premier usage : le démarrage du tableau de bord ne les paie pas.
@@ -70,7 +63,6 @@ TForm_Download* TMajOnLine::Form_Download()
             CocherTout();
             CompterSelection(0);
         });
-        habillerFenetres();
     }
     return m_Form_Download.get();
 }
@@ -82,7 +74,6 @@ TForm_Log* TMajOnLine::Form_Log()
         TForm_Log* log = m_Form_Log.get();
         m_service.surHistoriqueModifie([log] { log->HistoriqueModifie(); });
         connect(log, &TForm_Log::effacementDemande, this, [this] { interface::garder([this] { m_service.viderHistorique(); }); });
-        habillerFenetres();
     }
     return m_Form_Log.get();
 }
@@ -101,9 +92,6 @@ bool TMajOnLine::AfficheFenetre(int ARechercheImmediate)
         }
     }
     m_service.chargerHistorique();
-    if (m_MotifDeFond.isNull() && !m_NomFichierMotifPlein.isEmpty())
-        m_MotifDeFond = interface::ChargerImage(noyau::dossierApplication() + m_NomFichierMotifPlein);
-    habillerFenetres();
     m_FonctionAfficheFenetreAppelee = true;
     TForm_Download* fenetre = Form_Download();
     if (ARechercheImmediate == 1) {
@@ -112,14 +100,6 @@ bool TMajOnLine::AfficheFenetre(int ARechercheImmediate)
     }
     fenetre->exec();
     return true;
-}
-
-void TMajOnLine::habillerFenetres()
-{
-    if (m_Form_Download)
-        m_Form_Download->definirMotif(m_NomFichierMotifPleinPetit);
-    if (m_Form_Log)
-        m_Form_Log->definirMotifs(m_NomFichierMotifPleinPetit, m_MotifDeFond);
 }
 
 qint64 TMajOnLine::CompterSelection(int AMode)
@@ -137,12 +117,6 @@ void TMajOnLine::CocherTout() { Form_Download()->CocherLignes(int(Entrees().size
 // ---------------------------------------------------------------------------
 // Recherche et téléchargement, conduits par le service
 
-bool TMajOnLine::TelechargerFichier(const QString& base, const QString& nom, const QString& cheminLocal, const QString& version,
-                                    const QString& taille, const QString& sha256)
-{
-    return m_service.telechargerFichier(base, nom, cheminLocal, version, taille, sha256);
-}
-
 // La recherche et le téléchargement remplissent la liste de la fenêtre de mise à jour : elle existe dès lors.
 bool TMajOnLine::RechercherMisesAJour()
 {
@@ -151,12 +125,6 @@ bool TMajOnLine::RechercherMisesAJour()
     m_service.ignorerDejaTelecharges(m_Form_Log && m_Form_Log->IgnorerTelechargementsDejaEffectues());
     return m_service.rechercherMisesAJour();
 }
-
-bool TMajOnLine::VerifierDossierLocal() { return m_service.verifierDossierLocal(); }
-
-bool TMajOnLine::RetirerDejaTelecharges() { return m_service.retirerDejaTelecharges(); }
-
-bool TMajOnLine::DejaTelecharge(const TUnEnregistrement& entree) const { return m_service.dejaTelecharge(entree); }
 
 void TMajOnLine::AnnulerTelechargement() { m_service.annulerTelechargement(); }
 

@@ -5,7 +5,6 @@
 
 #include "noyau/maj/MiseAJourEnLigne.h"
 
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,10 +37,6 @@ public:
     // Version installée (VERSION/VersionInstallee) : une publication signée doit en apporter une plus récente.
     const QString& VersionInstallee() const { return m_service.parametres().VersionInstallee; }
     void setVersionInstallee(const QString& valeur);
-    const QString& NomFichierMotifPlein() const { return m_NomFichierMotifPlein; }
-    void setNomFichierMotifPlein(const QString& valeur);
-    const QString& NomFichierMotifPleinPetit() const { return m_NomFichierMotifPleinPetit; }
-    void setNomFichierMotifPleinPetit(const QString& valeur);
     const QString& NomDuFichierLog() const { return m_service.parametres().NomDuFichierLog; }
     void setNomDuFichierLog(const QString& valeur);
     bool FonctionAfficheFenetreAppelee() const { return m_FonctionAfficheFenetreAppelee; }
@@ -51,8 +46,6 @@ public:
     TForm_Log* Form_Log();
     noyau::MiseAJourEnLigne& Service() { return m_service; }
     const QList<TUnEnregistrement>& Entrees() const { return m_service.entrees(); }
-    const QString& LienServeur() const { return m_service.lienServeur(); }
-    const QImage& MotifDeFond() const { return m_MotifDeFond; }
 
     // Vérifie les paramètres, lit l'historique, montre la fenêtre de mise à jour (modale) ;
     // avec 1, lance d'abord la recherche. Faux si un paramètre manque.
@@ -62,14 +55,7 @@ public:
     // Enregistre l'historique dans son fichier quand le dossier de téléchargement existe.
     bool SauverHistorique();
 
-    // Télécharge base/nom vers `cheminLocal` (relatif : au dossier de l'application) et le note en
-    // tête de l'historique. `taille` est vérifiée quand c'est un entier, `sha256` quand il n'est pas vide.
-    bool TelechargerFichier(const QString& base, const QString& nom, const QString& cheminLocal, const QString& version,
-                            const QString& taille, const QString& sha256 = QString());
     bool RechercherMisesAJour();
-    bool VerifierDossierLocal();
-    bool RetirerDejaTelecharges();
-    bool DejaTelecharge(const TUnEnregistrement& entree) const;
 
     bool TelechargerMisesAJour();
     // Fenêtre de mise à jour fermée : un téléchargement en cours s'arrête.
@@ -79,17 +65,11 @@ public:
     void CocherTout();
 
 private:
-    // Les motifs d'habillage passés aux fenêtres déjà créées.
-    void habillerFenetres();
-
     QWidget* m_owner;
     noyau::MiseAJourEnLigne m_service;
     std::unique_ptr<TForm_Download> m_Form_Download;
     std::unique_ptr<TForm_Log> m_Form_Log;
 
     QString m_NomLogiciel;
-    QString m_NomFichierMotifPlein;
-    QString m_NomFichierMotifPleinPetit;
     bool m_FonctionAfficheFenetreAppelee = false;
-    QImage m_MotifDeFond;
 };

@@ -18,8 +18,6 @@ public:
     explicit TFormMiseAJour(QWidget* owner);
     ~TFormMiseAJour() override;
 
-    Ui::TFormMiseAJour* ui;
-
     void afficher() override;
     void masquer() override;
     void repeindre() override;
@@ -37,6 +35,7 @@ protected:
     bool event(QEvent* evenement) override;
 
 private:
+    Ui::TFormMiseAJour* ui;
     // Un changement pas encore dessiné : repeindre() n'a rien à faire si le pompage l'a déjà dessiné.
     void aRepeindre() { m_aRepeindre = true; }
     // Dessine la demande de dessin retenue parce qu'elle venait moins de IntervalleDessin après le dernier.

@@ -66,7 +66,7 @@ void TForm_Download::FormShow()
 void TForm_Download::ChangerFondComposants()
 {
     for (QObject* composant : findChildren<QObject*>())
-        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Telechargement, m_motif);
+        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Telechargement);
 }
 
 bool TForm_Download::eventFilter(QObject* objet, QEvent* evenement)

@@ -20,8 +20,6 @@ public:
     TForm_Download();
     ~TForm_Download() override;
 
-    // Motif de l'habillage des composants, relu à chaque affichage.
-    void definirMotif(const QString& nomFichierMotifPleinPetit) { m_motif = nomFichierMotifPleinPetit; }
     // Réglages du dialogue d'enregistrement d'une installation complète.
     noyau::DemandeFichier BoiteSauver;
 
@@ -77,5 +75,4 @@ private:
     Ui::TForm_Download* ui;
     // Modifications permises dans la liste hors d'un téléchargement.
     QAbstractItemView::EditTriggers m_modificationListe;
-    QString m_motif;
 };

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPainter>
 
 using noyau::Boutons;
 using noyau::TypeBoite;
@@ -58,13 +57,6 @@ TForm_Log::TForm_Log(const noyau::HistoriqueTelechargements& historique)
 
 TForm_Log::~TForm_Log() { delete ui; }
 
-void TForm_Log::definirMotifs(const QString& nomFichierMotifPleinPetit, const QImage& motifDeFond)
-{
-    m_motif = nomFichierMotifPleinPetit;
-    m_motifDeFond = motifDeFond;
-    update();
-}
-
 void TForm_Log::FormCreate() { ui->Rpn_Effacer->setVisible(true); }
 
 void TForm_Log::showEvent(QShowEvent* evenement)
@@ -78,21 +70,7 @@ void TForm_Log::FormShow() { ChangerFondComposants(); }
 void TForm_Log::ChangerFondComposants()
 {
     for (QObject* composant : findChildren<QObject*>())
-        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Historique, m_motif);
-}
-
-void TForm_Log::paintEvent(QPaintEvent* evenement)
-{
-    QDialog::paintEvent(evenement);
-    const QImage& motif = m_motifDeFond;
-    if (motif.isNull())
-        return;
-    QPainter peintre(this);
-    const int l = motif.width();
-    const int h = motif.height();
-    for (int a = 0; a <= width() / l; ++a)
-        for (int b = 0; b <= height() / h; ++b)
-            peintre.drawImage(a * l, b * h, motif);
+        interface::HabillerComposant(composant, this, interface::FenetreMiseAJour::Historique);
 }
 
 bool TForm_Log::eventFilter(QObject* objet, QEvent* evenement)

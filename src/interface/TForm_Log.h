@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QImage>
 
 namespace Ui {
 class TForm_Log;
@@ -21,9 +20,6 @@ class TForm_Log : public QDialog {
 public:
     explicit TForm_Log(const noyau::HistoriqueTelechargements& historique);
     ~TForm_Log() override;
-
-    // Habillage : motif des composants et motif peint en fond (nul : aucun).
-    void definirMotifs(const QString& nomFichierMotifPleinPetit, const QImage& motifDeFond);
 
     void FormCreate();
     void FormShow();
@@ -44,13 +40,10 @@ signals:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
-    void paintEvent(QPaintEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
     Ui::TForm_Log* ui;
     // L'historique du composant, affiché par ListView_Log.
     ModeleHistorique* Historique;
-    QString m_motif;
-    QImage m_motifDeFond;
 };

@@ -14,7 +14,7 @@
 
 #include "noyau/archives/IssueArchive.h"
 #include "noyau/commun/Erreur.h"
-#include "noyau/commun/InfoVersion.h"
+#include "noyau/fichiers/InfoVersion.h"
 #include "noyau/commun/Services.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/installation/InstallationMiseAJour.h"
@@ -31,21 +31,11 @@
 using noyau::Boutons;
 using noyau::TypeBoite;
 
-namespace {
-
-// Échec d'écriture d'une clé, rattrapé par EnregistrerConfiguration.
-class EcritureRefusee : public noyau::Erreur {
-public:
-    using noyau::Erreur::Erreur;
-};
-
-}  // namespace
-
 TForm_Menu::TForm_Menu(QWidget* parent)
     : QWidget(parent),
-      ui(new Ui::TForm_Menu),
       Timer_MiseAJourDisponible(new TTimer(1000, this)),
       TimerLancementServeurTomcatEnRetard(new TTimer(15000, this)),
+      ui(new Ui::TForm_Menu),
       m_lancement(Reglages, [this](const QString& texte) { MontrerLegende(texte); })
 {
     ui->setupUi(this);
@@ -127,7 +117,7 @@ void TForm_Menu::FormCreate()
     // l'habillage l'applique.
     FacteurEchelle = logicalDpiX() / 96.0;
     ui->Panel_OptionsAvancees->move(0, 0);
-    Reglages.MettreAEchelle = 1;
+    Reglages.MettreAEchelle = true;
     if (noyau::fichierExiste(noyau::Reglages::fichier()))
         ChargerConfiguration();
     ui->PageControl->setCurrentWidget(ui->Tab_Automatique);
@@ -175,7 +165,10 @@ void TForm_Menu::FormShow()
     SupprimerVersionTemporaire();
 }
 
-void TForm_Menu::ChangerFondComposants() { interface::HabillerTableauDeBord(*this); }
+void TForm_Menu::ChangerFondComposants()
+{
+    interface::HabillerTableauDeBord({*this, *ui, Reglages.VersionInstallee, Reglages.MettreAEchelle, FacteurEchelle});
+}
 
 void TForm_Menu::InstallationEnAttente()
 {
@@ -271,7 +264,7 @@ void TForm_Menu::Button_InstallerMAJClick()
     installation.EnregistrerVersion();
     installation.EffacerListes();
 
-    if (installation.Version() == QLatin1String("1.745") && Reglages.MiseAjourURL == QLatin1String("0")) {
+    if (installation.Version() == QLatin1String("1.745") && !Reglages.MiseAjourURL) {
         noyau::dialogues().message(
             TypeBoite::Avertissement, Boutons::Ok,
             QStringLiteral("La version 1.745 de Ondrel est désormais installée. Le Tableau de Bord va se fermer "
@@ -296,8 +289,6 @@ void TForm_Menu::OuvrirEcranMiseAJour()
     MajOnLine->setNomDuFichierLog(Reglages.NomDuFichierLog);
     MajOnLine->setVersionLogiciel(Reglages.Version);
     MajOnLine->setVersionInstallee(Reglages.VersionInstallee);
-    MajOnLine->setNomFichierMotifPlein(QString());
-    MajOnLine->setNomFichierMotifPleinPetit(QString());
     MajOnLine->AfficheFenetre(ui->Button_VerificationMAJ->property("RechercheImmediate").toInt());
     ui->Button_VerificationMAJ->setProperty("RechercheImmediate", 0);
 }
@@ -349,28 +340,24 @@ void TForm_Menu::FormClose()
 void TForm_Menu::ChargerConfiguration()
 {
     Reglages.charger();
-    interface::montrerReglages(*this, Reglages);
+    interface::montrerReglages(*ui, Reglages);
     if (Reglages.ActiverLeModeManuel) {
         ui->Button_Automatique->setEnabled(false);
         ui->Button_Automatique->setText(CaptionModeAutomatiqueDesactive);
     }
 }
 
-void TForm_Menu::EcrireConfiguration()
+bool TForm_Menu::EcrireConfiguration()
 {
     RelireOptions();
-    QString refusee;
-    if (!Reglages.enregistrer(&refusee))
-        throw EcritureRefusee(refusee);
+    return Reglages.enregistrer();
 }
 
 void TForm_Menu::EnregistrerConfiguration()
 {
     if (!noyau::fichierExiste(noyau::Reglages::fichier()))
         return;
-    try {
-        EcrireConfiguration();
-    } catch (const EcritureRefusee&) {
+    if (!EcrireConfiguration()) {
         const QString dossier = noyau::dossierApplication();
         noyau::dialogues().message(
             TypeBoite::Erreur, Boutons::Ok,
@@ -389,7 +376,7 @@ void TForm_Menu::MontrerLegende(const QString& texte)
     ui->Button_Automatique->repaint();
 }
 
-void TForm_Menu::RelireOptions() { interface::lireReglages(*this, Reglages); }
+void TForm_Menu::RelireOptions() { interface::lireReglages(*ui, Reglages); }
 
 void TForm_Menu::Button_AutomatiqueClick()
 {

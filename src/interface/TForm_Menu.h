@@ -26,7 +26,6 @@ public:
     explicit TForm_Menu(QWidget* parent = nullptr);
     ~TForm_Menu() override;
 
-    Ui::TForm_Menu* ui;
     TTimer* Timer_MiseAJourDisponible;
     TTimer* TimerLancementServeurTomcatEnRetard;
     // Composant de mise à jour en ligne, créé avec la fenêtre.
@@ -39,20 +38,45 @@ public:
     QString NomMiseAJourDisponible;
     QString VersionMiseAJourDisponible;
 
-    // Création, premier affichage, fermeture.
-    void FormCreate();
+    // Étapes que les tests appellent directement ; les autres gestionnaires se déclenchent par
+    // les contrôles de la fenêtre.
     void FormShow();
+    void EnregistrerConfiguration();
+    void Button_Lancer_ApplicationClick();
+    void TimerLancementServeurTomcatEnRetardTimer();
+    void ChangerFondComposants();
+    // Lance la vérification en arrière-plan ; faux quand l'option la coupe.
+    bool VerifierMAJAuDemarrage();
+    // Vrai tant que la vérification du démarrage n'a rien annoncé : « Démarrer » ne pose pas la question.
+    bool VerificationEnCours() const { return m_verification && m_verification->enCours(); }
+    void SupprimerVersionTemporaire();
+    void Button_InstallerMAJClick();
+    void Button_OptionsAvanceesClick();
+    void Label_MM_ActiverModeManuelClick();
+    void Label_AO_AfficherLaFenetreClick();
+    void Label_AO_FemerAutomatiquementClick();
+
+protected:
+    void showEvent(QShowEvent* evenement) override;
+    void closeEvent(QCloseEvent* evenement) override;
+    // Échap ferme le panneau des options avancées, comme « Fermer ».
+    void keyPressEvent(QKeyEvent* evenement) override;
+    // Tab saute les contrôles du panneau principal quand celui des options le couvre.
+    bool focusNextPrevChild(bool suivant) override;
+
+private:
+    Ui::TForm_Menu* ui;
+
+    // Création, fermeture.
+    void FormCreate();
     void FormClose();
 
     // Fichier de configuration.
     void ChargerConfiguration();
-    void EcrireConfiguration();
-    void EnregistrerConfiguration();
+    bool EcrireConfiguration();
 
-    // Lancement automatique et navigateur.
+    // Lancement automatique.
     void Button_AutomatiqueClick();
-    void TimerLancementServeurTomcatEnRetardTimer();
-    void Button_Lancer_ApplicationClick();
 
     // Mode manuel.
     void CB_ActiverLeModeManuelClick();
@@ -71,20 +95,11 @@ public:
     void RpnButton_SauvegarderClick();
     void RpnButton_RestaurerClick();
 
-    // Habillage, mises à jour et ménage au démarrage.
-    void ChangerFondComposants();
+    // Mises à jour et ménage au démarrage.
     void InstallationEnAttente();
-    // Lance la vérification en arrière-plan ; faux quand l'option la coupe.
-    bool VerifierMAJAuDemarrage();
-    // Vrai tant que la vérification du démarrage n'a rien annoncé : « Démarrer » ne pose pas la question.
-    bool VerificationEnCours() const { return m_verification && m_verification->enCours(); }
     // Fin de la vérification : l'annonce, comme la montrait la fenêtre d'attente en partant.
     void AnnoncerMiseAJour(const noyau::AnnonceMiseAJour& annonce, std::exception_ptr erreur);
-    void SupprimerVersionTemporaire();
     void OuvrirEcranMiseAJour();
-
-    // Installation des mises à jour téléchargées.
-    void Button_InstallerMAJClick();
 
     // Mises à jour en ligne.
     void Button_VerificationMAJClick();
@@ -92,17 +107,13 @@ public:
     void Label_NumeroVersionDisponibleClick();
 
     // Commandes de la fenêtre.
-    void Button_OptionsAvanceesClick();
     void Button_RetourClick();
     void Button_QuitterLeMenuClick();
     void Image_ReduireClick();
     void Panel_MenuPrincipalMouseMove();
     void PageControlChange();
-    void Label_MM_ActiverModeManuelClick();
     void Label_AO_ExecuterClick();
     void Label_AO_ReduireClick();
-    void Label_AO_AfficherLaFenetreClick();
-    void Label_AO_FemerAutomatiquementClick();
 
     // Liens de documentation et d'assistance.
     void Label_NoticeLanceurClick();
@@ -112,15 +123,6 @@ public:
     void Label_Hotline_kestranMouseEnter();
     void Label_Hotline_kestranMouseLeave();
 
-protected:
-    void showEvent(QShowEvent* evenement) override;
-    void closeEvent(QCloseEvent* evenement) override;
-    // Échap ferme le panneau des options avancées, comme « Fermer ».
-    void keyPressEvent(QKeyEvent* evenement) override;
-    // Tab saute les contrôles du panneau principal quand celui des options le couvre.
-    bool focusNextPrevChild(bool suivant) override;
-
-private:
     // Légendes de « Démarrer ».
     static inline const QString CaptionDemarrer = QStringLiteral("Démarrer");
     static inline const QString CaptionModeAutomatiqueDesactive =

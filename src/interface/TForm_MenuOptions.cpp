@@ -99,7 +99,7 @@ void TForm_Menu::AppliquerOptionsServeur()
     } else {
         ui->CB_FermerAutoFenetreServeurWeb->setEnabled(true);
     }
-    if (Reglages.PresenceServeurTomcat == QLatin1String("1")) {
+    if (Reglages.PresenceServeurTomcat) {
         for (QWidget* controle : {static_cast<QWidget*>(ui->Label_Ports), static_cast<QWidget*>(ui->Label_PortDuServeurApache),
                                   static_cast<QWidget*>(ui->Label_PortDuServeurTomcat),
                                   static_cast<QWidget*>(ui->Label_PortDuServeurApachePort),
@@ -115,6 +115,12 @@ void TForm_Menu::AppliquerOptionsServeur()
 
 void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
 {
+    // Un texte qui n'est pas un port est refusé avant toute écriture.
+    const QString refus = noyau::refusDesPortsSaisis(ui->Edit_PortServeurApache->text(), ui->Edit_PortServeurTomcat->text());
+    if (!refus.isEmpty()) {
+        noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, refus);
+        return;
+    }
     RelireOptions();
     const std::optional<QString> adresse = noyau::changerPortsDesServeurs(Reglages);
     if (!adresse)

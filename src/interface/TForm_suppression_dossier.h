@@ -16,8 +16,9 @@ public:
     explicit TForm_suppression_dossier(QWidget* owner);
     ~TForm_suppression_dossier() override;
 
-    Ui::TForm_suppression_dossier* ui;
-
     void montrer(const QString& element) override;
     void masquer() override;
+
+private:
+    Ui::TForm_suppression_dossier* ui;
 };

@@ -201,6 +201,44 @@ bool ecriturePossible(const QString& section, const QString& cle, const QString&
     return !cle.startsWith(u';') && !(cle.startsWith(u'[') && (cle.contains(u']') || valeur.contains(u']')));
 }
 
+// Applique une écriture au contenu en mémoire (remplacement en place, ajout en fin de section ou
+// de fichier) ; faux si le nom ou la valeur changerait la structure du fichier.
+bool modifier(QByteArray& o, const EcritureProfil& ecriture)
+{
+    const QString nomSection = sansBlancs(ecriture.section);
+    const QString nomCle = sansBlancs(ecriture.cle);
+    const QString aEcrire = sansBlancs(ecriture.valeur, true, false);
+    if (!ecriturePossible(nomSection, nomCle, aEcrire))
+        return false;
+
+    const QByteArray octetsValeur = versPageDeCode(aEcrire);
+    const QByteArray ligneCle = versPageDeCode(nomCle) + '=' + octetsValeur + "\r\n";
+    const std::optional<Ligne> entete = chercherSection(o, nomSection);
+    if (!entete) {
+        if (!o.isEmpty() && !finDeLigne(o.back()))
+            o += "\r\n";
+        o += '[' + versPageDeCode(nomSection) + "]\r\n" + ligneCle;
+    } else if (const std::optional<Ligne> ligne = chercherCle(o, *entete, nomCle)) {
+        // Même texte déjà là (blancs finaux compris, octets CP1252 aussi) : rien ne change.
+        if (decoder(o, ligne->valeur) != sansBlancs(aEcrire))
+            o = o.first(ligne->valeur.debut) + octetsValeur + o.sliced(ligne->fin);
+    } else {
+        // Après la dernière ligne non vide de la section (commentaires compris).
+        Ligne derniere = *entete;
+        parcourir(o, entete->suite, [&](const Ligne& l) {
+            if (!l.vide && l.genre != Genre::Section)
+                derniere = l;
+            return l.genre == Genre::Section;
+        });
+        QByteArray suite = o.sliced(derniere.suite);
+        o.truncate(derniere.suite);
+        if (derniere.suite == derniere.fin)  // dernière ligne du fichier, sans fin de ligne
+            o += "\r\n";
+        o += ligneCle + suite;
+    }
+    return true;
+}
+
 }  // namespace
 
 Profil::Profil(const QString& chemin) : m_chemin(chemin) {}
@@ -217,51 +255,21 @@ QString Profil::lire(const QString& section, const QString& cle, const QString& 
     return sansBlancs(defaut, false, true);
 }
 
-bool Profil::ecrire(const QString& section, const QString& cle, const QString& valeur)
+bool Profil::ecrire(const QString& section, const QString& cle, const QString& valeur) { return ecrire({{section, cle, valeur}}); }
+
+bool Profil::ecrire(const QList<EcritureProfil>& ecritures)
 {
-    const QString nomSection = sansBlancs(section);
-    const QString nomCle = sansBlancs(cle);
-    const QString aEcrire = sansBlancs(valeur, true, false);
-    if (!ecriturePossible(nomSection, nomCle, aEcrire))
-        return false;
-
-    const QByteArray octetsValeur = versPageDeCode(aEcrire);
-    const QByteArray ligneCle = versPageDeCode(nomCle) + '=' + octetsValeur + "\r\n";
-    const QByteArray enteteSection = '[' + versPageDeCode(nomSection) + "]\r\n";
-
-    if (!QFile::exists(resoudre(m_chemin)))
-        return ecrireAtomique(m_chemin, enteteSection + ligneCle);
-
+    const bool existe = QFile::exists(resoudre(m_chemin));
     QByteArray o;
-    if (!lireOctets(m_chemin, o))
+    if (existe && !lireOctets(m_chemin, o))
         return false;
-    QByteArray nouveau;
-    const std::optional<Ligne> entete = chercherSection(o, nomSection);
-    if (!entete) {
-        nouveau = o;
-        if (!o.isEmpty() && !finDeLigne(o.back()))
-            nouveau += "\r\n";
-        nouveau += enteteSection + ligneCle;
-    } else if (const std::optional<Ligne> ligne = chercherCle(o, *entete, nomCle)) {
-        // Même texte déjà là (blancs finaux compris, octets CP1252 aussi) : fichier intact,
-        // mais un fichier en lecture seule refuse l'écriture comme toute autre.
-        if (decoder(o, ligne->valeur) == sansBlancs(aEcrire))
-            return !enLectureSeule(m_chemin);
-        // On remplace depuis le début de la valeur jusqu'à la fin du texte de la ligne.
-        nouveau = o.first(ligne->valeur.debut) + octetsValeur + o.sliced(ligne->fin);
-    } else {
-        // Après la dernière ligne non vide de la section (commentaires compris).
-        Ligne derniere = *entete;
-        parcourir(o, entete->suite, [&](const Ligne& l) {
-            if (!l.vide && l.genre != Genre::Section)
-                derniere = l;
-            return l.genre == Genre::Section;
-        });
-        nouveau = o.first(derniere.suite);
-        if (derniere.suite == derniere.fin)  // dernière ligne du fichier, sans fin de ligne
-            nouveau += "\r\n";
-        nouveau += ligneCle + o.sliced(derniere.suite);
-    }
+    QByteArray nouveau = o;
+    for (const EcritureProfil& e : ecritures)
+        if (!modifier(nouveau, e))
+            return false;
+    // Rien de changé : fichier intact, mais un fichier en lecture seule refuse l'écriture comme toute autre.
+    if (existe && nouveau == o)
+        return !enLectureSeule(m_chemin);
     return ecrireAtomique(m_chemin, nouveau);
 }
 

@@ -8,6 +8,12 @@
 
 namespace noyau {
 
+struct EcritureProfil {
+    QString section;
+    QString cle;
+    QString valeur;
+};
+
 class Profil {
 public:
     // `chemin` : chemin joint à la manière de Windows, résolu par la plateforme.
@@ -20,6 +26,9 @@ public:
     // Écrit une clé (remplacement en place, ajout en fin de section ou de fichier).
     // Écriture atomique ; faux si le fichier ne peut être écrit (il reste alors intact).
     bool ecrire(const QString& section, const QString& cle, const QString& valeur);
+    // Plusieurs clés, appliquées dans l'ordre, en une seule réécriture du fichier : toutes ou
+    // aucune (une écriture impossible ou refusée laisse le fichier tel qu'il était).
+    bool ecrire(const QList<EcritureProfil>& ecritures);
 
     // Noms des sections dans l'ordre du fichier, doublons compris.
     QStringList sections() const;

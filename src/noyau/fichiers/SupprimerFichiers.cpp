@@ -8,8 +8,14 @@
 
 namespace noyau {
 
-void SupprimerFichiers(const QString& dossier, const QString& motif)
+QString EchecSuppression::texte() const
 {
+    return QStringLiteral("Impossible de supprimer le fichier : ") + chemin + (raison.isEmpty() ? QString() : QLatin1Char('\n') + raison);
+}
+
+QList<EchecSuppression> supprimerFichiersSelonMotif(const QString& dossier, const QString& motif)
+{
+    QList<EchecSuppression> echecs;
     const QString dossierCourt = texteCourt(dossier);
     const auto entrees = plateforme::lister(dossierCourt.toStdString(), texteCourt(motif).toStdString());
     for (const plateforme::EntreeDossier& entree : entrees) {
@@ -18,10 +24,15 @@ void SupprimerFichiers(const QString& dossier, const QString& motif)
         const QString chemin = dossierCourt + QLatin1Char('\\') + QString::fromStdString(entree.nom);
         QString raison;
         if (!supprimerFichier(chemin, &raison))
-            dialogues().message(TypeBoite::Simple, Boutons::Ok,
-                                QStringLiteral("Impossible de supprimer le fichier : ") + chemin +
-                                    (raison.isEmpty() ? QString() : QLatin1Char('\n') + raison));
+            echecs.append({chemin, raison});
     }
+    return echecs;
+}
+
+void SupprimerFichiers(const QString& dossier, const QString& motif)
+{
+    for (const EchecSuppression& echec : supprimerFichiersSelonMotif(dossier, motif))
+        dialogues().message(TypeBoite::Simple, Boutons::Ok, echec.texte());
 }
 
 }  // namespace noyau

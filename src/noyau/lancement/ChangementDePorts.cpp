@@ -8,9 +8,11 @@
 
 #include "plateforme/Plateforme.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace noyau {
 
@@ -53,6 +55,8 @@ void verifierEcriture(const QString& chemin)
     if (lectureSeule || !cible.absoluteDir().exists())
         throw Erreur(QStringLiteral("Impossible de créer le fichier \"%1\".").arg(chemin));
 }
+
+QByteArray texteDuPort(quint16 port) { return port == 0 ? QByteArray() : QByteArray::number(port); }
 
 void ecrireFichier(const QString& chemin, const QByteArray& contenu)
 {
@@ -110,10 +114,10 @@ QByteArray enLignesCrLf(const QByteArray& contenu)
 
 QString changerPorts(const ChangementDePorts& c, const QString& adresse)
 {
-    const QByteArray ancienWeb = versPageDeCode(c.ancienPortWeb);
-    const QByteArray nouveauWeb = versPageDeCode(c.nouveauPortWeb);
-    const QByteArray ancienTomcat = versPageDeCode(c.ancienPortTomcat);
-    const QByteArray nouveauTomcat = versPageDeCode(c.nouveauPortTomcat);
+    const QByteArray ancienWeb = texteDuPort(c.ancienPortWeb);
+    const QByteArray nouveauWeb = texteDuPort(c.nouveauPortWeb);
+    const QByteArray ancienTomcat = texteDuPort(c.ancienPortTomcat);
+    const QByteArray nouveauTomcat = texteDuPort(c.nouveauPortTomcat);
 
     // Tout est lu et calculé d'abord : un fichier manquant n'en laisse aucun à moitié changé.
     QByteArray modele = enLignesCrLf(lireFichier(c.cheminModele));
@@ -137,6 +141,19 @@ QString changerPorts(const ChangementDePorts& c, const QString& adresse)
     return nouvelleAdresse;
 }
 
+QString refusDesPortsSaisis(const QString& portWeb, const QString& portImpression)
+{
+    for (const auto& [serveur, texte] : {std::pair{QStringLiteral("serveur Web"), portWeb},
+                                         std::pair{QStringLiteral("serveur d'impression"), portImpression}})
+        if (!portDepuisTexte(texte)) {
+            const QString refus = texte.isEmpty() ? QStringLiteral("il est vide")
+                                                  : QStringLiteral("« %1 » n'en est pas un").arg(texte);
+            return QStringLiteral("Le port du %1 doit être un nombre de 1 à 65535, écrit sans espace ; %2. Aucun fichier n'a été modifié.")
+                .arg(serveur, refus);
+        }
+    return {};
+}
+
 std::optional<QString> changerPortsDesServeurs(const Reglages& reglages)
 {
     const QString A = dossierApplication();
@@ -151,9 +168,9 @@ std::optional<QString> changerPortsDesServeurs(const Reglages& reglages)
     // Un nouveau port déjà pris est nommé avant tout changement ; un port inchangé n'est pas vérifié.
     QList<PortServeur> nouveaux;
     if (changement.nouveauPortWeb != changement.ancienPortWeb)
-        nouveaux.append({QStringLiteral("serveur Web"), changement.nouveauPortWeb});
+        nouveaux.append({QStringLiteral("serveur Web"), QString::number(changement.nouveauPortWeb)});
     if (changement.nouveauPortTomcat != changement.ancienPortTomcat)
-        nouveaux.append({QStringLiteral("serveur d'impression"), changement.nouveauPortTomcat});
+        nouveaux.append({QStringLiteral("serveur d'impression"), QString::number(changement.nouveauPortTomcat)});
     if (!confirmerPortsLibres(nouveaux, ActionSurLesPorts::ChangementDePort))
         return std::nullopt;
     changement.cheminFichierPort = A + reglages.CheminAccesAuFichierConfig + reglages.NomFichierPortTomcat;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -14,10 +15,11 @@ struct ChangementDePorts {
     QString cheminModele;                // modèle de configuration du serveur web
     QString cheminFichierPort;           // fichier de port du serveur d'impression
     QString cheminConfigurationTomcat;   // configuration du serveur d'impression
-    QString ancienPortWeb;
-    QString nouveauPortWeb;
-    QString ancienPortTomcat;
-    QString nouveauPortTomcat;
+    // 0 : l'ancien port enregistré n'en était pas un ; il ne se trouve alors nulle part.
+    quint16 ancienPortWeb = 0;
+    quint16 nouveauPortWeb = 0;
+    quint16 ancienPortTomcat = 0;
+    quint16 nouveauPortTomcat = 0;
 };
 
 // Remplace la première occurrence de `motif` suivi du nombre entier `ancien` (aucun chiffre
@@ -39,6 +41,10 @@ QByteArray enLignesCrLf(const QByteArray& contenu);
 QString changerPorts(const ChangementDePorts& changement, const QString& adresse);
 
 struct Reglages;
+
+// Refus des textes saisis pour les ports, avant toute écriture : le texte à montrer, vide quand
+// les deux sont des ports (1 à 65535, chiffres seuls).
+QString refusDesPortsSaisis(const QString& portWeb, const QString& portImpression);
 
 // Les ports des réglages (PortServeurApache, PortServeurTomcat) écrits dans les fichiers des
 // serveurs, les anciens étant ceux du dernier enregistrement ; un nouveau port déjà pris est nommé

@@ -47,9 +47,9 @@ bool SequenceDeLancement::PortsDesServeursLibres(bool avecServeurImpression)
 {
     // Les ports en vigueur sont ceux du dernier enregistrement, comme pour un changement de port.
     const PortsEnVigueur ports = portsEnVigueur();
-    QList<PortServeur> aVerifier{{QStringLiteral("serveur Web"), ports.web}};
-    if (avecServeurImpression && m_reglages.PresenceServeurTomcat == QLatin1String("1"))
-        aVerifier.append({QStringLiteral("serveur d'impression"), ports.impression});
+    QList<PortServeur> aVerifier{{QStringLiteral("serveur Web"), QString::number(ports.web)}};
+    if (avecServeurImpression && m_reglages.PresenceServeurTomcat)
+        aVerifier.append({QStringLiteral("serveur d'impression"), QString::number(ports.impression)});
     QList<std::int64_t> occupants;
     const bool poursuivre = confirmerPortsLibres(aVerifier, ActionSurLesPorts::Lancement, &occupants);
     m_occupantPortWeb = occupants.value(0);
@@ -110,7 +110,7 @@ bool SequenceDeLancement::LancerServeurTomcat()
 void SequenceDeLancement::AttendreServeurWeb()
 {
     const ServeurAttendu serveur{QStringLiteral("serveur Web"),
-                                 portsEnVigueur().web,
+                                 QString::number(portsEnVigueur().web),
                                  ScriptServeurWeb,
                                  m_scriptServeurWeb,
                                  m_occupantPortWeb,
@@ -121,10 +121,10 @@ void SequenceDeLancement::AttendreServeurWeb()
 
 void SequenceDeLancement::AttendreServeurImpression()
 {
-    if (m_reglages.PresenceServeurTomcat != QLatin1String("1"))
+    if (!m_reglages.PresenceServeurTomcat)
         return;
     const ServeurAttendu serveur{QStringLiteral("serveur d'impression"),
-                                 portsEnVigueur().impression,
+                                 QString::number(portsEnVigueur().impression),
                                  ScriptServeurImpression,
                                  m_scriptServeurImpression,
                                  m_occupantPortImpression,
@@ -176,7 +176,7 @@ void FermerServeursEtSessions(const Reglages& reglages)
         horloge().dormir(3000);
         fermerConsoleServeur();
     }
-    if (reglages.EffacementSessionsAuDemarrageApache != QLatin1String("1"))
+    if (!reglages.EffacementSessionsAuDemarrageApache)
         return;
     const QString dossier = dossierApplication() + reglages.SessionDossier;
     if (dossierExiste(dossier))

@@ -1,6 +1,7 @@
 #include "noyau/maj/DescriptionsMiseAJour.h"
 
 #include "noyau/maj/ComparaisonVersions.h"
+#include "noyau/maj/NomsMiseAJour.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/Profil.h"
 
@@ -68,21 +69,19 @@ ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersi
 
 std::optional<qint64> lireTaille(const QString& texte)
 {
-    // 18 chiffres au plus : la valeur tient toujours sur 64 bits signés.
-    if (texte.isEmpty() || texte.size() > 18)
+    // 18 chiffres au plus : toute valeur tient dans un qint64.
+    const QString t = texte.trimmed();
+    if (t.isEmpty() || t.size() > 18)
         return std::nullopt;
-    qint64 valeur = 0;
-    for (const QChar c : texte) {
+    for (const QChar c : t)
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        valeur = valeur * 10 + (c.unicode() - u'0');
-    }
-    return valeur;
+    return t.toLongLong();
 }
 
 QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut)
 {
-    return texteCourt(ProfilLu(cheminFichiers).lire(QStringLiteral("AFaire.maj"), QStringLiteral("Version"), defaut));
+    return texteCourt(ProfilLu(cheminFichiers).lire(noms::SectionVersion, QStringLiteral("Version"), defaut));
 }
 
 }  // namespace noyau

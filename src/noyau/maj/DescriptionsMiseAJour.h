@@ -65,8 +65,8 @@ ListeFichiers lireListeFichiers(const QString& chemin, const QString& cleDeVersi
 // `defaut` si la clé manque.
 QString versionDeLaListe(const QString& cheminFichiers, const QString& defaut = QString());
 
-// Taille annoncée (section d'une liste, publication) : entier décimal sans signe de 18 chiffres au
-// plus, sinon rien. Seul lecteur des tailles de la mise à jour.
+// Taille annoncée d'un fichier, en octets : entier décimal sans signe de 18 chiffres au plus,
+// blancs autour admis ; rien sinon. La seule règle de lecture d'une taille.
 std::optional<qint64> lireTaille(const QString& texte);
 
 }  // namespace noyau

@@ -2,6 +2,7 @@
 
 #include "noyau/maj/ComparaisonVersions.h"
 #include "noyau/maj/Empreinte.h"
+#include "noyau/maj/NomsMiseAJour.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/NomDeFichierSimple.h"
 #include "noyau/fichiers/Profil.h"
@@ -89,8 +90,8 @@ ControlePublication controlerPublication(const DescriptionMaj& description, cons
                                            .arg(description.expire));
     controle.expire = controle.expire.toUTC();
     // L'installation lit les listes sous ces noms : une publication qui en nomme d'autres ne s'installerait pas.
-    for (const auto& [nom, attendu] : {std::pair{description.fichiers, QStringLiteral("FICHIERS.INI")},
-                                       std::pair{description.dossiers, QStringLiteral("DOSSIERS.INI")}}) {
+    for (const auto& [nom, attendu] : {std::pair{description.fichiers, noms::ListeFichiers},
+                                       std::pair{description.dossiers, noms::ListeDossiers}}) {
         if (!nom.isEmpty() && nom.compare(attendu, Qt::CaseInsensitive) != 0)
             return refuser(nomDescription, QStringLiteral("il nomme la liste \"%1\" au lieu de %2").arg(texteCourt(nom), attendu));
     }
@@ -111,7 +112,7 @@ ControlePublication controlerPublication(const DescriptionMaj& description, cons
     }
     const QString versionListe = versionDeLaListe(cheminFichiers);
     if (versionListe.isEmpty())
-        return refuser(description.fichiers, QStringLiteral("la liste ne donne pas de version (clé Version de la section AFaire.maj)"));
+        return refuser(description.fichiers, QStringLiteral("la liste ne donne pas de version (clé Version de la section %1)").arg(noms::SectionVersion));
     if (versionListe != description.version)
         return refuser(description.fichiers, QStringLiteral("la liste apporte la version %1 et la publication \"%2\" la version %3")
                                                  .arg(versionListe, nomDescription, description.version));
@@ -155,10 +156,10 @@ QString refusDesListesSignees(const QString& dossierTelechargement, const QStrin
                    .arg(nomDescription, raisonDescription) +
                Rien;
     const DescriptionMaj description = lireDescriptionMaj(cheminDescription);
-    for (const QString& nom : {QStringLiteral("FICHIERS.INI"), QStringLiteral("DOSSIERS.INI")}) {
+    for (const QString& nom : {noms::ListeFichiers, noms::ListeDossiers}) {
         const QString liste = dossierTelechargement + nom;
         // Sans liste des dossiers, il n'y a pas d'opération sur les dossiers à croire.
-        if (nom == QLatin1String("DOSSIERS.INI") && !fichierExiste(liste))
+        if (nom == noms::ListeDossiers && !fichierExiste(liste))
             continue;
         const QString raison = verifierSignatureDe(liste, nom, clesDeConfiance());
         if (!raison.isEmpty())
@@ -168,8 +169,8 @@ QString refusDesListesSignees(const QString& dossierTelechargement, const QStrin
     }
     // L'expiration ne compte qu'à la recherche : une mise à jour téléchargée à temps s'installe encore.
     const ControlePublication controle =
-        controlerPublication(description, nomDescription, dossierTelechargement + QStringLiteral("FICHIERS.INI"),
-                             dossierTelechargement + QStringLiteral("DOSSIERS.INI"), versionInstallee, std::nullopt);
+        controlerPublication(description, nomDescription, dossierTelechargement + noms::ListeFichiers,
+                             dossierTelechargement + noms::ListeDossiers, versionInstallee, std::nullopt);
     switch (controle.refus) {
     case ControlePublication::Refus::Aucun:
     case ControlePublication::Refus::Expiree:

@@ -2,6 +2,7 @@
 
 #include "noyau/maj/Empreinte.h"
 #include "noyau/fichiers/Fichiers.h"
+#include "noyau/maj/NomsMiseAJour.h"
 
 #include <QFile>
 
@@ -123,7 +124,7 @@ void definirClesDeConfiance(const std::optional<QStringList>& cles) { clesChoisi
 QString verifierSignature(const QString& chemin, const QStringList& clesPubliques, QString* commentaireDeConfiance)
 {
     const QString reel = resoudre(chemin);
-    QFile fichierSignature(resoudre(chemin + QStringLiteral(".minisig")));
+    QFile fichierSignature(resoudre(chemin + noms::SuffixeSignature));
     if (!fichierSignature.exists())
         return QStringLiteral("signature absente");
     if (!fichierSignature.open(QIODevice::ReadOnly))
@@ -162,6 +163,12 @@ QString verifierSignature(const QString& chemin, const QStringList& clesPublique
     if (commentaireDeConfiance)
         *commentaireDeConfiance = QString::fromUtf8(signature->commentaire);
     return QString();
+}
+
+void effacerAvecSignature(const QString& chemin)
+{
+    QFile::remove(resoudre(chemin));
+    QFile::remove(resoudre(chemin + noms::SuffixeSignature));
 }
 
 }  // namespace noyau

@@ -26,4 +26,8 @@ void definirClesDeConfiance(const std::optional<QStringList>& cles);
 QString verifierSignature(const QString& chemin, const QStringList& clesPubliques,
                           QString* commentaireDeConfiance = nullptr);
 
+// Efface `chemin` (joint à la manière de Windows) et sa signature voisine : une signature restée
+// seule pourrait sinon passer pour celle d'un autre fichier du même nom.
+void effacerAvecSignature(const QString& chemin);
+
 }  // namespace noyau

@@ -13,9 +13,10 @@ namespace {
 using enum GenreReglage;
 using R = Reglages;
 
-constexpr Reglage uneCase(const char* section, const char* cle, const char* defaut, GenreReglage genre, int rang, bool R::*coche)
+constexpr Reglage uneCase(const char* section, const char* cle, const char* defaut, GenreReglage genre, int rang, bool R::*option,
+                          const char* valeurEcrite = nullptr)
 {
-    return {section, cle, defaut, genre, rang, coche};
+    return {section, cle, defaut, genre, rang, option, nullptr, nullptr, valeurEcrite};
 }
 
 constexpr Reglage unTexte(const char* section, const char* cle, const char* defaut, GenreReglage genre, int rang, QString R::*texte,
@@ -24,9 +25,9 @@ constexpr Reglage unTexte(const char* section, const char* cle, const char* defa
     return {section, cle, defaut, genre, rang, nullptr, texte, nullptr, valeurEcrite};
 }
 
-constexpr Reglage unDrapeau(const char* section, const char* cle, const char* defaut, int rang, int R::*drapeau)
+constexpr Reglage unPort(const char* cle, const char* defaut, int rang, quint16 R::*port)
 {
-    return {section, cle, defaut, Drapeau, rang, nullptr, nullptr, drapeau};
+    return {"EDIT", cle, defaut, Port, rang, nullptr, nullptr, port};
 }
 
 const std::array<Reglage, 39> Table = {{
@@ -44,11 +45,11 @@ const std::array<Reglage, 39> Table = {{
     unTexte("EDIT", "Configurer", ErreurDeLecture, Edition, 12, &R::Configurer),
     unTexte("EDIT", "LancerLeServeur", ErreurDeLecture, Edition, 13, &R::LancerLeServeur),
     unTexte("EDIT", "lancer", ErreurDeLecture, Edition, 14, &R::Lancer),
-    unTexte("EDIT", "PresenceServeurTomcat", "0", TexteCourt, 0, &R::PresenceServeurTomcat),
+    uneCase("EDIT", "PresenceServeurTomcat", "0", CaseSiUn, 0, &R::PresenceServeurTomcat),
     unTexte("EDIT", "CheminAccesAuFichierConfig", ErreurDeLecture, TexteCourt, 0, &R::CheminAccesAuFichierConfig),
     unTexte("EDIT", "CheminAccesAuFichierConfigTomcat", ErreurDeLecture, TexteCourt, 0, &R::CheminAccesAuFichierConfigTomcat),
-    unTexte("EDIT", "PortServeurApache", "8082", Edition, 15, &R::PortServeurApache),
-    unTexte("EDIT", "PortServeurTomcat", "8081", Edition, 16, &R::PortServeurTomcat),
+    unPort("PortServeurApache", "8082", 15, &R::PortServeurApache),
+    unPort("PortServeurTomcat", "8081", 16, &R::PortServeurTomcat),
     unTexte("EDIT", "NomFichierPortTomcat", "port_tomcat.php", TexteCourt, 0, &R::NomFichierPortTomcat),
     unTexte("EDIT", "NomFichierConfigurationPortDeTomcat", "server.xml", TexteCourt, 0, &R::NomFichierConfigurationPortDeTomcat),
     unTexte("MAJ", "URLDeTelechargement1", ErreurDeLecture, TexteCourt, 0, &R::URLDeTelechargement1),
@@ -60,15 +61,15 @@ const std::array<Reglage, 39> Table = {{
     unTexte("VERSION", "Version", ErreurDeLecture, TexteCourt, 0, &R::Version),
     unTexte("SESSION", "Dossier", "sessions", TexteCourt, 17, &R::SessionDossier),
     // La purge des sessions est remise en marche à chaque enregistrement.
-    unTexte("SESSION", "EffacementSessionsAuDemarrageApache", "1", TexteCourt, 18, &R::EffacementSessionsAuDemarrageApache, "1"),
-    unDrapeau("CHECK", "MettreAEchelle", "1", 19, &R::MettreAEchelle),
-    unDrapeau("CHECK", "SUPPRIMERDOSSIER", "1", 22, &R::SUPPRIMERDOSSIER),
+    uneCase("SESSION", "EffacementSessionsAuDemarrageApache", "1", CaseSiUn, 18, &R::EffacementSessionsAuDemarrageApache, "1"),
+    uneCase("CHECK", "MettreAEchelle", "1", CaseSaufZero, 19, &R::MettreAEchelle),
+    uneCase("CHECK", "SUPPRIMERDOSSIER", "1", CaseSaufZero, 22, &R::SUPPRIMERDOSSIER),
     unTexte("DOSSIER", "SUPPRIMER", "ondrel-zol", TexteCourt, 20, &R::DossierSUPPRIMER),
     unTexte("FICHIER", "SUPPRIMER", "Lancer-version-speciale-zol.bat", TexteCourt, 21, &R::FichierSUPPRIMER),
     unTexte("VERSION", "VersionInstallee", "1.00", TexteCourt, 0, &R::VersionInstallee),
     unTexte("EDIT", "NomDuFichierDeSauvegarde", "mesdonnees.zip", TexteCourt, 0, &R::NomDuFichierDeSauvegarde),
     unTexte("EDIT", "CheminDesFichiersASauvegarder", "htdocs/mesdonnees/", TexteCourt, 0, &R::CheminDesFichiersASauvegarder),
-    unTexte("MAJ", "MiseAjourURL", "0", TexteCourt, 0, &R::MiseAjourURL),
+    uneCase("MAJ", "MiseAjourURL", "0", CaseSaufZero, 0, &R::MiseAjourURL),
     // Facultatif, jamais écrit : journal d'erreurs du serveur Web, cité quand il ne répond pas.
     unTexte("EDIT", "LogServeurWeb", "", TexteCourt, 0, &R::LogServeurWeb),
 }};
@@ -95,7 +96,5 @@ bool estCochee(const Reglage& reglage, const QString& valeur)
 {
     return reglage.genre == GenreReglage::CaseSaufZero ? valeur != QLatin1String("0") : valeur == QLatin1String("1");
 }
-
-int valeurDrapeau(const QString& valeur) { return valeur == QLatin1String("0") ? 0 : 1; }
 
 }  // namespace noyau

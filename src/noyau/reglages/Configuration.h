@@ -16,11 +16,11 @@ class Profil;
 inline constexpr const char* ErreurDeLecture = "Erreur de lecture du fichier de configuration";
 
 enum class GenreReglage {
-    CaseSaufZero,  // option cochée pour toute valeur autre que « 0 »
-    CaseSiUn,      // option cochée pour « 1 » seulement
+    CaseSaufZero,  // option vraie pour toute valeur autre que « 0 »
+    CaseSiUn,      // option vraie pour « 1 » seulement
     Edition,       // texte d'une zone d'édition, pris entier
     TexteCourt,    // texte coupé à 255 caractères
-    Drapeau,       // entier : 0 pour « 0 » exactement, 1 sinon
+    Port,          // numéro de port, 0 si la valeur n'en est pas un
 };
 
 struct Reglage {
@@ -29,9 +29,9 @@ struct Reglage {
     const char* defaut;                  // UTF-8
     GenreReglage genre;
     int rangEcriture = 0;                // place dans l'enregistrement (1 : première) ; 0 : jamais écrit
-    bool Reglages::*coche = nullptr;     // case qui le garde
+    bool Reglages::*option = nullptr;    // option (case ou drapeau) qui le garde
     QString Reglages::*texte = nullptr;  // zone d'édition ou texte court qui le garde
-    int Reglages::*drapeau = nullptr;    // drapeau qui le garde
+    quint16 Reglages::*port = nullptr;   // port qui le garde
     const char* valeurEcrite = nullptr;  // valeur toujours enregistrée, quelle que soit la lue
 };
 
@@ -45,6 +45,5 @@ const Reglage& reglage(const char* section, const char* cle);
 QString lireReglage(const Profil& ini, const Reglage& reglage);
 
 bool estCochee(const Reglage& reglage, const QString& valeur);
-int valeurDrapeau(const QString& valeur);
 
 }  // namespace noyau

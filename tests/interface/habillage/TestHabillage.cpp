@@ -576,8 +576,8 @@ private slots:
         TForm_Menu avec;
         ecrireOctets(dossier() + QStringLiteral("config.ini"), "[CHECK]\r\nMettreAEchelle=0\r\n");
         TForm_Menu sans;
-        QCOMPARE(avec.Reglages.MettreAEchelle, 1);
-        QCOMPARE(sans.Reglages.MettreAEchelle, 0);
+        QVERIFY(avec.Reglages.MettreAEchelle);
+        QVERIFY(!sans.Reglages.MettreAEchelle);
         QCOMPARE(avec.FacteurEchelle, 1.0);
         const QTabBar* ongletsSans = controle<QTabWidget>(sans, "PageControl")->tabBar();
         const int largeurNaturelle = ongletsSans->tabRect(0).width();
@@ -667,8 +667,7 @@ private slots:
         QWidget* c = fenetre.findChild<QWidget*>(nom);
         QVERIFY(c);
         const QRect avant = c->geometry();
-        fenetre.FacteurEchelle = 1.25;
-        interface::AjusterComposantsAEchelle(fenetre, 120);
+        interface::AjusterComposantsAEchelle(fenetre, 1.25, 120);
         QCOMPARE(c->geometry(), attendu.isNull() ? avant : attendu);
     }
 
@@ -771,21 +770,16 @@ private slots:
 
     // --- Habillage des fenêtres de mise à jour ---------------------------------
 
-    void fenetresDeMiseAJourSansMotif_data()
+    void fenetresDeMiseAJour_data()
     {
         QTest::addColumn<int>("genre");
-        QTest::addColumn<QString>("motif");
-        QTest::newRow("téléchargement") << int(interface::FenetreMiseAJour::Telechargement) << "";
-        QTest::newRow("historique") << int(interface::FenetreMiseAJour::Historique) << "";
-        QTest::newRow("téléchargement, motif absent") << int(interface::FenetreMiseAJour::Telechargement) << "motif.bmp";
-        QTest::newRow("historique, motif qui est un dossier") << int(interface::FenetreMiseAJour::Historique) << "htdocs";
+        QTest::newRow("téléchargement") << int(interface::FenetreMiseAJour::Telechargement);
+        QTest::newRow("historique") << int(interface::FenetreMiseAJour::Historique);
     }
 
-    void fenetresDeMiseAJourSansMotif()
+    void fenetresDeMiseAJour()
     {
         QFETCH(int, genre);
-        QFETCH(QString, motif);
-        QVERIFY(QDir().mkpath(dossier() + QStringLiteral("htdocs")));
         const bool historique = genre == int(interface::FenetreMiseAJour::Historique);
         QDialog fenetre;
         auto* bouton = new TRpnButton(&fenetre);
@@ -798,7 +792,7 @@ private slots:
         const QColor fin = barre->EndColor();
 
         for (QObject* composant : fenetre.findChildren<QObject*>())
-            interface::HabillerComposant(composant, &fenetre, interface::FenetreMiseAJour(genre), motif);
+            interface::HabillerComposant(composant, &fenetre, interface::FenetreMiseAJour(genre));
 
         const QColor fond = historique ? interface::Menthe : interface::Blanc;
         QVERIFY(fenetre.autoFillBackground());
@@ -817,45 +811,6 @@ private slots:
         // Barre à dégradé : de crème à orange dans la fenêtre de téléchargement seulement.
         QCOMPARE(barre->StartColor(), historique ? debut : interface::Creme);
         QCOMPARE(barre->EndColor(), historique ? fin : interface::Orange);
-    }
-
-    void fenetresDeMiseAJourAvecMotif()
-    {
-        QImage motif(6, 4, QImage::Format_RGB32);
-        motif.fill(QColor(10, 20, 30));
-        QVERIFY(motif.save(dossier() + QStringLiteral("motif.bmp"), "BMP"));
-        QDialog fenetre;
-        const QPalette paletteFenetre = fenetre.palette();
-        auto* bouton = new TRpnButton(&fenetre);
-        auto* cocher = new QCheckBox(&fenetre);
-        auto* barre = new TGProgress(&fenetre);
-        const QColor debut = barre->StartColor();
-        for (QObject* composant : fenetre.findChildren<QObject*>())
-            interface::HabillerComposant(composant, &fenetre, interface::FenetreMiseAJour::Telechargement, QStringLiteral("motif.bmp"));
-        QCOMPARE(bouton->Bitmap().size(), QSize(6, 4));
-        QCOMPARE(bouton->Bitmap().toImage().pixelColor(0, 0), QColor(10, 20, 30));
-        QCOMPARE(bouton->NormalColor(), QColor(163, 163, 163));
-        QVERIFY(!cocher->palette().brush(QPalette::Window).texture().isNull());
-        QCOMPARE(fenetre.palette(), paletteFenetre);
-        QCOMPARE(barre->StartColor(), debut);
-    }
-
-    // Un motif présent mais illisible : l'erreur du système pour ce fichier, dès le premier
-    // composant qui en a besoin.
-    void motifIllisible()
-    {
-        ecrireOctets(dossier() + QStringLiteral("motif.bmp"), "BM pas une image");
-        QDialog fenetre;
-        auto* etiquette = new QLabel(&fenetre);
-        auto* bouton = new TRpnButton(&fenetre);
-        interface::HabillerComposant(etiquette, &fenetre, interface::FenetreMiseAJour::Historique, QStringLiteral("motif.bmp"));
-        try {
-            interface::HabillerComposant(bouton, &fenetre, interface::FenetreMiseAJour::Historique, QStringLiteral("motif.bmp"));
-            QFAIL("erreur attendue");
-        } catch (const noyau::Erreur& erreur) {
-            QVERIFY2(erreur.message().contains(QDir::toNativeSeparators(dossier() + QStringLiteral("motif.bmp"))),
-                     qPrintable(erreur.message()));
-        }
     }
 
     // --- Images ----------------------------------------------------------------

@@ -120,7 +120,7 @@ private slots:
         pendantLAffichage(download());
         QVERIFY(composant()->AfficheFenetre(0));
         QVERIFY(historique().size() >= lignesMin);
-        QVERIFY(!composant()->DejaTelecharge(TUnEnregistrement{QStringLiteral("absent.maj"), {}, {}, {}, 0, true, true, {}}));
+        QVERIFY(!composant()->Service().dejaTelecharge(TUnEnregistrement{QStringLiteral("absent.maj"), {}, {}, {}, 0, true, true, {}}));
         // Une ligne réduite à un champ vide s'écrit comme une ligne vide, qui ne se relit pas.
         qsizetype n = 0;
         for (const QStringList& l : historique())
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(m_dialogues->boites.first().type, TypeBoite::Erreur);
         QVERIFY(!composant()->FonctionAfficheFenetreAppelee());
         QCOMPARE(m_serveur->requetes(), QStringList());
-        composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
+        composant()->Service().telechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
                                         QStringLiteral("-"));
         detruireComposant();
         QVERIFY(!QFile::exists(telechargements() + QStringLiteral("historique.log")));
@@ -303,9 +303,9 @@ private slots:
     {
         const QString long300(300, u'x');
         composant()->setURLDeTelechargement(long300);
-        composant()->setNomFichierMotifPleinPetit(long300);
+        composant()->setNomLogiciel(long300);
         QCOMPARE(composant()->URLDeTelechargement().size(), 255);
-        QCOMPARE(composant()->NomFichierMotifPleinPetit().size(), 255);
+        QCOMPARE(composant()->NomLogiciel().size(), 255);
     }
 
     // Avec 1 : la recherche et ses messages avant l'affichage ; l'historique du fichier lu une seule fois.
@@ -316,7 +316,7 @@ private slots:
                                    "vieux.maj\t1\t2\t01/01/2025\t09:00:00\tTéléchargement = Ok\tC:\\y\tTrue\r\n";
         ecrireOctets(telechargements() + QStringLiteral("historique.log"), fichier);
         // Une ligne notée avant toute ouverture (recherche du démarrage) reste en tête.
-        composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
+        composant()->Service().telechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"), QStringLiteral("-"),
                                         QStringLiteral("-"));
         bool fenetreVisibleAuMessage = true;
         m_dialogues->aLAffichage([&](const DialoguesScriptes::Boite&) { fenetreVisibleAuMessage = download()->isVisible(); });
@@ -352,7 +352,7 @@ private slots:
         const QByteArray fichier = "a\tb\r\n";
         ecrireOctets(telechargements() + QStringLiteral("historique.log"), fichier);
         publier(QByteArray());
-        QVERIFY(composant()->TelechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"),
+        QVERIFY(composant()->Service().telechargerFichier(base(), QStringLiteral("URLMAJ.INI"), QStringLiteral("URLMAJ.INI"),
                                                 QStringLiteral("-"), QStringLiteral("-")));
         QCOMPARE(historique().size(), 1);
         detruireComposant();
@@ -420,20 +420,6 @@ private slots:
 
         QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
         QVERIFY(memo->isHidden());
-    }
-
-    void motifDeFond()
-    {
-        QImage motif(4, 4, QImage::Format_RGB32);
-        motif.fill(Qt::red);
-        QVERIFY(motif.save(A() + QStringLiteral("motif.bmp"), "BMP"));
-        composant()->setNomFichierMotifPlein(QStringLiteral("motif.bmp"));
-        pendantLAffichage(download());
-        QVERIFY(composant()->AfficheFenetre(0));
-        QCOMPARE(composant()->MotifDeFond().size(), QSize(4, 4));
-        const QImage rendu = log()->grab().toImage();
-        QCOMPARE(QColor(rendu.pixel(2, 2)), QColor(Qt::red));
-        QCOMPARE(QColor(rendu.pixel(686, 462)), QColor(Qt::red));
     }
 };
 

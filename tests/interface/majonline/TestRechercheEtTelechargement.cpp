@@ -140,7 +140,7 @@ private slots:
         auto* sections = controle<QListWidget>(*download(), "CheckListBox_Sections");
         QCOMPARE(sections->count(), 8);
         QCOMPARE(sections->item(3)->text(), QStringLiteral("d.maj"));
-        QCOMPARE(composant()->LienServeur(), lien());
+        QCOMPARE(composant()->Service().lienServeur(), lien());
         QVERIFY(bouton("Button_TelechargerMiseAJour")->isEnabled());
         QCOMPARE(bouton("Button_TelechargerMiseAJour")->text(), QStringLiteral("Télécharger les mises à jour sélectionnées..."));
         QCOMPARE(texte("Label_MisesAjourDisponibles"), QStringLiteral("Mise(s) à jour disponible(s) :"));
@@ -474,7 +474,7 @@ private slots:
         m_serveur->oublierRequetes();
         m_dialogues->repondre(reponse);
         composant()->setCheminLocal(cheminLocal);
-        QCOMPARE(composant()->VerifierDossierLocal(), resultat);
+        QCOMPARE(composant()->Service().verifierDossierLocal(), resultat);
         QCOMPARE(m_dialogues->textes(), messages);
         QCOMPARE(m_dialogues->boites.first().type, TypeBoite::Confirmation);
         QCOMPARE(QDir(A() + cheminLocal).exists(), resultat);
@@ -627,7 +627,7 @@ private slots:
         QCOMPARE(lireOuAbsent(telechargements() + QStringLiteral("b.maj.partiel")), b.left(1000));
         QVERIFY(!QFile::exists(telechargements() + QStringLiteral("b.maj")));
         // L'annulation ne pèse pas sur ce qui suit : un fichier se télécharge de nouveau.
-        QVERIFY(composant()->TelechargerFichier(lien(), QStringLiteral("LOGICIEL.INI"), QStringLiteral("Download\\LOGICIEL.INI"),
+        QVERIFY(composant()->Service().telechargerFichier(lien(), QStringLiteral("LOGICIEL.INI"), QStringLiteral("Download\\LOGICIEL.INI"),
                                                 QStringLiteral("-"), QStringLiteral("-")));
 
         // Rouverte, la fenêtre télécharge de nouveau : b.maj reprend à 1000 octets.

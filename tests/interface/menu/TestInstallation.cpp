@@ -713,7 +713,7 @@ private slots:
         TForm_Menu fenetre;
         fenetre.SupprimerVersionTemporaire();
         QCOMPARE(m_dialogues->textes(), (QStringList{VersionTemporaireDetectee, VersionTemporaireRestee}));
-        QCOMPARE(fenetre.Reglages.SUPPRIMERDOSSIER, 1);
+        QVERIFY(fenetre.Reglages.SUPPRIMERDOSSIER);
         fenetre.close();
         QCOMPARE(lireConfig("CHECK", "SUPPRIMERDOSSIER"), QStringLiteral("1"));
         if (lien)

@@ -187,7 +187,7 @@ private slots:
         QVERIFY(controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->text().isEmpty());
         QVERIFY(controle<QLineEdit>(fenetre, "Edit_Configurer")->text().isEmpty());
         QVERIFY(controle(fenetre, "Edit_PortServeurApache")->isHidden());
-        QCOMPARE(fenetre.Reglages.SUPPRIMERDOSSIER, 0);
+        QVERIFY(!fenetre.Reglages.SUPPRIMERDOSSIER);
 
         fenetre.FormShow();
         QCOMPARE(m_dialogues->textes(),
@@ -223,9 +223,9 @@ private slots:
                  QStringLiteral("Erreur de lecture du fichier de configuration"));
         QCOMPARE(controle<QLineEdit>(fenetre, "Edit_PortServeurTomcat")->text(), QStringLiteral("8081"));
         QCOMPARE(fenetre.Reglages.SessionDossier, QStringLiteral("sessions"));
-        QCOMPARE(fenetre.Reglages.EffacementSessionsAuDemarrageApache, QStringLiteral("0"));
-        QCOMPARE(fenetre.Reglages.MettreAEchelle, 0);
-        QCOMPARE(fenetre.Reglages.SUPPRIMERDOSSIER, 1);
+        QVERIFY(!fenetre.Reglages.EffacementSessionsAuDemarrageApache);
+        QVERIFY(!fenetre.Reglages.MettreAEchelle);
+        QVERIFY(fenetre.Reglages.SUPPRIMERDOSSIER);
         QCOMPARE(fenetre.Reglages.VersionInstallee, QStringLiteral("1.00"));
         QCOMPARE(fenetre.Reglages.CheminDesFichiersASauvegarder, QStringLiteral("htdocs/mesdonnees/"));
         // L'option forcée par les options du serveur.
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(ini.lire("MAJ", "URLDeTelechargement2", ""), QStringLiteral("http://" ONDREL_HOTE_MAJ_2 "/logiciels/ci/ondrel"));
         QCOMPARE(ini.lire("MAJ", "MiseAjourURL", ""), QStringLiteral("1"));
         QCOMPARE(ini.lire("SESSION", "EffacementSessionsAuDemarrageApache", ""), QStringLiteral("1"));
-        QCOMPARE(fenetre.Reglages.MiseAjourURL, QStringLiteral("0"));
+        QVERIFY(!fenetre.Reglages.MiseAjourURL);
         // Même exécution : les adresses sont réécrites.
         noyau::Profil(config()).ecrire("MAJ", "URLDeTelechargement1", "autre");
         fenetre.EnregistrerConfiguration();

@@ -105,6 +105,48 @@ private slots:
         QCOMPARE(lireOctets(A() + "tomcat/conf/server.xml"), QByteArray("a 8095 b 8081\r\n"));
     }
 
+    void portInvalideRefuse_data()
+    {
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<QString>("tomcat");
+        QTest::addColumn<QString>("serveur");  // nommé par le message
+        QTest::addColumn<QString>("refuse");
+        for (const char* texte : {"", "abc", "0", "70000", "8082 ", "-1"}) {
+            const QString t = QString::fromLatin1(texte);
+            QTest::addRow("web « %s »", texte) << t << "8091" << "serveur Web" << t;
+            QTest::addRow("impression « %s »", texte) << "8090" << t << "serveur d'impression" << t;
+        }
+    }
+
+    void portInvalideRefuse()
+    {
+        QFETCH(QString, web);
+        QFETCH(QString, tomcat);
+        QFETCH(QString, serveur);
+        QFETCH(QString, refuse);
+        installer("PortServeurApache=8082\r\nPortServeurTomcat=8081\r\n");
+        const QStringList fichiers{"config.ini", "conf/httpd.conf.tpl", "htdocs/config/port_tomcat.php", "tomcat/conf/server.xml"};
+        QList<QByteArray> avant;
+        for (const QString& f : fichiers)
+            avant << lireOctets(A() + f);
+        TForm_Menu fenetre;
+        appliquer(fenetre, web, tomcat);
+        QCOMPARE(m_dialogues->boites.size(), 1);
+        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Erreur);
+        const QString raison = refuse.isEmpty() ? QStringLiteral("il est vide") : "« " + refuse + " » n'en est pas un";
+        QCOMPARE(m_dialogues->boites.first().texte, "Le port du " + serveur + " doit être un nombre de 1 à 65535, écrit sans espace ; " +
+                                                        raison + ". Aucun fichier n'a été modifié.");
+        for (int i = 0; i < fichiers.size(); ++i)
+            QCOMPARE(lireOctets(A() + fichiers[i]), avant[i]);
+        QCOMPARE(fenetre.findChild<QLineEdit*>("Edit_Lancer")->text(), QStringLiteral("http://localhost:8082/ondrel/8082"));
+
+        // À la fermeture, le port refusé n'est pas enregistré : config.ini garde celui d'avant.
+        fenetre.close();
+        const bool webRefuse = serveur == QLatin1String("serveur Web");
+        QCOMPARE(noyau::Profil(A() + "config.ini").lire("EDIT", webRefuse ? "PortServeurApache" : "PortServeurTomcat", ""),
+                 webRefuse ? QStringLiteral("8082") : QStringLiteral("8081"));
+    }
+
     void fichierIntrouvableNeChangeRien_data()
     {
         QTest::addColumn<QString>("absent");

@@ -213,20 +213,20 @@ private slots:
     void fermerServeursEtSessions_data()
     {
         QTest::addColumn<bool>("fermerConsoles");
-        QTest::addColumn<QString>("purge");
+        QTest::addColumn<bool>("purge");
         QTest::addColumn<bool>("dossierSessions");
         QTest::addColumn<int>("fermetures");
         QTest::addColumn<bool>("purgees");
         QTest::addColumn<bool>("boite");
-        QTest::newRow("consoles et sessions") << true << "1" << true << 2 << true << false;
-        QTest::newRow("ni consoles ni purge") << false << "0" << true << 0 << false << false;
-        QTest::newRow("dossier des sessions absent") << false << "1" << false << 0 << false << true;
+        QTest::newRow("consoles et sessions") << true << true << true << 2 << true << false;
+        QTest::newRow("ni consoles ni purge") << false << false << true << 0 << false << false;
+        QTest::newRow("dossier des sessions absent") << false << true << false << 0 << false << true;
     }
 
     void fermerServeursEtSessions()
     {
         QFETCH(bool, fermerConsoles);
-        QFETCH(QString, purge);
+        QFETCH(bool, purge);
         QFETCH(bool, dossierSessions);
         QFETCH(int, fermetures);
         QFETCH(bool, purgees);

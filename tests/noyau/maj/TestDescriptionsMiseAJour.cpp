@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 class TestDescriptionsMiseAJour : public QObject, private EnvironnementTest {
     Q_OBJECT
 
@@ -126,23 +128,23 @@ private slots:
         QTest::addColumn<qint64>("attendu");  // -1 : refusée
         QTest::newRow("1000") << "1000" << qint64(1000);
         QTest::newRow("0") << "0" << qint64(0);
-        QTest::newRow("au-delà de 32 bits") << "2147483648" << qint64(2147483648);
-        QTest::newRow("18 chiffres") << "999999999999999999" << qint64(999999999999999999);
+        QTest::newRow("au-delà de 32 bits") << "2147483648" << qint64(2147483648LL);
+        QTest::newRow("18 chiffres") << "999999999999999999" << qint64(999999999999999999LL);
         QTest::newRow("19 chiffres") << "1000000000000000000" << qint64(-1);
-        QTest::newRow("blancs") << " 12" << qint64(-1);
+        QTest::newRow("blancs autour") << " 12\t" << qint64(12);
         QTest::newRow("abc") << "abc" << qint64(-1);
         QTest::newRow("vide") << "" << qint64(-1);
         QTest::newRow("négatif") << "-5" << qint64(-1);
         QTest::newRow("signe") << "+5" << qint64(-1);
         QTest::newRow("12abc") << "12abc" << qint64(-1);
+        QTest::newRow("blanc au milieu") << "1 2" << qint64(-1);
     }
 
     void tailles()
     {
         QFETCH(QString, texte);
         QFETCH(qint64, attendu);
-        const std::optional<qint64> taille = noyau::lireTaille(texte);
-        QCOMPARE(taille.value_or(-1), attendu);
+        QCOMPARE(noyau::lireTaille(texte).value_or(-1), attendu);
     }
 
     void listeDesFichiersEtDefauts()

@@ -51,6 +51,9 @@ private slots:
     void commentaireNommeLeFichier();
     void outilDePublication();
     void serveurDeDemonstration();
+    void effacementAvecSignature();
+    void versionQuiNeSuccedePas_data();
+    void versionQuiNeSuccedePas();
 
 private:
     QString fichier() const { return m_dossier->filePath(QStringLiteral("FICHIERS.INI")); }
@@ -356,6 +359,51 @@ void TestSignature::serveurDeDemonstration()
                                                       QDateTime::currentDateTimeUtc().addYears(5));
     QCOMPARE(controle.refus, noyau::ControlePublication::Refus::Aucun);
     QCOMPARE(controle.version, QStringLiteral("2.29"));
+}
+
+// Le fichier et sa signature partent ensemble ; une signature d'un autre nom reste.
+void TestSignature::effacementAvecSignature()
+{
+    ecrireOctets(fichier() + QStringLiteral(".minisig"), "signature");
+    const QString autre = m_dossier->filePath(QStringLiteral("DOSSIERS.INI.minisig"));
+    ecrireOctets(autre, "x");
+    noyau::effacerAvecSignature(fichier());
+    QVERIFY(!QFile::exists(fichier()));
+    QVERIFY(!QFile::exists(fichier() + QStringLiteral(".minisig")));
+    QVERIFY(QFile::exists(autre));
+}
+
+void TestSignature::versionQuiNeSuccedePas_data()
+{
+    QTest::addColumn<QString>("ancienne");  // version de la publication remplacée
+    QTest::addColumn<QString>("nouvelle");
+    QTest::addColumn<bool>("avertie");
+    QTest::newRow("plus grande") << "2.29" << "2.30" << false;
+    QTest::newRow("plus grande comme texte") << "2.10" << "2.9" << false;
+    QTest::newRow("plus petite comme texte") << "2.9" << "2.10" << true;
+    QTest::newRow("la même") << "2.29" << "2.29" << true;
+}
+
+// L'outil publie quand même, mais dit qu'aucun tableau de bord ne proposera une version qui ne
+// succède pas, comme texte, à celle qu'elle remplace.
+void TestSignature::versionQuiNeSuccedePas()
+{
+    QFETCH(QString, ancienne);
+    QFETCH(QString, nouvelle);
+    QFETCH(bool, avertie);
+    OUTILS_LINUX_REQUIS();
+    const QDir racine(m_dossier->path());
+    ecrireOctets(racine.filePath("ondrel.ini"), "[FICHIERS]\r\nNom=FICHIERS.INI\r\n[DOSSIERS]\r\nNom=DOSSIERS.INI\r\n[PUBLICATION]\r\nVersion=" +
+                                                   ancienne.toLatin1() + "\r\n");
+    ecrireOctets(racine.filePath("DOSSIERS.INI"), "");
+    ecrireOctets(racine.filePath("AFaire.maj"), "");
+    ecrireOctets(fichier(), "[AFaire.maj]\r\nVersion=" + nouvelle.toLatin1() + "\r\n");
+    QByteArray sortie;
+    QCOMPARE(lancer("sh", {"-c", "sh \"$0\" \"$@\" 2>&1", QStringLiteral(ONDREL_SOURCE "/outils/publier-maj.sh"), "-s",
+                           cle("editeur.key"), m_dossier->path(), nouvelle},
+                    {}, {}, &sortie),
+             0);
+    QCOMPARE(sortie.contains("attention, la version " + nouvelle.toLatin1() + " n'est pas plus grande"), avertie);
 }
 
 QTEST_GUILESS_MAIN(TestSignature)

@@ -37,7 +37,7 @@ private slots:
         noyau::Reglages reglages;
         reglages.charger(ini);
         // La purge des sessions lue à « 0 » est enregistrée à « 1 ».
-        reglages.EffacementSessionsAuDemarrageApache = QStringLiteral("0");
+        reglages.EffacementSessionsAuDemarrageApache = false;
         QVERIFY(reglages.enregistrer(ini));
         const QByteArray E = "Erreur de lecture du fichier de configuration";
         QCOMPARE(lireOctets(config),
@@ -62,18 +62,31 @@ private slots:
         QCOMPARE(noyau::lireReglage(ini, noyau::reglage("EDIT", "CheminAccesAuFichierConfig")).size(), 255);
     }
 
-    void enregistrementRefuseNommeLaCle()
+    void enregistrementRefuseLaisseLeFichierEntier_data()
     {
+        QTest::addColumn<bool>("lectureSeule");
+        QTest::addColumn<QString>("adresse");  // EDIT/lancer, écrit après les cases
+        QTest::newRow("fichier en lecture seule") << true << "http://localhost:9000/";
+        // Une valeur qui couperait sa ligne : refusée, et les clés d'avant ne sont pas écrites non plus.
+        QTest::newRow("valeur impossible à écrire") << false << "http://localhost:9000/\r\n[CHECK]";
+    }
+
+    void enregistrementRefuseLaisseLeFichierEntier()
+    {
+        QFETCH(bool, lectureSeule);
+        QFETCH(QString, adresse);
         const QString config = chemin("config.ini");
-        ecrireOctets(config, "[CHECK]\r\n");
-        QFile::setPermissions(config, QFile::ReadOwner);
+        const QByteArray avant = "; réglages\r\n[CHECK]\r\nReduitTableauDeBordAuLancementOndrel=0\r\n[EDIT]\r\nlancer=http://x/\r\n";
+        ecrireOctets(config, avant);
         noyau::Profil ini(config);
-        QString refusee;
         noyau::Reglages reglages;
         reglages.charger(ini);
-        QVERIFY(!reglages.enregistrer(ini, &refusee));
-        QCOMPARE(refusee, QStringLiteral("CHECK/ReduitTableauDeBordAuLancementOndrel"));
-        QCOMPARE(lireOctets(config), QByteArray("[CHECK]\r\n"));
+        reglages.ReduitTableauDeBordAuLancementOndrel = true;
+        reglages.Lancer = adresse;
+        if (lectureSeule)
+            QFile::setPermissions(config, QFile::ReadOwner);
+        QVERIFY(!reglages.enregistrer(ini));
+        QCOMPARE(lireOctets(config), avant);
     }
 
     // Chaque valeur lue va dans les réglages et en revient telle quelle, cases et drapeaux compris.
@@ -91,10 +104,9 @@ private slots:
         QVERIFY(lus.ReduitTableauDeBordAuLancementOndrel && lus.Utiliser_http_127_0_0_1);
         QVERIFY(!lus.ExecuterIECommeNavigateur && !lus.AfficherFenetreServeurDansBarreDeTaches && !lus.FermerAutoFenetreServeurWeb);
         QVERIFY(!lus.LancementServeurTomcatEnRetard && !lus.RechercheMAJAuto && !lus.ActiverLeModeManuel);
-        QCOMPARE(lus.MettreAEchelle, 0);
-        QCOMPARE(lus.SUPPRIMERDOSSIER, 0);
+        QVERIFY(!lus.MettreAEchelle && !lus.SUPPRIMERDOSSIER);
         QCOMPARE(lus.Lancer, QStringLiteral("http://localhost:9000/"));
-        QCOMPARE(lus.PortServeurTomcat, QStringLiteral("9001"));
+        QCOMPARE(lus.PortServeurTomcat, quint16(9001));
         QCOMPARE(lus.LogServeurWeb, QStringLiteral("logs\\e.log"));
         QCOMPARE(lus.VersionInstallee, QStringLiteral("2.30"));
 
@@ -107,12 +119,12 @@ private slots:
         for (const noyau::Reglage& r : noyau::tableReglages()) {
             if (r.rangEcriture == 0 || r.valeurEcrite)
                 continue;
-            if (r.coche)
-                QCOMPARE(relus.*r.coche, lus.*r.coche);
+            if (r.option)
+                QCOMPARE(relus.*r.option, lus.*r.option);
             else if (r.texte)
                 QCOMPARE(relus.*r.texte, lus.*r.texte);
             else
-                QCOMPARE(relus.*r.drapeau, lus.*r.drapeau);
+                QCOMPARE(relus.*r.port, lus.*r.port);
         }
     }
 
@@ -139,12 +151,12 @@ private slots:
         QTest::addColumn<QString>("valeur");
         QTest::addColumn<bool>("saufZero");
         QTest::addColumn<bool>("siUn");
-        QTest::addColumn<int>("drapeau");
-        QTest::newRow("1") << "1" << true << true << 1;
-        QTest::newRow("0") << "0" << false << false << 0;
-        QTest::newRow("vide") << "" << true << false << 1;
-        QTest::newRow("mot") << "non" << true << false << 1;
-        QTest::newRow("2") << "2" << true << false << 1;
+        QTest::addColumn<bool>("drapeau");
+        QTest::newRow("1") << "1" << true << true << true;
+        QTest::newRow("0") << "0" << false << false << false;
+        QTest::newRow("vide") << "" << true << false << true;
+        QTest::newRow("mot") << "non" << true << false << true;
+        QTest::newRow("2") << "2" << true << false << true;
     }
 
     void lectureDesCasesEtDrapeaux()
@@ -152,33 +164,34 @@ private slots:
         QFETCH(QString, valeur);
         QFETCH(bool, saufZero);
         QFETCH(bool, siUn);
-        QFETCH(int, drapeau);
+        QFETCH(bool, drapeau);
         QCOMPARE(noyau::estCochee(noyau::reglage("CHECK", "ActiverLeModeManuel"), valeur), saufZero);
         QCOMPARE(noyau::estCochee(noyau::reglage("CHECK", "Utiliser_http_127_0_0_1"), valeur), siUn);
-        QCOMPARE(noyau::valeurDrapeau(valeur), drapeau);
+        QCOMPARE(noyau::estCochee(noyau::reglage("CHECK", "MettreAEchelle"), valeur), drapeau);
     }
 
     void portsEnVigueur_data()
     {
         QTest::addColumn<QByteArray>("contenu");  // vide : pas de fichier
-        QTest::addColumn<QString>("web");
-        QTest::addColumn<QString>("impression");
-        QTest::newRow("sans fichier") << QByteArray() << "8082" << "8080";
-        QTest::newRow("sans clés") << QByteArray("[EDIT]\r\n") << "8082" << "8080";
-        QTest::newRow("clés") << QByteArray("[edit]\r\nportserveurapache= 9000 \r\nPortServeurTomcat=9001\r\n") << "9000" << "9001";
-        QTest::newRow("texte long") << ("[EDIT]\r\nPortServeurApache=" + QByteArray(300, '1') + "\r\n") << QString(255, '1') << "8080";
+        QTest::addColumn<int>("web");  // 0 : la valeur n'est pas un port
+        QTest::addColumn<int>("impression");
+        QTest::newRow("sans fichier") << QByteArray() << 8082 << 8080;
+        QTest::newRow("sans clés") << QByteArray("[EDIT]\r\n") << 8082 << 8080;
+        QTest::newRow("clés") << QByteArray("[edit]\r\nportserveurapache= 9000 \r\nPortServeurTomcat=9001\r\n") << 9000 << 9001;
+        QTest::newRow("texte long") << ("[EDIT]\r\nPortServeurApache=" + QByteArray(300, '1') + "\r\n") << 0 << 8080;
+        QTest::newRow("pas des ports") << QByteArray("[EDIT]\r\nPortServeurApache=abc\r\nPortServeurTomcat=70000\r\n") << 0 << 0;
     }
 
     void portsEnVigueur()
     {
         QFETCH(QByteArray, contenu);
-        QFETCH(QString, web);
-        QFETCH(QString, impression);
+        QFETCH(int, web);
+        QFETCH(int, impression);
         if (!contenu.isEmpty())
             ecrireOctets(chemin("config.ini"), contenu);
         const noyau::PortsEnVigueur ports = noyau::portsEnVigueur(chemin("config.ini"));
-        QCOMPARE(ports.web, web);
-        QCOMPARE(ports.impression, impression);
+        QCOMPARE(int(ports.web), web);
+        QCOMPARE(int(ports.impression), impression);
     }
 
     // --- Lancements ---------------------------------------------------------

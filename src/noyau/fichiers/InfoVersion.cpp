@@ -1,4 +1,4 @@
-#include "noyau/commun/InfoVersion.h"
+#include "noyau/fichiers/InfoVersion.h"
 
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/Profil.h"

@@ -2,7 +2,7 @@
 #include "BlocVersion.h"
 #include "plateforme/Plateforme.h"
 
-#include "noyau/commun/InfoVersion.h"
+#include "noyau/fichiers/InfoVersion.h"
 
 #include <QFile>
 #include <QTest>
