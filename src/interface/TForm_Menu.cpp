@@ -221,13 +221,13 @@ void TForm_Menu::Button_InstallerMAJClick()
         noyau::fermerConsoleServeur();
     }
     // Le journal dit ce qui est déjà fait d'une installation arrêtée en route.
-    noyau::InstallationMiseAJour installation(Reglages, ExtraireMiseAJour);
+    noyau::InstallationMiseAJour installation(Reglages);
     if (installation.VersionDejaEnregistree()) {
         // Arrêt pendant le ménage final : la version est enregistrée, il ne reste qu'à le finir.
         installation.EffacerListes();
         return;
     }
-    if (!installation.ListesPresentes() || !installation.ListesAcceptees())
+    if (!installation.ListesPresentes() || !installation.ListesAcceptees() || !installation.ArchivesIntactes())
         return;
     {
         TFormMiseAJour rapport(this);
@@ -248,6 +248,9 @@ void TForm_Menu::Button_InstallerMAJClick()
     rapport.reset();
     installation.EnregistrerVersion();
     installation.EffacerListes();
+    // Seulement une fois toute l'installation réussie : un échec a déjà dit le sien.
+    if (installation.ProgrammeRemplace())
+        noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, noyau::NouvelleVersionAuProchainDemarrage);
 
     if (installation.Version() == QLatin1String("1.745") && Reglages.MiseAjourURL == QLatin1String("0")) {
         noyau::dialogues().message(

@@ -6,7 +6,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/commun/LecteurDuProgramme.h"
 #include "noyau/commun/Services.h"
-#include "noyau/archives/UnzipFile.h"
+#include "noyau/installation/ArchiveMiseAJour.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -132,14 +132,7 @@ void AttenteFactice::masquer() { visible = false; }
 
 bool extraireReellement(const QString& archive, const QString& destination, QString& raison)
 {
-    noyau::TUnzipFile unzip;
-    unzip.lpszZipFile.SetText(archive);
-    unzip.lpszDestination.SetText(destination);
-    unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
-    unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
-    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
-    raison = unzip.Raison;
-    return reussie;
+    return noyau::ExtraireArchiveDeMiseAJour(archive, destination, raison);
 }
 
 QString echecCopie(const QString& nom)

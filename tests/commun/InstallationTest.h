@@ -60,7 +60,7 @@ inline const QString EchecFichiers =
 
 QString echecCopie(const QString& nom);
 
-// Extraction réelle, avec les options de la fenêtre de décompression du tableau de bord.
+// Extraction réelle, celle de l'installation (tout ou rien).
 bool extraireReellement(const QString& archive, const QString& destination, QString& raison);
 
 // Les lignes d'une décompression, heure comprise (%H).

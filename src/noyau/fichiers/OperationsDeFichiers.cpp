@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 
@@ -33,7 +34,12 @@ bool reussie(plateforme::Issue issue, const QString& chemin, QString* raison)
 
 QString texteFichierTenu(const QString& chemin)
 {
-    return QStringLiteral("Le fichier \"") + chemin + QStringLiteral("\" est utilisé par un autre programme : fermez-le puis réessayez.");
+    // Chemin lisible : « C:\ondrel\\lanceur.pdf » (destination vide) devient « C:\ondrel\lanceur.pdf » ;
+    // le début d'un chemin réseau (« \\serveur ») reste.
+    static const QRegularExpression separateurs(QStringLiteral("(?<=[^\\\\/])([\\\\/])[\\\\/]+"));
+    QString lisible = chemin;
+    lisible.replace(separateurs, QStringLiteral("\\1"));
+    return QStringLiteral("Le fichier \"") + lisible + QStringLiteral("\" est utilisé par un autre programme : fermez-le puis réessayez.");
 }
 
 bool supprimerFichier(const QString& chemin, QString* raison)

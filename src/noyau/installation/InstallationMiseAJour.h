@@ -17,8 +17,12 @@ struct Reglages;
 
 class InstallationMiseAJour {
 public:
-    // `reglages` : fichier de description, version installée (relue et enregistrée ici).
-    InstallationMiseAJour(Reglages& reglages, Extracteur extraire);
+    // `reglages` : fichier de description, version installée (relue et enregistrée ici) ; `extraire` :
+    // l'extraction des archives, tout ou rien par défaut.
+    explicit InstallationMiseAJour(Reglages& reglages, Extracteur extraire = extraireToutOuRien());
+
+    // ExtraireArchiveDeMiseAJour, l'interface pompée pendant l'extraction.
+    static Extracteur extraireToutOuRien();
 
     // Une installation attend-elle le démarrage ? Le marqueur AFaire.maj du dossier de téléchargement,
     // ou un journal : une installation arrêtée en route (son marqueur a pu être installé et effacé).
@@ -38,6 +42,11 @@ public:
     // chaque démarrage, et la boîte dit pourquoi. Lit aussi la version que la liste apporte.
     bool ListesAcceptees();
 
+    // Avant la première étape : chaque archive de la liste contrôlée entière. Une archive abîmée ou
+    // refusée arrête l'installation avant qu'elle ne change rien ; la boîte la nomme avec la raison,
+    // et le démarrage suivant, qui la retrouve, dit de même.
+    bool ArchivesIntactes();
+
     // Première étape : les opérations sur les dossiers.
     bool TraiterDossiers(RapportInstallation& rapport, AttenteSuppression& attente);
 
@@ -51,6 +60,10 @@ public:
     // Ménage final : les listes du dossier de téléchargement et leurs signatures, puis le journal.
     void EffacerListes();
 
+    // Cette exécution a remplacé un module du tableau de bord en cours : une fois toute l'installation
+    // réussie, la fenêtre montre NouvelleVersionAuProchainDemarrage.
+    bool ProgrammeRemplace() const { return m_programmeRemplace; }
+
     // Version apportée par la liste (vide si elle n'en donne pas).
     const QString& Version() const { return m_version; }
 
@@ -60,6 +73,7 @@ private:
     QString m_telechargement;  // dossier de téléchargement, chemin complet terminé par un séparateur
     JournalInstallation m_journal;
     QString m_version;
+    bool m_programmeRemplace = false;
 };
 
 }  // namespace noyau

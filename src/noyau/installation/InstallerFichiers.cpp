@@ -24,6 +24,10 @@ namespace {
 
 const QString Tirets(82, u'-');
 
+// Fin de la ligne du compte rendu qui dit qu'un module du programme en cours a été remplacé.
+const QString SuiteProgrammeRemplace =
+    QStringLiteral("\" du tableau de bord en cours est remplacé : la nouvelle version sera utilisée au prochain démarrage.");
+
 // Liste des modules mis de côté : un chemin par ligne, relatif au dossier de l'application, en UTF-8.
 QString listeDesAnciens() { return dossierApplication() + QStringLiteral("Download\\modules-anciens.lst"); }
 
@@ -42,12 +46,40 @@ bool noterAnciens(const QStringList& anciens)
     return ecrireAtomique(listeDesAnciens(), (anciens.join(u'\n') + u'\n').toUtf8());
 }
 
+// « La mise à jour "nom" est refusée : » suivi de la raison.
+QString texteDuRefus(const QString& nom, const QString& raison)
+{
+    return QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : ") + raison;
+}
+
 void remplacerPremiere(QString& texte, const QString& cherche, const QString& remplacement)
 {
     const qsizetype position = texte.indexOf(cherche, 0, Qt::CaseInsensitive);
     if (position >= 0)
         texte.replace(position, cherche.size(), remplacement);
 }
+
+// Compte rendu qui laisse de côté la ligne d'un programme en cours remplacé.
+class RapportFiltre : public RapportInstallation {
+public:
+    explicit RapportFiltre(RapportInstallation& rapport) : m_rapport(rapport) {}
+    void afficher() override { m_rapport.afficher(); }
+    void masquer() override { m_rapport.masquer(); }
+    void repeindre() override { m_rapport.repeindre(); }
+    void definirTitre(const QString& texte) override { m_rapport.definirTitre(texte); }
+    QString titre() const override { return m_rapport.titre(); }
+    void definirDetail(const QString& texte) override { m_rapport.definirDetail(texte); }
+    QString detail() const override { return m_rapport.detail(); }
+    void ajouterLigne(const QString& ligne) override
+    {
+        if (!ligne.endsWith(SuiteProgrammeRemplace))
+            m_rapport.ajouterLigne(ligne);
+    }
+    QStringList lignes() const override { return m_rapport.lignes(); }
+
+private:
+    RapportInstallation& m_rapport;
+};
 
 class Installation {
 public:
@@ -121,7 +153,7 @@ public:
                 return refuserLaDestination(nom, cible);
             if (!m_dossiersReels.contientLeParentDe(cible))
                 return refuser(nom, refusParUnLien(cible));
-            const bool archive = cible.contains(QLatin1String(".zip"));
+            const bool archive = EstUneArchive(m_A, cible);
             // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
             if (reprise)
                 effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
@@ -155,14 +187,13 @@ public:
             QString texte = QStringLiteral("La mise à jour \"") + nom +
                             QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
             if (!raison.isEmpty())
-                texte += QStringLiteral(" L'archive est refusée : ") + raison + QLatin1Char('.');
+                texte += QStringLiteral(" Raison : ") + raison + QLatin1Char('.');
             montrerErreur(texte, suite.raison);
             return false;
         }
         if (suite.programmeEnCours) {
             m_programmeRemplace = true;
-            ajouter(QStringLiteral("Le fichier \"") + nom +
-                    QStringLiteral("\" du tableau de bord en cours est remplacé : la nouvelle version sera utilisée au prochain démarrage."));
+            ajouter(QStringLiteral("Le fichier \"") + nom + SuiteProgrammeRemplace);
         }
         // Effacé une fois l'étape sur le disque : une entrée reprise retrouve son fichier et le réinstalle.
         noter(etape, avant, telecharge);
@@ -201,11 +232,10 @@ private:
             QFile::remove(resoudre(telecharge));
     }
 
-    // Entrée refusée : « La mise à jour "nom" est refusée : » suivi de la raison, au compte rendu et
-    // dans une boîte d'erreur ; l'installation s'arrête.
+    // Entrée refusée : au compte rendu et dans une boîte d'erreur ; l'installation s'arrête.
     bool refuser(const QString& nom, const QString& raison)
     {
-        montrerErreur(QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : ") + raison);
+        montrerErreur(texteDuRefus(nom, raison));
         return false;
     }
 
@@ -281,8 +311,38 @@ QString CheminDeDestination(const QString& dossierApplication, const QString& de
     return chemin;
 }
 
+bool EstUneArchive(const QString& dossierApplication, const QString& cible)
+{
+    return cible.startsWith(dossierApplication) && cible.mid(dossierApplication.size()).contains(QLatin1String(".zip"));
+}
+
+QString RefusDesArchives(const QString& nomListe, const QString& dossierTelechargement)
+{
+    const QString A = dossierApplication();
+    const QString dossier = A + texteCourt(dossierTelechargement) + QLatin1Char('\\');
+    if (!fichierExiste(dossier + texteCourt(nomListe)))
+        return {};
+    const ProfilLu liste(dossier + texteCourt(nomListe));
+    for (const QString& nom : liste.sections()) {
+        const QString destination = texteCourt(liste.lire(nom, QStringLiteral("Destination"), QString()));
+        const QString nouveauNom = texteCourt(liste.lire(nom, QStringLiteral("nouveaunom"), QString()));
+        if (nouveauNom.isEmpty() || !estNomDeFichierSimple(nom) || commenceParUnSeparateur(destination) ||
+            !resteDansLeDossier(destination, true) || !fichierExiste(dossier + nom))
+            continue;
+        if (!EstUneArchive(A, CheminDeDestination(A, destination, nom, nouveauNom)))
+            continue;
+        QString raison = refusArchiveDeMiseAJour(dossier + nom, A, A + destination,
+                                                 liste.lire(nom, QLatin1String(CleTailleDecompresseeMax), QString()));
+        if (raison.isEmpty())
+            raison = archiveAbimee(dossier + nom, A + destination);
+        if (!raison.isEmpty())
+            return texteDuRefus(nom, raison);
+    }
+    return {};
+}
+
 bool InstallerFichiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
-                       const Extracteur& extraire, JournalInstallation* journal)
+                       const Extracteur& extraire, JournalInstallation* journal, bool* remplace)
 {
     const QString A = dossierApplication();
     const QString D = texteCourt(dossierTelechargement);
@@ -301,7 +361,9 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
             // Une entrée faite avant l'arrêt : ses lignes, et son fichier téléchargé s'il reste.
             const auto etat = journal ? journal->etat(etape) : JournalInstallation::Etat::AFaire;
             if (etat == JournalInstallation::Etat::Faite) {
-                journal->redonner(etape, rapport);
+                // Un programme remplacé par une exécution précédente ne l'est pas par celle-ci.
+                RapportFiltre filtre(rapport);
+                journal->redonner(etape, filtre);
                 if (estNomDeFichierSimple(sections.at(i)))
                     QFile::remove(resoudre(dossier + sections.at(i)));
                 continue;
@@ -328,8 +390,8 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     rapport.repeindre();
     horloge().dormir(2000);
     rapport.masquer();
-    if (programmeRemplace)
-        dialogues().message(TypeBoite::Information, Boutons::Ok, NouvelleVersionAuProchainDemarrage);
+    if (programmeRemplace && resultat && remplace)
+        *remplace = true;
     return resultat;
 }
 

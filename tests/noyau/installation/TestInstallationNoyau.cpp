@@ -822,10 +822,13 @@ private slots:
         QCOMPARE(resultat, !corrompue);
         QCOMPARE(appels, (QStringList{A() + QStringLiteral("DOWNLOAD\\lib.zip"), A() + QStringLiteral("htdocs")}));
 
+        // Une archive en échec dit pourquoi.
+        const QString echec = echecCopie(QStringLiteral("lib.zip")) +
+                              QStringLiteral(" Raison : l'archive est illisible (absente, tronquée ou qui n'est pas une archive zip).");
         QStringList modele{QString(), DemarrageCopie, QStringLiteral(" "), QStringLiteral("Copie en cours : lib.zip(1/2)")};
         modele << lignesDecompression(!corrompue);
         if (corrompue)
-            modele << echecCopie(QStringLiteral("lib.zip"));
+            modele << echec;
         else
             modele << QStringLiteral("Copie en cours : apres.txt(2/2)") << QStringLiteral(" ") << Effacement;
         modele << QStringLiteral(" ") << FinInstallation << QStringLiteral(" ") << EnregistrementInstallation;
@@ -833,7 +836,7 @@ private slots:
 
         if (corrompue) {
             // Entrée en échec : boîte, archive et liste gardées pour le prochain essai, rien d'écrit.
-            QCOMPARE(m_dialogues->textes(), QStringList{echecCopie(QStringLiteral("lib.zip"))});
+            QCOMPARE(m_dialogues->textes(), QStringList{echec});
             QVERIFY(QFile::exists(archive));
             QVERIFY(QFile::exists(telechargement() + QStringLiteral("FICHIERS.INI")));
             QVERIFY(QFile::exists(telechargement() + QStringLiteral("apres.txt")));
@@ -846,6 +849,25 @@ private slots:
             QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/lib/vieux.txt")), QByteArray("ancien"));
             QVERIFY(!QFile::exists(A() + QStringLiteral("htdocs/lib.zip")));
         }
+    }
+
+    // Un dossier de l'application dont le chemin contient « .zip » (archive décompressée telle
+    // quelle) : un fichier simple est copié, une archive de la liste reste extraite.
+    void dossierDeLApplicationAuNomEnZip()
+    {
+        OUTILS_LINUX_REQUIS();
+        QDir().mkpath(racine() + QStringLiteral("ondrel.zip_fichiers/Download"));
+        noyau::definirDossierApplication(racine() + QStringLiteral("ondrel.zip_fichiers"));
+        const QString archive = creerZip(QStringLiteral("lib.zip"), {QStringLiteral("lib/a.php=neuf")});
+        creerArbre(telechargement(), {QStringLiteral("lanceur.pdf=notice")});
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"),
+                     ini("[lanceur.pdf]|Destination=|nouveaunom=lanceur.pdf|[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|"));
+        RapportFactice rapport;
+        QVERIFY(noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, extraireReellement));
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(lireOctets(A() + QStringLiteral("lanceur.pdf")), QByteArray("notice"));
+        QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/lib/a.php")), QByteArray("neuf"));
+        QVERIFY(!QFile::exists(archive));
     }
 
     void fichierPresent()
