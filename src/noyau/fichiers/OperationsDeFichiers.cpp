@@ -68,11 +68,11 @@ bool renommerDossier(const QString& ancien, const QString& nouveau, QString* rai
                    ancien, raison);
 }
 
-bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite)
+bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite, const std::filesystem::path* reel)
 {
     QString* raison = suite ? &suite->raison : nullptr;
     // Une seule recherche de la cible : encore absente, elle fait lire tout son dossier.
-    const std::filesystem::path cheminReel = plateforme::resoudre(cible.toStdString());
+    const std::filesystem::path cheminReel = reel ? *reel : plateforme::resoudre(cible.toStdString());
     const std::uint32_t a = plateforme::attributsReels(cheminReel);
     if (a != plateforme::AttributsInvalides && (a & (plateforme::AttributLectureSeule | plateforme::AttributDossier)))
         return false;
@@ -118,7 +118,5 @@ bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suit
 }
 
 bool effacerDossier(const QString& chemin) { return plateforme::effacerDossier(chemin.toStdString()); }
-
-bool estModuleEnCours(const QString& chemin) { return plateforme::estImageEnCours(plateforme::resoudre(chemin.toStdString())); }
 
 }  // namespace noyau

@@ -1,6 +1,7 @@
 #include "noyau/installation/InstallerFichiers.h"
 
 #include "noyau/installation/ArchiveMiseAJour.h"
+#include "noyau/installation/CiblesConnues.h"
 #include "noyau/fichiers/CheminDansDossier.h"
 #include "noyau/fichiers/DossierReel.h"
 #include "noyau/installation/EnregistrerRapport.h"
@@ -15,8 +16,11 @@
 #include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/maj/VerificationSignature.h"
 
+#include "plateforme/Plateforme.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace noyau {
 
@@ -90,7 +94,7 @@ public:
     {
         const ProfilLu selection(dossier + QLatin1String(NomSelection));
         for (const QString& nom : selection.sections())
-            (selection.lire(nom, QLatin1String(CleRecue), QString()) == QLatin1String("0") ? m_laissees : m_recues) << nom;
+            (selection.lire(nom, QLatin1String(CleRecue), QString()) == QLatin1String("0") ? m_laissees : m_recues) << nom.toLower();
     }
 
     // Faux quand l'entrée a échoué : l'installation s'arrête.
@@ -122,11 +126,11 @@ public:
         m_rapport.definirTitre(QStringLiteral("Application d'une mise à jour : ") + compteur);
         if (!fichierExiste(telecharge)) {
             // Une entrée que le téléchargement a reçue doit être là : sans elle, la version serait à moitié installée.
-            if (m_recues.contains(nom, Qt::CaseInsensitive))
+            if (m_recues.contains(nom.toLower()))
                 return refuser(nom, QStringLiteral("son fichier téléchargé manque, la version ne serait installée qu'en partie!"));
             // Une entrée obligatoire de la liste signée aussi, sauf une installation complète (sans destination,
             // enregistrée où l'utilisateur l'a choisi) et une entrée que la recherche a laissée.
-            if (m_listeSignee && !destination.isEmpty() && !m_laissees.contains(nom, Qt::CaseInsensitive) &&
+            if (m_listeSignee && !destination.isEmpty() && !m_laissees.contains(nom.toLower()) &&
                 texteCourt(liste.lire(nom, QStringLiteral("obligatoire"), QStringLiteral("1"))) == QLatin1String("1"))
                 return refuser(nom, QStringLiteral("elle est obligatoire dans la liste signée et son fichier n'a pas été téléchargé, la "
                                                    "version ne serait installée qu'en partie! Téléchargez de nouveau la mise à jour."));
@@ -168,7 +172,8 @@ public:
                 bonne = decompresser(telecharge, dossierDestination, raison);
             } else {
                 // Noté avant d'être mis de côté : un arrêt juste après ne laisse pas l'ancien pour toujours.
-                if (estModuleEnCours(cible)) {
+                const std::filesystem::path reelle = m_cibles.reel(cible);
+                if (plateforme::estImageEnCours(reelle)) {
                     QStringList anciens = anciensNotes();
                     QString ancien = cible.mid(m_A.size()) + QLatin1String(SuffixeAncien);
                     while (ancien.startsWith(u'\\') || ancien.startsWith(u'/'))
@@ -176,7 +181,7 @@ public:
                     if (!anciens.contains(ancien) && !noterAnciens(anciens << ancien))
                         throw Erreur(QStringLiteral("Impossible d'écrire le fichier \"") + listeDesAnciens() + QStringLiteral("\"."));
                 }
-                bonne = copierFichier(telecharge, cible, &suite);
+                bonne = copierFichier(telecharge, cible, &suite, &reelle);
             }
         }
         if (!bonne) {
@@ -257,6 +262,7 @@ private:
         m_rapport.repeindre();
         // Chemins entiers : coupés à 255 caractères, une application profonde ferait extraire ailleurs.
         const bool reussie = m_extraire(telecharge, dossierDestination, raison);
+        m_cibles.oublier();
         if (reussie)
             ajouter(QStringLiteral("La décompression est terminée, poursuite de la mise à jour en cours... (") +
                     heureLongue(QTime::currentTime()) + QLatin1Char(')'));
@@ -277,10 +283,12 @@ private:
     const bool m_listeSignee;  // une clé de l'éditeur est intégrée : la liste a été vérifiée
     // L'installation ne crée aucun lien : un dossier de destination reconnu sûr le reste.
     DossiersReels m_dossiersReels;
+    // Chaque dossier de destination n'est lu qu'une fois : une cible nouvelle ne le fait pas relire.
+    CiblesConnues m_cibles;
     // D'après SELECTION.INI, écrite juste avant le marqueur : les entrées que le téléchargement a
     // reçues, et celles que la recherche a laissées.
-    QStringList m_recues;
-    QStringList m_laissees;
+    QSet<QString> m_recues;  // en minuscules
+    QSet<QString> m_laissees;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,7 +91,7 @@ private:
     QString m_empreinte;
     QList<QByteArray> m_lignesValides;  // celles du fichier jusqu'à la dernière validée
     QHash<QString, QStringList> m_faites;
-    QStringList m_nonValidees;          // lues après la dernière ligne validée : à refaire
+    QSet<QString> m_nonValidees;        // lues après la dernière ligne validée : à refaire
     // Étapes notées depuis la dernière validation, fichiers à effacer après elle.
     int m_enAttente = 0;
     QStringList m_aEffacer;
