@@ -219,7 +219,7 @@ private:
     void pomperAttendre()
     {
         horloge().pomper();
-        horloge().dormir(10);
+        horloge().attendre(10);
     }
 
     void montrerErreur(const QString& texte, const QString& raison = QString())
@@ -396,7 +396,7 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     horloge().pomper();
     // Le dernier état reste affiché pendant l'attente.
     rapport.repeindre();
-    horloge().dormir(2000);
+    horloge().attendre(2000);
     rapport.masquer();
     if (programmeRemplace && resultat && remplace)
         *remplace = true;
