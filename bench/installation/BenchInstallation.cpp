@@ -107,6 +107,7 @@ public:
     void definirDetail(const QString& t) override { mesurer([&] { m_fenetre.definirDetail(t); }); }
     QString detail() const override { return m_fenetre.detail(); }
     void ajouterLigne(const QString& l) override { mesurer([&] { m_fenetre.ajouterLigne(l); }); }
+    void signalerErreur(const QString& t) override { m_fenetre.signalerErreur(t); }
     QStringList lignes() const override { return m_fenetre.lignes(); }
     qint64 duree = 0;  // ns
 

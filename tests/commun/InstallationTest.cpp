@@ -121,6 +121,10 @@ void RapportFactice::definirDetail(const QString& texte) { m_detail = texte; }
 QString RapportFactice::detail() const { return m_detail; }
 void RapportFactice::ajouterLigne(const QString& ligne) { m_lignes << ligne; }
 QStringList RapportFactice::lignes() const { return m_lignes; }
+void RapportFactice::signalerErreur(const QString& texte)
+{
+    noyau::dialogues().message(noyau::TypeBoite::Erreur, noyau::Boutons::Ok, texte);
+}
 
 void AttenteFactice::montrer(const QString& element)
 {

@@ -77,6 +77,8 @@ public:
     void definirDetail(const QString& texte) override;
     QString detail() const override;
     void ajouterLigne(const QString& ligne) override;
+    // Montré par le service de dialogues des tests, qui note les boîtes.
+    void signalerErreur(const QString& texte) override;
     QStringList lignes() const override;
 
     bool visible = false;

@@ -80,6 +80,7 @@ public:
             m_rapport.ajouterLigne(ligne);
     }
     QStringList lignes() const override { return m_rapport.lignes(); }
+    void signalerErreur(const QString& texte) override { m_rapport.signalerErreur(texte); }
 
 private:
     RapportInstallation& m_rapport;
@@ -226,7 +227,7 @@ private:
     {
         ajouter(texte);
         m_rapport.repeindre();
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, raison.isEmpty() ? texte : raison + QLatin1Char('\n') + texte);
+        m_rapport.signalerErreur(raison.isEmpty() ? texte : raison + QLatin1Char('\n') + texte);
     }
 
     void noter(const QString& etape, qsizetype avant, const QString& telecharge = QString())

@@ -64,7 +64,7 @@ private:
         horloge().pomper();
         m_rapport.repeindre();
     }
-    void erreur(const QString& texte) { dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte); }
+    void erreur(const QString& texte) { m_rapport.signalerErreur(texte); }
 
     // Échec d'une entrée : boîte et ligne pour une entrée bloquante, qui arrête le traitement.
     // `raison` : le fichier qu'un autre programme tient encore, dit à la suite du texte.
