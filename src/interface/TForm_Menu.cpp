@@ -227,17 +227,24 @@ void TForm_Menu::Button_InstallerMAJClick()
         installation.EffacerListes();
         return;
     }
-    if (!installation.ListesPresentes() || !installation.ListesAcceptees() || !installation.ArchivesIntactes())
+    // Une étape en échec : ses boîtes d'erreur, dans l'ordre.
+    const auto reussie = [&installation](bool etape) {
+        if (!etape)
+            for (const QString& texte : installation.Echecs())
+                noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+        return etape;
+    };
+    if (!installation.ListesPresentes() || !reussie(installation.ListesAcceptees()) || !reussie(installation.ArchivesIntactes()))
         return;
     {
         TFormMiseAJour rapport(this);
         TForm_suppression_dossier attente(this);
-        if (!installation.TraiterDossiers(rapport, attente))
+        if (!reussie(installation.TraiterDossiers(rapport, attente)))
             return;
     }
     auto rapport = std::make_unique<TFormMiseAJour>(this);
     try {
-        if (!installation.InstallerFichiers(*rapport))
+        if (!reussie(installation.InstallerFichiers(*rapport)))
             return;
     } catch (const noyau::Erreur&) {
         // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.

@@ -66,7 +66,7 @@ bool InstallationMiseAJour::ListesAcceptees()
             QFile::remove(resoudre(m_telechargement + nom + QStringLiteral(".minisig")));
         }
         m_journal.supprimer();
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, refus);
+        m_echecs = {refus};
         return false;
     }
     // Lue avant les étapes ; la liste reste jusqu'à ce que la version soit enregistrée.
@@ -81,8 +81,7 @@ bool InstallationMiseAJour::ArchivesIntactes()
     if (refus.isEmpty())
         return true;
     m_journal.noterEchec();
-    dialogues().message(TypeBoite::Erreur, Boutons::Ok, refus);
-    dialogues().message(TypeBoite::Erreur, Boutons::Ok, EchecDesFichiers);
+    m_echecs = {refus, EchecDesFichiers};
     return false;
 }
 
@@ -91,9 +90,8 @@ bool InstallationMiseAJour::TraiterDossiers(RapportInstallation& rapport, Attent
     if (noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente, &m_journal))
         return true;
     m_journal.noterEchec();
-    dialogues().message(TypeBoite::Erreur, Boutons::Ok,
-                        QStringLiteral("Une erreur est survenue lors de la tentative de modification de "
-                                       "dossiers/suppression de fichiers. La mise à jour a échouée!"));
+    m_echecs = {QStringLiteral("Une erreur est survenue lors de la tentative de modification de dossiers/suppression de fichiers. "
+                               "La mise à jour a échouée!")};
     return false;
 }
 
@@ -110,7 +108,7 @@ bool InstallationMiseAJour::InstallerFichiers(RapportInstallation& rapport)
     if (installes)
         return true;
     m_journal.noterEchec();
-    dialogues().message(TypeBoite::Erreur, Boutons::Ok, EchecDesFichiers);
+    m_echecs = {EchecDesFichiers};
     return false;
 }
 

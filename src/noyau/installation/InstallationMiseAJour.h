@@ -1,13 +1,15 @@
 // Installation au démarrage des mises à jour téléchargées, étape par étape : listes gardées
 // vérifiées, opérations sur les dossiers (DOSSIERS.INI), fichiers (FICHIERS.INI), version
 // enregistrée, ménage des listes ; le journal du dossier de téléchargement permet de reprendre une
-// installation arrêtée en route. Chaque échec est dit par noyau::dialogues() avant le retour faux.
+// installation arrêtée en route. Une étape en échec rend faux et laisse dans Echecs() les textes des
+// boîtes d'erreur que la fenêtre montre, dans l'ordre.
 #pragma once
 
 #include "noyau/installation/InstallerFichiers.h"
 #include "noyau/installation/JournalInstallation.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace noyau {
 
@@ -64,6 +66,9 @@ public:
     // réussie, la fenêtre montre NouvelleVersionAuProchainDemarrage.
     bool ProgrammeRemplace() const { return m_programmeRemplace; }
 
+    // Textes des boîtes d'erreur de la dernière étape en échec, dans l'ordre.
+    const QStringList& Echecs() const { return m_echecs; }
+
     // Version apportée par la liste (vide si elle n'en donne pas).
     const QString& Version() const { return m_version; }
 
@@ -74,6 +79,7 @@ private:
     JournalInstallation m_journal;
     QString m_version;
     bool m_programmeRemplace = false;
+    QStringList m_echecs;
 };
 
 }  // namespace noyau
