@@ -488,6 +488,18 @@ private slots:
             << QStringList{echecCopie("deux.txt")} << QStringList{"htdocs/", "htdocs/deux.txt=ancien", "htdocs/un.txt=un.txt"}
             << QStringList{"DOSSIERS.INI=DOSSIERS.INI", "FICHIERS.INI", "deux.txt=deux.txt", "trois.txt=trois.txt"};
 
+        // Noms cherchés sans tenir compte de la casse, comme sous Windows : un fichier présent, puis
+        // un fichier que la même installation vient d'écrire.
+        QTest::newRow("casse d'un fichier présent")
+            << ini("[index.php]|Destination=htdocs|nouveaunom=index.php|") << QStringList{"index.php=neuf"}
+            << QStringList{"htdocs/Index.PHP=ancien"} << true << QStringList{"Copie en cours : index.php(1/1)"} << QStringList{}
+            << QStringList{"htdocs/", "htdocs/Index.PHP=neuf"} << QStringList{};
+        QTest::newRow("casse d'un fichier que l'installation vient d'écrire")
+            << ini("[a.txt]|Destination=htdocs|nouveaunom=a.txt|[b.txt]|Destination=htdocs|nouveaunom=A.TXT|")
+            << QStringList{"a.txt=un", "b.txt=deux"} << QStringList{"htdocs/"} << true
+            << QStringList{"Copie en cours : a.txt(1/2)", "Copie en cours : b.txt(2/2)"} << QStringList{}
+            << QStringList{"htdocs/", "htdocs/a.txt=deux"} << QStringList{};
+
         // Noms et destinations qui sortent du dossier de l'application.
         const QString refus = QStringLiteral("La mise à jour \"%1\" est refusée : sa destination \"%2\" sort du dossier de l'application!");
         const QString nomRefuse = QStringLiteral("La mise à jour \"%1\" est refusée : son nom n'est pas un simple nom de fichier!");
