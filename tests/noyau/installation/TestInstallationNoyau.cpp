@@ -601,6 +601,25 @@ private slots:
 
     // Sous Windows, une cible ouverte sans partage (antivirus, indexation) : la copie est réessayée ;
     // lâchée à temps, l'entrée réussit, sinon l'échec nomme le fichier qu'un autre programme utilise.
+    // Le chemin d'un fichier tenu se lit sans séparateur doublé (destination vide), sauf le début
+    // d'un chemin réseau.
+    void texteFichierTenu_data()
+    {
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<QString>("lu");
+        QTest::newRow("destination vide") << "C:\\ondrel\\\\lanceur.pdf" << "C:\\ondrel\\lanceur.pdf";
+        QTest::newRow("chemin réseau") << "\\\\serveur\\ondrel\\\\a.txt" << "\\\\serveur\\ondrel\\a.txt";
+        QTest::newRow("POSIX") << "/tmp/app//a.txt" << "/tmp/app/a.txt";
+    }
+
+    void texteFichierTenu()
+    {
+        QFETCH(QString, chemin);
+        QFETCH(QString, lu);
+        QCOMPARE(noyau::texteFichierTenu(chemin),
+                 QStringLiteral("Le fichier \"") + lu + QStringLiteral("\" est utilisé par un autre programme : fermez-le puis réessayez."));
+    }
+
     void fichierTenuPendantLInstallation_data()
     {
         QTest::addColumn<int>("liberation");  // essai après lequel le fichier est lâché ; 0 : jamais
