@@ -180,14 +180,6 @@ bool DecompresserArchive(const QString& archive, const QString& destination, int
     return executer(unzip, noyau::TUnzipFile::Extraire, unzip.lpszZipFile.texte(), issue);
 }
 
-bool ExtraireMiseAJour(const QString& archive, const QString& destination, QString& raison)
-{
-    noyau::IssueArchive issue;
-    const bool reussie = DecompresserArchive(archive, destination, 0, &issue);
-    raison = issue.raison;
-    return reussie;
-}
-
 bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, const QString& commentaire,
                        noyau::IssueArchive* issue)
 {

@@ -55,10 +55,6 @@ private:
 bool DecompresserArchive(const QString& archive, const QString& destination, int mode,
                          noyau::IssueArchive* issue = nullptr);
 
-// Extraction d'une archive de mise à jour pour l'installation (chemins complets) : `raison` reçoit
-// pourquoi l'archive est refusée (l'entrée et la règle).
-bool ExtraireMiseAJour(const QString& archive, const QString& destination, QString& raison);
-
 // Archive le contenu du dossier (relatif au dossier de l'application, terminé par un séparateur) dans une
 // archive choisie par l'utilisateur, qui remplace l'archive existante de ce nom une fois relue et contrôlée.
 // Vrai si l'archive est écrite ; `issue` reçoit ce qu'il faut en dire.

@@ -4,6 +4,8 @@
 
 #include "Polices.h"
 
+#include "noyau/commun/Services.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
@@ -125,4 +127,9 @@ void TFormMiseAJour::ajouterLigne(const QString& ligne)
 }
 
 QStringList TFormMiseAJour::lignes() const { return m_lignes; }
+
+void TFormMiseAJour::signalerErreur(const QString& texte)
+{
+    noyau::dialogues().message(noyau::TypeBoite::Erreur, noyau::Boutons::Ok, texte);
+}
 

@@ -27,6 +27,7 @@ public:
     QString detail() const override;
     void ajouterLigne(const QString& ligne) override;
     QStringList lignes() const override;
+    void signalerErreur(const QString& texte) override;
 
     // Intervalle le plus court entre deux dessins déclenchés par des changements.
     static constexpr int IntervalleDessin = 40;  // ms

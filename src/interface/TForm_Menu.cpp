@@ -236,23 +236,30 @@ void TForm_Menu::Button_InstallerMAJClick()
         noyau::fermerConsoleServeur();
     }
     // Le journal dit ce qui est déjà fait d'une installation arrêtée en route.
-    noyau::InstallationMiseAJour installation(Reglages, ExtraireMiseAJour);
+    noyau::InstallationMiseAJour installation(Reglages);
     if (installation.VersionDejaEnregistree()) {
         // Arrêt pendant le ménage final : la version est enregistrée, il ne reste qu'à le finir.
         installation.EffacerListes();
         return;
     }
-    if (!installation.ListesPresentes() || !installation.ListesAcceptees())
+    // Une étape en échec : ses boîtes d'erreur, dans l'ordre.
+    const auto reussie = [&installation](bool etape) {
+        if (!etape)
+            for (const QString& texte : installation.Echecs())
+                noyau::dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte);
+        return etape;
+    };
+    if (!installation.ListesPresentes() || !reussie(installation.ListesAcceptees()) || !reussie(installation.ArchivesIntactes()))
         return;
     {
         TFormMiseAJour rapport(this);
         TForm_suppression_dossier attente(this);
-        if (!installation.TraiterDossiers(rapport, attente))
+        if (!reussie(installation.TraiterDossiers(rapport, attente)))
             return;
     }
     auto rapport = std::make_unique<TFormMiseAJour>(this);
     try {
-        if (!installation.InstallerFichiers(*rapport))
+        if (!reussie(installation.InstallerFichiers(*rapport)))
             return;
     } catch (const noyau::Erreur&) {
         // Installation abandonnée : le compte rendu reste affiché jusqu'à ce que l'utilisateur le ferme.
@@ -263,6 +270,9 @@ void TForm_Menu::Button_InstallerMAJClick()
     rapport.reset();
     installation.EnregistrerVersion();
     installation.EffacerListes();
+    // Seulement une fois toute l'installation réussie : un échec a déjà dit le sien.
+    if (installation.ProgrammeRemplace())
+        noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, noyau::NouvelleVersionAuProchainDemarrage);
 
     if (installation.Version() == QLatin1String("1.745") && !Reglages.MiseAjourURL) {
         noyau::dialogues().message(

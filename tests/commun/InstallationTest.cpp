@@ -6,7 +6,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/commun/LecteurDuProgramme.h"
 #include "noyau/commun/Services.h"
-#include "noyau/archives/UnzipFile.h"
+#include "noyau/installation/ArchiveMiseAJour.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -121,6 +121,10 @@ void RapportFactice::definirDetail(const QString& texte) { m_detail = texte; }
 QString RapportFactice::detail() const { return m_detail; }
 void RapportFactice::ajouterLigne(const QString& ligne) { m_lignes << ligne; }
 QStringList RapportFactice::lignes() const { return m_lignes; }
+void RapportFactice::signalerErreur(const QString& texte)
+{
+    noyau::dialogues().message(noyau::TypeBoite::Erreur, noyau::Boutons::Ok, texte);
+}
 
 void AttenteFactice::montrer(const QString& element)
 {
@@ -132,14 +136,7 @@ void AttenteFactice::masquer() { visible = false; }
 
 bool extraireReellement(const QString& archive, const QString& destination, QString& raison)
 {
-    noyau::TUnzipFile unzip;
-    unzip.lpszZipFile.SetText(archive);
-    unzip.lpszDestination.SetText(destination);
-    unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
-    unzip.Options = noyau::TUnzipFile::OverWriteFlag | noyau::TUnzipFile::RecurseFlag;
-    const bool reussie = unzip.Execute(noyau::TUnzipFile::Extraire);
-    raison = unzip.Raison;
-    return reussie;
+    return noyau::ExtraireArchiveDeMiseAJour(archive, destination, raison);
 }
 
 QString echecCopie(const QString& nom)

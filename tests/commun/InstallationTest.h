@@ -60,7 +60,7 @@ inline const QString EchecFichiers =
 
 QString echecCopie(const QString& nom);
 
-// Extraction réelle, avec les options de la fenêtre de décompression du tableau de bord.
+// Extraction réelle, celle de l'installation (tout ou rien).
 bool extraireReellement(const QString& archive, const QString& destination, QString& raison);
 
 // Les lignes d'une décompression, heure comprise (%H).
@@ -77,6 +77,8 @@ public:
     void definirDetail(const QString& texte) override;
     QString detail() const override;
     void ajouterLigne(const QString& ligne) override;
+    // Montré par le service de dialogues des tests, qui note les boîtes.
+    void signalerErreur(const QString& texte) override;
     QStringList lignes() const override;
 
     bool visible = false;

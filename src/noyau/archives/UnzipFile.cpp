@@ -246,6 +246,32 @@ int ecrireFichier(zip_t* za, const Entree& entree, const fs::path& dossier, cons
     return TDynaZip::Reussie;
 }
 
+// Lit chaque fichier retenu jusqu'au bout sans rien écrire : libzip contrôle le CRC à la fin de
+// chaque entrée. Rend Reussie, ou le résultat de l'échec et l'entrée en cause.
+int lireEntierement(zip_t* za, const std::vector<Entree>& entrees, std::vector<char>& tampon, std::string& enCause)
+{
+    for (const Entree& entree : entrees) {
+        if (entree.dossier)
+            continue;
+        enCause = entree.chemin;
+        zip_file_t* fichier = zip_fopen_index(za, entree.index, 0);
+        if (!fichier)
+            return resultatLecture(zip_error_code_zip(zip_get_error(za)));
+        qint64 lus = 0;
+        zip_int64_t n;
+        while ((n = zip_fread(fichier, tampon.data(), tampon.size())) > 0 && lus + n <= entree.taille)
+            lus += n;
+        const int code = n < 0 ? resultatLecture(zip_error_code_zip(zip_file_get_error(fichier))) : TDynaZip::Reussie;
+        zip_fclose(fichier);
+        if (code != TDynaZip::Reussie)
+            return code;
+        if (n > 0 || lus != entree.taille)
+            return TDynaZip::DonneesCorrompues;
+    }
+    enCause.clear();
+    return TDynaZip::Reussie;
+}
+
 }  // namespace
 
 int TUnzipFile::executer(int code)
@@ -334,6 +360,13 @@ int TUnzipFile::extraire()
         }
     }
 
+    std::vector<char> tampon(256 * 1024);
+    if (Options.testFlag(ControleSeulFlag)) {
+        std::string enCause;
+        const int resultat = lireEntierement(za, entrees, tampon, enCause);
+        return fin(resultat == Reussie ? Reussie : echec(resultat, enCause));
+    }
+
     std::error_code erreurDossier;
     const bool destinationExistait = fs::is_directory(destination, erreurDossier);
     if (enBloc) {
@@ -372,7 +405,6 @@ int TUnzipFile::extraire()
         return fin(echec(resultat, enCause));
     };
 
-    std::vector<char> tampon(256 * 1024);
     qint64 octetsFaits = 0;
     int numero = 0;
     for (const Entree& entree : entrees) {

@@ -18,6 +18,9 @@ public:
         // Tout ou rien : tout est extrait dans un dossier d'attente voisin de la destination, puis mis
         // en place d'un coup (voir RestaurationEnBloc) ; un échec laisse la destination telle quelle.
         ToutOuRienFlag = 0x4,
+        // Contrôle seul : l'archive est examinée comme pour l'extraction, puis chaque entrée est lue
+        // jusqu'au bout (contrôle CRC, taille) ; rien n'est écrit.
+        ControleSeulFlag = 0x8,
     };
     Q_DECLARE_FLAGS(TUnzipOptions, OptionDezip)
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QThread>
 
 #include <stdexcept>
@@ -28,6 +30,14 @@ void installerDialogues(Dialogues* service) { dialoguesEnPlace = service; }
 QDateTime Horloge::maintenantUtc() const { return QDateTime::currentDateTimeUtc(); }
 
 void HorlogeSysteme::dormir(int millisecondes) { QThread::msleep(static_cast<unsigned long>(millisecondes)); }
+
+void HorlogeSysteme::attendre(int millisecondes)
+{
+    // Boucle locale réveillée par une minuterie : le fil de l'interface ne dort pas.
+    QEventLoop boucle;
+    QTimer::singleShot(millisecondes, Qt::PreciseTimer, &boucle, &QEventLoop::quit);
+    boucle.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 void HorlogeSysteme::pomper() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

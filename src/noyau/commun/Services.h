@@ -39,6 +39,9 @@ class Horloge {
 public:
     virtual ~Horloge() = default;
     virtual void dormir(int millisecondes) = 0;
+    // Attente fixe qui laisse l'interface se dessiner (minuterie), sans traiter ce que l'utilisateur
+    // fait pendant ce temps ; par défaut, celle de dormir (les horloges des tests la comptent ainsi).
+    virtual void attendre(int millisecondes) { dormir(millisecondes); }
     virtual void pomper() = 0;
     // Date et heure courantes en UTC (dates d'expiration des publications).
     virtual QDateTime maintenantUtc() const;
@@ -48,6 +51,7 @@ public:
 class HorlogeSysteme : public Horloge {
 public:
     void dormir(int millisecondes) override;
+    void attendre(int millisecondes) override;
     void pomper() override;
 };
 

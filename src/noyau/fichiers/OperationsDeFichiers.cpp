@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 
@@ -33,7 +34,12 @@ bool reussie(plateforme::Issue issue, const QString& chemin, QString* raison)
 
 QString texteFichierTenu(const QString& chemin)
 {
-    return QStringLiteral("Le fichier \"") + chemin + QStringLiteral("\" est utilisé par un autre programme : fermez-le puis réessayez.");
+    // Chemin lisible : « C:\ondrel\\lanceur.pdf » (destination vide) devient « C:\ondrel\lanceur.pdf » ;
+    // le début d'un chemin réseau (« \\serveur ») reste.
+    static const QRegularExpression separateurs(QStringLiteral("(?<=[^\\\\/])([\\\\/])[\\\\/]+"));
+    QString lisible = chemin;
+    lisible.replace(separateurs, QStringLiteral("\\1"));
+    return QStringLiteral("Le fichier \"") + lisible + QStringLiteral("\" est utilisé par un autre programme : fermez-le puis réessayez.");
 }
 
 bool supprimerFichier(const QString& chemin, QString* raison)
@@ -62,11 +68,11 @@ bool renommerDossier(const QString& ancien, const QString& nouveau, QString* rai
                    ancien, raison);
 }
 
-bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite)
+bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite, const std::filesystem::path* reel)
 {
     QString* raison = suite ? &suite->raison : nullptr;
     // Une seule recherche de la cible : encore absente, elle fait lire tout son dossier.
-    const std::filesystem::path cheminReel = plateforme::resoudre(cible.toStdString());
+    const std::filesystem::path cheminReel = reel ? *reel : plateforme::resoudre(cible.toStdString());
     const std::uint32_t a = plateforme::attributsReels(cheminReel);
     if (a != plateforme::AttributsInvalides && (a & (plateforme::AttributLectureSeule | plateforme::AttributDossier)))
         return false;
@@ -112,7 +118,5 @@ bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suit
 }
 
 bool effacerDossier(const QString& chemin) { return plateforme::effacerDossier(chemin.toStdString()); }
-
-bool estModuleEnCours(const QString& chemin) { return plateforme::estImageEnCours(plateforme::resoudre(chemin.toStdString())); }
 
 }  // namespace noyau

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 namespace noyau {
 
 // Supprime un fichier ; un fichier en lecture seule n'est pas supprimé.
@@ -32,13 +34,12 @@ struct SuiteCopie {
 // Une cible qui est un module du programme en cours (son exécutable, une de ses bibliothèques), que
 // Windows ne laisse ni écraser ni supprimer, est renommée en NOM.ancien (effacé au démarrage
 // suivant par EffacerModulesMisDeCote) avant que la copie prenne son nom : le programme en cours garde l'ancienne version.
-bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite = nullptr);
+// `reel` (facultatif) : le chemin réel de la cible, déjà connu de l'appelant (il n'est pas recherché).
+bool copierFichier(const QString& source, const QString& cible, SuiteCopie* suite = nullptr,
+                   const std::filesystem::path* reel = nullptr);
 
 // Suffixe des modules du programme mis de côté par une copie.
 inline constexpr char SuffixeAncien[] = ".ancien";
-
-// Vrai si le fichier est un module du programme en cours (exécutable, bibliothèque chargée).
-bool estModuleEnCours(const QString& chemin);
 
 // Supprime un dossier et tout son contenu par l'opération de fichiers du shell ; vrai si réussi.
 bool effacerDossier(const QString& chemin);

@@ -1,5 +1,7 @@
 #include "noyau/installation/ArchiveMiseAJour.h"
 
+#include "noyau/archives/RestaurationEnBloc.h"
+#include "noyau/archives/UnzipFile.h"
 #include "noyau/fichiers/CheminDansDossier.h"
 #include "noyau/fichiers/CheminUtf8.h"
 #include "noyau/fichiers/DossierReel.h"
@@ -35,7 +37,72 @@ QString refusNomEntree(const QString& nom)
     return QString();
 }
 
+// Ce qu'un échec du moteur zip dit de l'archive ou de sa mise en place.
+QString raisonDeLEchec(const TUnzipFile& unzip)
+{
+    const QString enCause = texteCourt(unzip.FichierEnCause);
+    switch (unzip.ErrorCode) {
+    case TDynaZip::EntreeRefusee:
+        return unzip.Raison;
+    case TDynaZip::ArchiveIllisible:
+        return QStringLiteral("l'archive est illisible (absente, tronquée ou qui n'est pas une archive zip)");
+    case TDynaZip::DonneesCorrompues:
+        return QStringLiteral("l'entrée \"%1\" de l'archive est abîmée (contrôle CRC ou données compressées invalides)").arg(enCause);
+    case TDynaZip::LectureImpossible:
+        return QStringLiteral("l'entrée \"%1\" de l'archive n'a pas pu être lue").arg(enCause);
+    case TDynaZip::ArchiveDangereuse:
+        return QStringLiteral("les données de l'entrée \"%1\" chevauchent celles d'une autre ou sortent de l'archive").arg(enCause);
+    case TDynaZip::DisquePlein:
+    case TDynaZip::EspaceInsuffisant:
+        return QStringLiteral("disque plein");
+    case TDynaZip::RemplacementImpossible:
+        return QStringLiteral("le fichier \"%1\" n'a pas pu être remplacé, il est peut-être ouvert dans un autre programme").arg(enCause);
+    case TDynaZip::RestaurationInachevee:
+        return QStringLiteral("la mise en place n'a pu être ni finie ni défaite (fichier \"%1\"), elle sera reprise au prochain "
+                              "démarrage").arg(enCause);
+    default:
+        return QStringLiteral("le fichier \"%1\" n'a pas pu être écrit").arg(enCause);
+    }
+}
+
+// Moteur réglé pour une archive de mise à jour : tout, sous-dossiers compris, fichiers remplacés.
+void regler(TUnzipFile& unzip, const QString& archive, const QString& destination, TUnzipFile::TUnzipOptions options)
+{
+    unzip.lpszZipFile.SetText(archive);
+    unzip.lpszDestination.SetText(destination);
+    unzip.lpszFileSpec.SetText(QStringLiteral("*.*"));
+    unzip.Options = TUnzipFile::OverWriteFlag | TUnzipFile::RecurseFlag | options;
+}
+
 }  // namespace
+
+QString archiveAbimee(const QString& archive, const QString& destination)
+{
+    TUnzipFile unzip;
+    regler(unzip, archive, destination, TUnzipFile::ControleSeulFlag);
+    return unzip.Execute(TUnzipFile::Extraire) ? QString() : raisonDeLEchec(unzip);
+}
+
+bool ExtraireArchiveDeMiseAJour(const QString& archive, const QString& destination, QString& raison,
+                                const std::function<void(int)>& avancer)
+{
+    TUnzipFile unzip;
+    regler(unzip, archive, destination, TUnzipFile::ToutOuRienFlag);
+    int dernier = -1;
+    if (avancer)
+        unzip.OnMajorCallback = [&](const QString&, int pourcentage, bool&) {
+            // Le texte change à chaque fichier, le pourcentage au plus cent fois.
+            if (pourcentage != dernier)
+                avancer(dernier = pourcentage);
+        };
+    if (!unzip.Execute(TUnzipFile::Extraire)) {
+        raison = raisonDeLEchec(unzip);
+        return false;
+    }
+    // Mise en place finie : le journal du dossier d'attente n'a plus rien à reprendre.
+    RestaurationEnBloc(plateforme::resoudre(destination.toStdString())).oublier();
+    return true;
+}
 
 QString refusArchiveDeMiseAJour(const QString& archive, const QString& dossierApplication, const QString& destination,
                                 const QString& limite)

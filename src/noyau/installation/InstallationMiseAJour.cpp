@@ -6,6 +6,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/NomDeFichierSimple.h"
 #include "noyau/fichiers/SupprimerFichiers.h"
+#include "noyau/installation/ArchiveMiseAJour.h"
 #include "noyau/installation/TraiterDossiers.h"
 #include "noyau/maj/DescriptionsMiseAJour.h"
 #include "noyau/maj/ListesSignees.h"
@@ -15,12 +16,26 @@
 
 namespace noyau {
 
+namespace {
+
+const QString EchecDesFichiers =
+    QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. La mise à jour a échouée!");
+
+}  // namespace
+
 InstallationMiseAJour::InstallationMiseAJour(Reglages& reglages, Extracteur extraire)
     : m_reglages(reglages),
       m_extraire(std::move(extraire)),
       m_telechargement(dossierApplication() + QStringLiteral("DOWNLOAD\\")),
       m_journal(m_telechargement)
 {
+}
+
+Extracteur InstallationMiseAJour::extraireToutOuRien()
+{
+    return [](const QString& archive, const QString& destination, QString& raison) {
+        return ExtraireArchiveDeMiseAJour(archive, destination, raison, [](int) { horloge().pomper(); });
+    };
 }
 
 bool InstallationMiseAJour::EnAttente()
@@ -51,7 +66,7 @@ bool InstallationMiseAJour::ListesAcceptees()
             QFile::remove(resoudre(m_telechargement + nom + QStringLiteral(".minisig")));
         }
         m_journal.supprimer();
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, refus);
+        m_echecs = {refus};
         return false;
     }
     // Lue avant les étapes ; la liste reste jusqu'à ce que la version soit enregistrée.
@@ -60,14 +75,23 @@ bool InstallationMiseAJour::ListesAcceptees()
     return true;
 }
 
+bool InstallationMiseAJour::ArchivesIntactes()
+{
+    const QString refus = RefusDesArchives(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"));
+    if (refus.isEmpty())
+        return true;
+    m_journal.noterEchec();
+    m_echecs = {refus, EchecDesFichiers};
+    return false;
+}
+
 bool InstallationMiseAJour::TraiterDossiers(RapportInstallation& rapport, AttenteSuppression& attente)
 {
     if (noyau::TraiterDossiers(QStringLiteral("DOSSIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, attente, &m_journal))
         return true;
     m_journal.noterEchec();
-    dialogues().message(TypeBoite::Erreur, Boutons::Ok,
-                        QStringLiteral("Une erreur est survenue lors de la tentative de modification de "
-                                       "dossiers/suppression de fichiers. La mise à jour a échouée!"));
+    m_echecs = {QStringLiteral("Une erreur est survenue lors de la tentative de modification de dossiers/suppression de fichiers. "
+                               "La mise à jour a échouée!")};
     return false;
 }
 
@@ -75,7 +99,8 @@ bool InstallationMiseAJour::InstallerFichiers(RapportInstallation& rapport)
 {
     bool installes = false;
     try {
-        installes = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, m_extraire, &m_journal);
+        installes = noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, m_extraire, &m_journal,
+                                             &m_programmeRemplace);
     } catch (const Erreur&) {
         m_journal.noterEchec();
         throw;
@@ -83,9 +108,7 @@ bool InstallationMiseAJour::InstallerFichiers(RapportInstallation& rapport)
     if (installes)
         return true;
     m_journal.noterEchec();
-    dialogues().message(TypeBoite::Erreur, Boutons::Ok,
-                        QStringLiteral("Une erreur est survenue lors de la tentative de modification de fichiers. "
-                                       "La mise à jour a échouée!"));
+    m_echecs = {EchecDesFichiers};
     return false;
 }
 

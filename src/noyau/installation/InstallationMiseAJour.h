@@ -1,13 +1,15 @@
 // Installation au démarrage des mises à jour téléchargées, étape par étape : listes gardées
 // vérifiées, opérations sur les dossiers (DOSSIERS.INI), fichiers (FICHIERS.INI), version
 // enregistrée, ménage des listes ; le journal du dossier de téléchargement permet de reprendre une
-// installation arrêtée en route. Chaque échec est dit par noyau::dialogues() avant le retour faux.
+// installation arrêtée en route. Une étape en échec rend faux et laisse dans Echecs() les textes des
+// boîtes d'erreur que la fenêtre montre, dans l'ordre.
 #pragma once
 
 #include "noyau/installation/InstallerFichiers.h"
 #include "noyau/installation/JournalInstallation.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace noyau {
 
@@ -17,8 +19,12 @@ struct Reglages;
 
 class InstallationMiseAJour {
 public:
-    // `reglages` : fichier de description, version installée (relue et enregistrée ici).
-    InstallationMiseAJour(Reglages& reglages, Extracteur extraire);
+    // `reglages` : fichier de description, version installée (relue et enregistrée ici) ; `extraire` :
+    // l'extraction des archives, tout ou rien par défaut.
+    explicit InstallationMiseAJour(Reglages& reglages, Extracteur extraire = extraireToutOuRien());
+
+    // ExtraireArchiveDeMiseAJour, l'interface pompée pendant l'extraction.
+    static Extracteur extraireToutOuRien();
 
     // Une installation attend-elle le démarrage ? Le marqueur AFaire.maj du dossier de téléchargement,
     // ou un journal : une installation arrêtée en route (son marqueur a pu être installé et effacé).
@@ -38,6 +44,11 @@ public:
     // chaque démarrage, et la boîte dit pourquoi. Lit aussi la version que la liste apporte.
     bool ListesAcceptees();
 
+    // Avant la première étape : chaque archive de la liste contrôlée entière. Une archive abîmée ou
+    // refusée arrête l'installation avant qu'elle ne change rien ; la boîte la nomme avec la raison,
+    // et le démarrage suivant, qui la retrouve, dit de même.
+    bool ArchivesIntactes();
+
     // Première étape : les opérations sur les dossiers.
     bool TraiterDossiers(RapportInstallation& rapport, AttenteSuppression& attente);
 
@@ -51,6 +62,13 @@ public:
     // Ménage final : les listes du dossier de téléchargement et leurs signatures, puis le journal.
     void EffacerListes();
 
+    // Cette exécution a remplacé un module du tableau de bord en cours : une fois toute l'installation
+    // réussie, la fenêtre montre NouvelleVersionAuProchainDemarrage.
+    bool ProgrammeRemplace() const { return m_programmeRemplace; }
+
+    // Textes des boîtes d'erreur de la dernière étape en échec, dans l'ordre.
+    const QStringList& Echecs() const { return m_echecs; }
+
     // Version apportée par la liste (vide si elle n'en donne pas).
     const QString& Version() const { return m_version; }
 
@@ -60,6 +78,8 @@ private:
     QString m_telechargement;  // dossier de téléchargement, chemin complet terminé par un séparateur
     JournalInstallation m_journal;
     QString m_version;
+    bool m_programmeRemplace = false;
+    QStringList m_echecs;
 };
 
 }  // namespace noyau

@@ -1,6 +1,7 @@
 #include "noyau/installation/InstallerFichiers.h"
 
 #include "noyau/installation/ArchiveMiseAJour.h"
+#include "noyau/installation/CiblesConnues.h"
 #include "noyau/fichiers/CheminDansDossier.h"
 #include "noyau/fichiers/DossierReel.h"
 #include "noyau/installation/EnregistrerRapport.h"
@@ -15,14 +16,21 @@
 #include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/maj/VerificationSignature.h"
 
+#include "plateforme/Plateforme.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace noyau {
 
 namespace {
 
 const QString Tirets(82, u'-');
+
+// Fin de la ligne du compte rendu qui dit qu'un module du programme en cours a été remplacé.
+const QString SuiteProgrammeRemplace =
+    QStringLiteral("\" du tableau de bord en cours est remplacé : la nouvelle version sera utilisée au prochain démarrage.");
 
 // Liste des modules mis de côté : un chemin par ligne, relatif au dossier de l'application, en UTF-8.
 QString listeDesAnciens() { return dossierApplication() + QStringLiteral("Download\\modules-anciens.lst"); }
@@ -42,12 +50,41 @@ bool noterAnciens(const QStringList& anciens)
     return ecrireAtomique(listeDesAnciens(), (anciens.join(u'\n') + u'\n').toUtf8());
 }
 
+// « La mise à jour "nom" est refusée : » suivi de la raison.
+QString texteDuRefus(const QString& nom, const QString& raison)
+{
+    return QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : ") + raison;
+}
+
 void remplacerPremiere(QString& texte, const QString& cherche, const QString& remplacement)
 {
     const qsizetype position = texte.indexOf(cherche, 0, Qt::CaseInsensitive);
     if (position >= 0)
         texte.replace(position, cherche.size(), remplacement);
 }
+
+// Compte rendu qui laisse de côté la ligne d'un programme en cours remplacé.
+class RapportFiltre : public RapportInstallation {
+public:
+    explicit RapportFiltre(RapportInstallation& rapport) : m_rapport(rapport) {}
+    void afficher() override { m_rapport.afficher(); }
+    void masquer() override { m_rapport.masquer(); }
+    void repeindre() override { m_rapport.repeindre(); }
+    void definirTitre(const QString& texte) override { m_rapport.definirTitre(texte); }
+    QString titre() const override { return m_rapport.titre(); }
+    void definirDetail(const QString& texte) override { m_rapport.definirDetail(texte); }
+    QString detail() const override { return m_rapport.detail(); }
+    void ajouterLigne(const QString& ligne) override
+    {
+        if (!ligne.endsWith(SuiteProgrammeRemplace))
+            m_rapport.ajouterLigne(ligne);
+    }
+    QStringList lignes() const override { return m_rapport.lignes(); }
+    void signalerErreur(const QString& texte) override { m_rapport.signalerErreur(texte); }
+
+private:
+    RapportInstallation& m_rapport;
+};
 
 class Installation {
 public:
@@ -58,7 +95,7 @@ public:
     {
         const ProfilLu selection(dossier + QLatin1String(NomSelection));
         for (const QString& nom : selection.sections())
-            (selection.lire(nom, QLatin1String(CleRecue), QString()) == QLatin1String("0") ? m_laissees : m_recues) << nom;
+            (selection.lire(nom, QLatin1String(CleRecue), QString()) == QLatin1String("0") ? m_laissees : m_recues) << nom.toLower();
     }
 
     // Faux quand l'entrée a échoué : l'installation s'arrête.
@@ -90,11 +127,11 @@ public:
         m_rapport.definirTitre(QStringLiteral("Application d'une mise à jour : ") + compteur);
         if (!fichierExiste(telecharge)) {
             // Une entrée que le téléchargement a reçue doit être là : sans elle, la version serait à moitié installée.
-            if (m_recues.contains(nom, Qt::CaseInsensitive))
+            if (m_recues.contains(nom.toLower()))
                 return refuser(nom, QStringLiteral("son fichier téléchargé manque, la version ne serait installée qu'en partie!"));
             // Une entrée obligatoire de la liste signée aussi, sauf une installation complète (sans destination,
             // enregistrée où l'utilisateur l'a choisi) et une entrée que la recherche a laissée.
-            if (m_listeSignee && !destination.isEmpty() && !m_laissees.contains(nom, Qt::CaseInsensitive) &&
+            if (m_listeSignee && !destination.isEmpty() && !m_laissees.contains(nom.toLower()) &&
                 texteCourt(liste.lire(nom, QStringLiteral("obligatoire"), QStringLiteral("1"))) == QLatin1String("1"))
                 return refuser(nom, QStringLiteral("elle est obligatoire dans la liste signée et son fichier n'a pas été téléchargé, la "
                                                    "version ne serait installée qu'en partie! Téléchargez de nouveau la mise à jour."));
@@ -121,7 +158,7 @@ public:
                 return refuserLaDestination(nom, cible);
             if (!m_dossiersReels.contientLeParentDe(cible))
                 return refuser(nom, refusParUnLien(cible));
-            const bool archive = cible.contains(QLatin1String(".zip"));
+            const bool archive = EstUneArchive(m_A, cible);
             // Le fichier temporaire d'une copie ou d'une extraction arrêtée en route ne reste pas.
             if (reprise)
                 effacerTemporaires(archive ? dossierDestination : QFileInfo(resoudre(cible)).absolutePath(), archive);
@@ -136,7 +173,8 @@ public:
                 bonne = decompresser(telecharge, dossierDestination, raison);
             } else {
                 // Noté avant d'être mis de côté : un arrêt juste après ne laisse pas l'ancien pour toujours.
-                if (estModuleEnCours(cible)) {
+                const std::filesystem::path reelle = m_cibles.reel(cible);
+                if (plateforme::estImageEnCours(reelle)) {
                     QStringList anciens = anciensNotes();
                     QString ancien = cible.mid(m_A.size()) + QLatin1String(SuffixeAncien);
                     while (ancien.startsWith(u'\\') || ancien.startsWith(u'/'))
@@ -144,7 +182,7 @@ public:
                     if (!anciens.contains(ancien) && !noterAnciens(anciens << ancien))
                         throw Erreur(QStringLiteral("Impossible d'écrire le fichier \"") + listeDesAnciens() + QStringLiteral("\"."));
                 }
-                bonne = copierFichier(telecharge, cible, &suite);
+                bonne = copierFichier(telecharge, cible, &suite, &reelle);
             }
         }
         if (!bonne) {
@@ -155,14 +193,13 @@ public:
             QString texte = QStringLiteral("La mise à jour \"") + nom +
                             QStringLiteral("\" n'a pas pu être installée. Le logiciel n'utilisera pas les données les plus à jour.");
             if (!raison.isEmpty())
-                texte += QStringLiteral(" L'archive est refusée : ") + raison + QLatin1Char('.');
+                texte += QStringLiteral(" Raison : ") + raison + QLatin1Char('.');
             montrerErreur(texte, suite.raison);
             return false;
         }
         if (suite.programmeEnCours) {
             m_programmeRemplace = true;
-            ajouter(QStringLiteral("Le fichier \"") + nom +
-                    QStringLiteral("\" du tableau de bord en cours est remplacé : la nouvelle version sera utilisée au prochain démarrage."));
+            ajouter(QStringLiteral("Le fichier \"") + nom + SuiteProgrammeRemplace);
         }
         // Effacé une fois l'étape sur le disque : une entrée reprise retrouve son fichier et le réinstalle.
         noter(etape, avant, telecharge);
@@ -183,14 +220,14 @@ private:
     void pomperAttendre()
     {
         horloge().pomper();
-        horloge().dormir(10);
+        horloge().attendre(10);
     }
 
     void montrerErreur(const QString& texte, const QString& raison = QString())
     {
         ajouter(texte);
         m_rapport.repeindre();
-        dialogues().message(TypeBoite::Erreur, Boutons::Ok, raison.isEmpty() ? texte : raison + QLatin1Char('\n') + texte);
+        m_rapport.signalerErreur(raison.isEmpty() ? texte : raison + QLatin1Char('\n') + texte);
     }
 
     void noter(const QString& etape, qsizetype avant, const QString& telecharge = QString())
@@ -201,11 +238,10 @@ private:
             QFile::remove(resoudre(telecharge));
     }
 
-    // Entrée refusée : « La mise à jour "nom" est refusée : » suivi de la raison, au compte rendu et
-    // dans une boîte d'erreur ; l'installation s'arrête.
+    // Entrée refusée : au compte rendu et dans une boîte d'erreur ; l'installation s'arrête.
     bool refuser(const QString& nom, const QString& raison)
     {
-        montrerErreur(QStringLiteral("La mise à jour \"") + texteCourt(nom) + QStringLiteral("\" est refusée : ") + raison);
+        montrerErreur(texteDuRefus(nom, raison));
         return false;
     }
 
@@ -227,6 +263,7 @@ private:
         m_rapport.repeindre();
         // Chemins entiers : coupés à 255 caractères, une application profonde ferait extraire ailleurs.
         const bool reussie = m_extraire(telecharge, dossierDestination, raison);
+        m_cibles.oublier();
         if (reussie)
             ajouter(QStringLiteral("La décompression est terminée, poursuite de la mise à jour en cours... (") +
                     heureLongue(QTime::currentTime()) + QLatin1Char(')'));
@@ -247,10 +284,12 @@ private:
     const bool m_listeSignee;  // une clé de l'éditeur est intégrée : la liste a été vérifiée
     // L'installation ne crée aucun lien : un dossier de destination reconnu sûr le reste.
     DossiersReels m_dossiersReels;
+    // Chaque dossier de destination n'est lu qu'une fois : une cible nouvelle ne le fait pas relire.
+    CiblesConnues m_cibles;
     // D'après SELECTION.INI, écrite juste avant le marqueur : les entrées que le téléchargement a
     // reçues, et celles que la recherche a laissées.
-    QStringList m_recues;
-    QStringList m_laissees;
+    QSet<QString> m_recues;  // en minuscules
+    QSet<QString> m_laissees;
 };
 
 }  // namespace
@@ -281,8 +320,38 @@ QString CheminDeDestination(const QString& dossierApplication, const QString& de
     return chemin;
 }
 
+bool EstUneArchive(const QString& dossierApplication, const QString& cible)
+{
+    return cible.startsWith(dossierApplication) && cible.mid(dossierApplication.size()).contains(QLatin1String(".zip"));
+}
+
+QString RefusDesArchives(const QString& nomListe, const QString& dossierTelechargement)
+{
+    const QString A = dossierApplication();
+    const QString dossier = A + texteCourt(dossierTelechargement) + QLatin1Char('\\');
+    if (!fichierExiste(dossier + texteCourt(nomListe)))
+        return {};
+    const ProfilLu liste(dossier + texteCourt(nomListe));
+    for (const QString& nom : liste.sections()) {
+        const QString destination = texteCourt(liste.lire(nom, QStringLiteral("Destination"), QString()));
+        const QString nouveauNom = texteCourt(liste.lire(nom, QStringLiteral("nouveaunom"), QString()));
+        if (nouveauNom.isEmpty() || !estNomDeFichierSimple(nom) || commenceParUnSeparateur(destination) ||
+            !resteDansLeDossier(destination, true) || !fichierExiste(dossier + nom))
+            continue;
+        if (!EstUneArchive(A, CheminDeDestination(A, destination, nom, nouveauNom)))
+            continue;
+        QString raison = refusArchiveDeMiseAJour(dossier + nom, A, A + destination,
+                                                 liste.lire(nom, QLatin1String(CleTailleDecompresseeMax), QString()));
+        if (raison.isEmpty())
+            raison = archiveAbimee(dossier + nom, A + destination);
+        if (!raison.isEmpty())
+            return texteDuRefus(nom, raison);
+    }
+    return {};
+}
+
 bool InstallerFichiers(const QString& nomListe, const QString& dossierTelechargement, RapportInstallation& rapport,
-                       const Extracteur& extraire, JournalInstallation* journal)
+                       const Extracteur& extraire, JournalInstallation* journal, bool* remplace)
 {
     const QString A = dossierApplication();
     const QString D = texteCourt(dossierTelechargement);
@@ -301,7 +370,9 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
             // Une entrée faite avant l'arrêt : ses lignes, et son fichier téléchargé s'il reste.
             const auto etat = journal ? journal->etat(etape) : JournalInstallation::Etat::AFaire;
             if (etat == JournalInstallation::Etat::Faite) {
-                journal->redonner(etape, rapport);
+                // Un programme remplacé par une exécution précédente ne l'est pas par celle-ci.
+                RapportFiltre filtre(rapport);
+                journal->redonner(etape, filtre);
                 if (estNomDeFichierSimple(sections.at(i)))
                     QFile::remove(resoudre(dossier + sections.at(i)));
                 continue;
@@ -326,10 +397,10 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
     horloge().pomper();
     // Le dernier état reste affiché pendant l'attente.
     rapport.repeindre();
-    horloge().dormir(2000);
+    horloge().attendre(2000);
     rapport.masquer();
-    if (programmeRemplace)
-        dialogues().message(TypeBoite::Information, Boutons::Ok, NouvelleVersionAuProchainDemarrage);
+    if (programmeRemplace && resultat && remplace)
+        *remplace = true;
     return resultat;
 }
 

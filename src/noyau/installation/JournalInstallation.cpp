@@ -2,7 +2,6 @@
 
 #include "noyau/commun/Erreur.h"
 #include "noyau/fichiers/Fichiers.h"
-#include "noyau/commun/Services.h"
 
 #include "plateforme/Plateforme.h"
 
@@ -134,7 +133,7 @@ void JournalInstallation::ajouterDurablement(const QByteArray& ligne)
     if (!plateforme::ajouterDurablement(plateforme::resoudre(m_chemin.toStdString()), (ligne + '\n').toStdString()))
         echecDEcriture();
     m_lignesValides << ligne;
-    // Le groupe est sur le disque : ses fichiers téléchargés ne servent plus à le refaire.
+    // Les étapes sont sur le disque : leurs fichiers téléchargés ne servent plus à les refaire.
     m_enAttente = 0;
     for (const QString& fichier : std::as_const(m_aEffacer))
         QFile::remove(resoudre(fichier));
@@ -143,7 +142,7 @@ void JournalInstallation::ajouterDurablement(const QByteArray& ligne)
 
 void JournalInstallation::noterEtape(const QString& etape, const QStringList& lignes, const QString& aEffacer)
 {
-    // Écrite tout de suite (un arrêt du processus ne la perd pas), vidée sur le disque avec son groupe.
+    // Écrite tout de suite (un arrêt du processus ne la perd pas), vidée sur le disque à la validation.
     const QByteArray ligne = enLigne({QStringLiteral("etape"), etape, QJsonArray::fromStringList(lignes)});
     {
         // Fermé avant une validation : Windows refuserait de rouvrir un fichier tenu ouvert en écriture.
@@ -156,11 +155,7 @@ void JournalInstallation::noterEtape(const QString& etape, const QStringList& li
     m_faites.insert(etape, lignes);
     if (!aEffacer.isEmpty())
         m_aEffacer << aEffacer;
-    const qint64 maintenant = horloge().maintenantUtc().toMSecsSinceEpoch();
-    if (m_enAttente++ == 0)
-        m_debutDuGroupe = maintenant;
-    if (m_enAttente >= EtapesParGroupe || maintenant - m_debutDuGroupe >= DureeDUnGroupe)
-        valider();
+    ++m_enAttente;
 }
 
 void JournalInstallation::valider()

@@ -1,4 +1,4 @@
-// Journal d'une installation de mises à jour : les étapes faites, notées sur disque par groupes,
+// Journal d'une installation de mises à jour : les étapes faites, notées sur disque,
 // pour qu'une installation arrêtée en route (plantage, coupure, clé retirée) reprenne où elle en était.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,11 +23,20 @@ namespace noyau {
 //   ["valide"]                       tout ce qui précède est sur le disque (étapes et ce qu'elles ont écrit)
 //   ["echec"]                        l'installation s'est arrêtée sur un échec qu'elle a rapporté
 //   ["version"]                      la version installée est enregistrée : reste le ménage
-// Une étape est écrite dès qu'elle est faite, mais le volume n'est vidé sur le disque que par
-// groupes (64 étapes ou 100 ms, le premier atteint) : « valide », « echec » et « version » ne sont
-// écrites qu'après. Une étape notée après la dernière de ces trois peut ne pas être sur le disque
-// après une coupure, ni ce qu'elle a copié : elle est refaite (copie ou extraction, qui se refont
-// telles quelles), et le fichier téléchargé qu'elle installe n'est effacé qu'une fois validée.
+// Une étape est écrite dès qu'elle est faite, sans vider le volume : il ne l'est qu'à une
+// validation, et « valide », « echec » et « version » ne sont écrites qu'après. Les validations ne
+// dépendent pas du nombre d'entrées : avant et après chaque opération sur les dossiers, après le
+// remplacement du programme en cours, une fois toutes les copies faites (avant la version). Une
+// étape notée après la dernière de ces trois peut ne pas être sur le disque après une coupure, ni ce
+// qu'elle a copié : elle est refaite (copie ou extraction, qui se refont telles quelles), et le
+// fichier téléchargé qu'elle installe n'est effacé qu'une fois validée.
+// Ce que laisse un arrêt, et ce qu'en fait le démarrage suivant :
+//   - pendant les copies : étapes notées non validées, fichiers téléchargés tous là ; tout ce qui
+//     suit la dernière validation est refait depuis eux ;
+//   - pendant le vidage du volume, avant la ligne « valide » : de même, tout est refait ;
+//   - la ligne « valide » écrite, fichiers téléchargés pas encore tous effacés : les étapes sont
+//     faites, la reprise efface ce qui reste de leurs fichiers et enregistre la version ;
+//   - « version » écrite : reste le ménage des listes.
 // L'empreinte lie le journal à ces listes-là : un journal d'une autre mise à jour est écarté, et
 // les mêmes listes reprises retrouvent leurs étapes. Une dernière ligne coupée par un arrêt pendant
 // son écriture est ignorée (l'étape n'est pas comptée comme faite).
@@ -38,10 +48,6 @@ public:
         AReprendre,  // celle qui tournait à l'arrêt, ou notée mais pas validée : à refaire en tenant
                      // pour fait ce qui l'est déjà
     };
-
-    // Taille et durée au plus d'un groupe d'étapes notées avant de vider le volume.
-    static constexpr int EtapesParGroupe = 64;
-    static constexpr qint64 DureeDUnGroupe = 100;  // ms, à l'horloge des services
 
     // Lit le journal du dossier de téléchargement `dossier` (chemin complet terminé par un séparateur).
     explicit JournalInstallation(const QString& dossier);
@@ -57,11 +63,11 @@ public:
     // Redonne au compte rendu les lignes d'une étape faite.
     void redonner(const QString& etape, RapportInstallation& rapport) const;
 
-    // Note une étape réussie : une ligne ajoutée au journal, vidée sur le disque avec son groupe.
-    // `aEffacer` (facultatif) : le fichier téléchargé qu'elle a installé, effacé une fois le groupe
-    // validé. Lève Erreur si l'écriture échoue.
+    // Note une étape réussie : une ligne ajoutée au journal, vidée sur le disque à la validation
+    // suivante. `aEffacer` (facultatif) : le fichier téléchargé qu'elle a installé, effacé une fois
+    // validée. Lève Erreur si l'écriture échoue.
     void noterEtape(const QString& etape, const QStringList& lignes, const QString& aEffacer = QString());
-    // Vide sur le disque tout ce qui a été écrit jusqu'ici, puis note le groupe validé : avant et
+    // Vide sur le disque tout ce qui a été écrit jusqu'ici, puis note la validation : avant et
     // après une opération sur les dossiers, après le remplacement du programme en cours, avant
     // l'enregistrement de la version. Rien s'il n'y a pas d'étape en attente. Lève Erreur.
     void valider();
@@ -85,10 +91,9 @@ private:
     QString m_empreinte;
     QList<QByteArray> m_lignesValides;  // celles du fichier jusqu'à la dernière validée
     QHash<QString, QStringList> m_faites;
-    QStringList m_nonValidees;          // lues après la dernière ligne validée : à refaire
-    // Groupe en cours : étapes notées depuis la dernière validation, fichiers à effacer après elle.
+    QSet<QString> m_nonValidees;        // lues après la dernière ligne validée : à refaire
+    // Étapes notées depuis la dernière validation, fichiers à effacer après elle.
     int m_enAttente = 0;
-    qint64 m_debutDuGroupe = 0;  // ms depuis l'époque, à l'horloge des services
     QStringList m_aEffacer;
     // Étape après laquelle vient celle qui tournait à l'arrêt (vide : la première) ; aucune après un échec.
     std::optional<QString> m_apres;

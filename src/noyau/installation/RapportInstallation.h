@@ -1,5 +1,5 @@
 // Fenêtre du compte rendu de l'installation vue du noyau : ligne de titre, ligne de détail, lignes
-// du compte rendu ; la fenêtre la réalise, les tests la simulent.
+// du compte rendu, échecs à montrer ; la fenêtre la réalise, les tests la simulent.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,9 @@ public:
     virtual QString detail() const = 0;
 
     virtual void ajouterLigne(const QString& ligne) = 0;
+    // Un échec en cours de route : la fenêtre le montre dans une boîte d'erreur (bouton OK) avant
+    // que l'étape continue.
+    virtual void signalerErreur(const QString& texte) = 0;
     // Le compte rendu entier, qui commence par une ligne vide.
     virtual QStringList lignes() const = 0;
 };

@@ -64,7 +64,7 @@ private:
         horloge().pomper();
         m_rapport.repeindre();
     }
-    void erreur(const QString& texte) { dialogues().message(TypeBoite::Erreur, Boutons::Ok, texte); }
+    void erreur(const QString& texte) { m_rapport.signalerErreur(texte); }
 
     // Échec d'une entrée : boîte et ligne pour une entrée bloquante, qui arrête le traitement.
     // `raison` : le fichier qu'un autre programme tient encore, dit à la suite du texte.
@@ -116,7 +116,7 @@ private:
         if (!present && !m_reprise) {
             ajouter(QStringLiteral("-> Le dossier ") + e.nom + QStringLiteral(" ne peut être supprimé! Il n'existe pas."));
             pomperRepeindre();
-            horloge().dormir(500);
+            horloge().attendre(500);
             return true;
         }
         if (present) {
@@ -133,7 +133,7 @@ private:
         }
         ajouter(QStringLiteral("-> Suppression du dossier effectuée."));
         pomperRepeindre();
-        horloge().dormir(500);
+        horloge().attendre(500);
         return true;
     }
 
@@ -145,7 +145,7 @@ private:
         m_rapport.definirDetail(e.elementMontre);
         ajouterLigneDEtape();
         pomperRepeindre();
-        horloge().dormir(1000);
+        horloge().attendre(1000);
         return true;
     }
 
@@ -181,7 +181,7 @@ private:
         m_rapport.definirDetail(e.elementMontre);
         ajouterLigneDEtape();
         pomperRepeindre();
-        horloge().dormir(1000);
+        horloge().attendre(1000);
         return true;
     }
 
@@ -257,7 +257,7 @@ bool TraiterDossiers(const QString& nomListe, const QString& dossierTelechargeme
     rapport.definirDetail(QString());
     horloge().pomper();
     rapport.repeindre();
-    horloge().dormir(3000);
+    horloge().attendre(3000);
     rapport.masquer();
     return resultat;
 }

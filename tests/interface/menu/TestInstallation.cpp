@@ -384,10 +384,14 @@ private slots:
             << QStringList{echecCopie("b.txt"), EchecFichiers}
             << QStringList{"DOSSIERS.INI", "FICHIERS.INI", "b.txt", "c.txt", "dossiers.log", "installation.journal",
                            "installation.log"};
+        // Refusée avant la première étape : rien n'a commencé, pas de compte rendu.
         QTest::newRow("archive corrompue")
             << QByteArray() << ini("[AFaire.maj]|Version=1.80|[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|")
-            << QStringList{"Download/AFaire.maj", "Download/lib.zip=PK pas une archive"} << QStringList{echecCopie("lib.zip"), EchecFichiers}
-            << QStringList{"FICHIERS.INI", "installation.journal", "installation.log", "lib.zip"};
+            << QStringList{"Download/AFaire.maj", "Download/lib.zip=PK pas une archive"}
+            << QStringList{"La mise à jour \"lib.zip\" est refusée : l'archive est illisible (absente, tronquée ou qui n'est pas "
+                           "une archive zip)",
+                           EchecFichiers}
+            << QStringList{"AFaire.maj", "FICHIERS.INI", "installation.journal", "lib.zip"};
     }
 
     void echecs()

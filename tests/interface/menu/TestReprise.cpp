@@ -25,8 +25,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+
+#ifndef Q_OS_WIN
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -140,10 +146,11 @@ void comparerArbres(const Arbre& obtenu, const Arbre& attendu, const QString& ca
 // Arrêt simulé : levé par l'horloge, il traverse l'installation sans qu'elle le traite.
 struct Arret {};
 
-// Horloge virtuelle qui arrête l'installation au premier appel après que le journal tient `seuil` étapes.
+// Horloge virtuelle qui arrête l'installation au premier appel, passé les `passer` premiers, après
+// que le journal tient `seuil` étapes.
 class HorlogeQuiArrete : public HorlogeVirtuelle {
 public:
-    HorlogeQuiArrete(QString A, int seuil) : m_A(std::move(A)), m_seuil(seuil) {}
+    HorlogeQuiArrete(QString A, int seuil, int passer = 0) : m_A(std::move(A)), m_seuil(seuil), m_passer(passer) {}
     void dormir(int millisecondes) override
     {
         verifier();
@@ -156,13 +163,14 @@ public:
     }
 
 private:
-    void verifier() const
+    void verifier()
     {
-        if (etapesNotees(m_A) >= m_seuil)
+        if (etapesNotees(m_A) >= m_seuil && m_passer-- <= 0)
             throw Arret{};
     }
     QString m_A;
     int m_seuil;
+    int m_passer;
 };
 
 // Le démarrage du tableau de bord sur le dossier `A`, avec une installation en attente ; les
@@ -194,6 +202,45 @@ int installerEnEnfant(const QString& A, const QString& racine, int arret = -1)
     }
     return 0;
 }
+
+#ifndef Q_OS_WIN
+// Mode enfant « --enfant-vidage » : le processus se tue (SIGKILL) dans le vidage du volume qui suit
+// la dernière copie, avant de vider (1) ou après, avant la ligne qui valide (2).
+int tuerAuVidage = 0;
+// Mode enfant « --enfant-renommage » : le processus se tue au n-ième renommage de la mise en place
+// d'une archive (depuis ou vers son dossier d'attente).
+int tuerAuRenommage = 0;
+QString applicationTuee;
+
+}  // namespace
+
+// Remplace celui de la bibliothèque C pour ce programme de test : le vidage du volume d'une validation.
+extern "C" int syncfs(int descripteur)
+{
+    using Vrai = int (*)(int);
+    static const auto vrai = reinterpret_cast<Vrai>(dlsym(RTLD_NEXT, "syncfs"));
+    const bool dernier = tuerAuVidage != 0 && etapesNotees(applicationTuee) == NombreEtapes;
+    if (dernier && tuerAuVidage == 1)
+        std::raise(SIGKILL);
+    const int resultat = vrai(descripteur);
+    if (dernier)
+        std::raise(SIGKILL);
+    return resultat;
+}
+
+extern "C" int rename(const char* ancien, const char* nouveau)
+{
+    using Vrai = int (*)(const char*, const char*);
+    static const auto vrai = reinterpret_cast<Vrai>(dlsym(RTLD_NEXT, "rename"));
+    static int renommages = 0;
+    if (tuerAuRenommage > 0 && (std::strstr(ancien, ".restauration") || std::strstr(nouveau, ".restauration")) &&
+        ++renommages == tuerAuRenommage)
+        std::raise(SIGKILL);
+    return vrai(ancien, nouveau);
+}
+
+namespace {
+#endif
 
 #ifndef Q_OS_WIN
 // Le programme de test placé dans l'application comme son exécutable (« lanceur »), et sa nouvelle
@@ -405,10 +452,9 @@ private slots:
         QVERIFY(!noyau::JournalInstallation::present(D));
     }
 
-    // Les étapes sont validées par groupes : une étape notée mais pas validée est refaite, avec
-    // celle qui tournait ; son fichier téléchargé n'est effacé qu'une fois le groupe validé ; un
-    // groupe se valide à 64 étapes, après 100 ms, ou sur un échec.
-    void journalGroupesDEtapes()
+    // Une étape notée mais pas validée est refaite, avec celle qui tournait ; son fichier téléchargé
+    // n'est effacé qu'une fois validée ; un échec valide, le nombre d'étapes et le temps non.
+    void journalValidations()
     {
         using Etat = noyau::JournalInstallation::Etat;
         HorlogeVirtuelle horloge;
@@ -455,30 +501,24 @@ private slots:
             QCOMPARE(journal.etat(QStringLiteral("F2")), Etat::Faite);
             QCOMPARE(journal.etat(QStringLiteral("F3")), Etat::AFaire);
         }
-        // Un groupe plein se valide de lui-même, sans que l'horloge avance.
+        // Ni le nombre d'étapes ni le temps ne valident : le volume n'est vidé qu'à valider(), une
+        // fois pour toutes les copies.
         ecrireOctets(D + QStringLiteral("DOSSIERS.INI"), ini(QStringLiteral("[x]|Operation=1|")));
         {
             noyau::JournalInstallation journal(D);
             journal.commencer(listes);
-            for (int i = 1; i < noyau::JournalInstallation::EtapesParGroupe; ++i)
+            for (int i = 1; i < 100; ++i) {
                 journal.noterEtape(QStringLiteral("F%1").arg(i), {}, telecharge(100 + i));
-            QVERIFY(QFile::exists(telecharge(101)));
+                horloge.dormir(1000);
+            }
             QVERIFY(!lireOctets(chemin).contains("[\"valide\"]"));
-            journal.noterEtape(QStringLiteral("F64"), {}, telecharge(164));
+            QVERIFY(QFile::exists(telecharge(101)) && QFile::exists(telecharge(199)));
+            journal.valider();
             QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 1);
-            QVERIFY(!QFile::exists(telecharge(101)) && !QFile::exists(telecharge(164)));
-            // Après 100 ms à l'horloge des services, l'étape suivante du groupe le valide.
-            journal.noterEtape(QStringLiteral("F65"), {}, telecharge(165));
-            horloge.dormir(noyau::JournalInstallation::DureeDUnGroupe - 1);
-            journal.noterEtape(QStringLiteral("F66"), {}, telecharge(166));
-            QVERIFY(QFile::exists(telecharge(165)));
-            horloge.dormir(1);
-            journal.noterEtape(QStringLiteral("F67"), {}, telecharge(167));
-            QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 2);
-            QVERIFY(!QFile::exists(telecharge(165)) && !QFile::exists(telecharge(167)));
+            QVERIFY(!QFile::exists(telecharge(101)) && !QFile::exists(telecharge(199)));
             // Rien en attente : valider n'écrit rien.
             journal.valider();
-            QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 2);
+            QCOMPARE(lireOctets(chemin).count("[\"valide\"]"), 1);
             journal.supprimer();
         }
     }
@@ -600,6 +640,166 @@ private slots:
 #endif
     }
 
+    // Tuée dans le vidage du volume qui suit la dernière copie : avant qu'il commence, ou fini mais
+    // pas encore validé. Les fichiers téléchargés sont tous là, la relance refait les copies.
+    void tueDansLeVidageFinal_data()
+    {
+        QTest::addColumn<int>("moment");
+        QTest::newRow("avant le vidage") << 1;
+        QTest::newRow("vidé, pas validé") << 2;
+    }
+
+    void tueDansLeVidageFinal()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("SIGKILL n'existe que sous POSIX");
+#else
+        QFETCH(int, moment);
+        const QString A = copie(QStringLiteral("vidage"));
+        QProcess enfant;
+        enfant.setProgram(QCoreApplication::applicationFilePath());
+        enfant.setArguments({QStringLiteral("--enfant-vidage"), A, racine(), QString::number(moment)});
+        enfant.start();
+        QVERIFY(enfant.waitForFinished(120000));
+        QCOMPARE(enfant.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(etapesNotees(A), NombreEtapes);
+        QCOMPARE(etapesNonValidees(A).size(), NombreEtapes - NombreOperationsDossiers);
+        QVERIFY(QFile::exists(A + QStringLiteral("Download/f19.txt")));
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        verifierFinie(A, QString::fromUtf8(QTest::currentDataTag()));
+#endif
+    }
+
+    // Une archive signée dont la deuxième de trois entrées est abîmée (CRC) : rien n'est changé,
+    // ni opération sur les dossiers ni fichier, l'échec nomme l'archive et dit pourquoi, et le
+    // démarrage suivant dit de même sans rien changer.
+    void archiveAbimeeNeChangeRien()
+    {
+        OUTILS_LINUX_REQUIS();
+        const QString A = copie(QStringLiteral("abimee"));
+        for (int i = 0; i < 3; ++i)
+            ecrireOctets(A + QStringLiteral("htdocs/lib/d%1/f%1.txt").arg(i), "ancien");
+        const QString archive = A + QStringLiteral("Download/lib.zip");
+        QCOMPARE(lancer("python3", {"-c", "import sys, zipfile\n"
+                                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+                                          "    for i, mot in enumerate(['premier', 'deuxieme', 'troisieme']):\n"
+                                          "        z.writestr('lib/d%d/f%d.txt' % (i, i), (mot + ' ') * 50)\n"
+                                          "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                                          "data[data.find(b'deuxieme')] ^= 1\n"
+                                          "open(sys.argv[1], 'wb').write(data)\n",
+                                    archive}),
+                 0);
+        const auto installes = [&] {
+            Arbre tout = arbre(A);
+            tout.removeIf([](const auto& e) { return e.key().startsWith(QLatin1String("Download/")); });
+            return tout;
+        };
+        const Arbre avant = installes();
+        const QStringList boites{InstallationDetectee,
+                                 QStringLiteral("La mise à jour \"lib.zip\" est refusée : l'entrée \"lib/d1/f1.txt\" de l'archive "
+                                                "est abîmée (contrôle CRC ou données compressées invalides)"),
+                                 EchecFichiers};
+        for (int demarrage = 1; demarrage <= 2; ++demarrage) {
+            HorlogeVirtuelle horloge;
+            QCOMPARE(demarrer(A, racine()), boites);
+            comparerArbres(installes(), avant, QStringLiteral("démarrage %1").arg(demarrage));
+            QVERIFY(QFile::exists(archive));
+            QVERIFY(QFile::exists(A + QStringLiteral("Download/AFaire.maj")));
+        }
+    }
+
+    // Arrêtée à des instants variés de l'extraction de l'archive (écriture dans le dossier
+    // d'attente) : le démarrage suivant finit l'installation, l'archive entière en place.
+    void arretPendantLExtraction_data()
+    {
+        QTest::addColumn<int>("pompages");  // après celui de la ligne « Copie en cours » de l'archive
+        for (const int n : {1, 2, 5, 20, 50, 90})
+            QTest::newRow(qPrintable(QStringLiteral("au pompage %1 de l'extraction").arg(n))) << n;
+    }
+
+    void arretPendantLExtraction()
+    {
+        QFETCH(int, pompages);
+        const QString A = copie(QStringLiteral("extraction"));
+        {
+            HorlogeQuiArrete horloge(A, NombreOperationsDossiers + 1, pompages);
+            QVERIFY_THROWS_EXCEPTION(Arret, demarrer(A, racine()));
+        }
+        QCOMPARE(etapesNotees(A), NombreOperationsDossiers + 1);
+        // Rien de l'archive n'est encore en place.
+        QVERIFY(!QFileInfo::exists(A + QStringLiteral("htdocs/lib")));
+        HorlogeVirtuelle horloge;
+        QCOMPARE(demarrer(A, racine()), QStringList{InstallationDetectee});
+        verifierFinie(A, QString::fromUtf8(QTest::currentDataTag()));
+    }
+
+    // Tuée (SIGKILL) au n-ième renommage de la mise en place de l'archive : le démarrage suivant
+    // termine ou défait cette mise en place, refait l'extraction et finit l'installation.
+    void tuePendantLaMiseEnPlace_data()
+    {
+        QTest::addColumn<int>("renommage");
+        for (const int n : {1, 2, 300, 599, 600})
+            QTest::newRow(qPrintable(QStringLiteral("au renommage %1").arg(n))) << n;
+    }
+
+    void tuePendantLaMiseEnPlace()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("SIGKILL n'existe que sous POSIX");
+#else
+        QFETCH(int, renommage);
+        const QString A = copie(QStringLiteral("mise-en-place"));
+        QProcess enfant;
+        enfant.setProgram(QCoreApplication::applicationFilePath());
+        enfant.setArguments({QStringLiteral("--enfant-renommage"), A, racine(), QString::number(renommage)});
+        enfant.start();
+        QVERIFY(enfant.waitForFinished(120000));
+        // Chacun des 600 fichiers de l'archive, absents avant, est mis en place par un renommage.
+        QCOMPARE(enfant.exitStatus(), QProcess::CrashExit);
+        QProcess relance;
+        QVERIFY(lancerEnfant(relance, A));
+        QVERIFY(relance.waitForFinished(120000));
+        QCOMPARE(relance.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(relance.readAllStandardOutput()).trimmed(), InstallationDetectee);
+        verifierFinie(A, QString::fromUtf8(QTest::currentDataTag()));
+#endif
+    }
+
+    // Le programme en cours remplacé, puis un fichier qui ne peut l'être : les boîtes disent l'échec,
+    // pas la nouvelle version ; la reprise, lancée par le nouveau programme, ne redit pas au compte
+    // rendu qu'elle l'a remplacé.
+    void programmeRemplacePuisEchec()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("sous Windows : outils/windows/mise-a-jour-lanceur.sh, sur le vrai lanceur.exe");
+#else
+        const QString A = copie(QStringLiteral("programme-echec"));
+        const QByteArray nouveau = preparerNouveauLanceur(A);
+        const QString liste = A + QStringLiteral("Download/FICHIERS.INI");
+        ecrireOctets(liste, lireOctets(liste) + ini(QStringLiteral("[bloque.txt]|Destination=verrou|nouveaunom=bloque.txt|")));
+        ecrireOctets(A + QStringLiteral("Download/bloque.txt"), "neuf");
+        ecrireOctets(A + QStringLiteral("verrou/bloque.txt"), "ancien");
+        // En lecture seule : la copie ne le remplace pas, comme un fichier tenu par un autre programme.
+        const QString bloque = A + QStringLiteral("verrou/bloque.txt");
+        QVERIFY(QFile::setPermissions(bloque, QFile::ReadOwner));
+        const QStringList boites = demarrerLanceur(A);
+        QVERIFY(QFile::setPermissions(bloque, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(boites.size(), 3);
+        QCOMPARE(boites.first(), InstallationDetectee);
+        QVERIFY2(boites.at(1).contains(QStringLiteral("\"bloque.txt\"")), qPrintable(boites.at(1)));
+        QCOMPARE(boites.last(), EchecFichiers);
+        QCOMPARE(lireOctets(A + QStringLiteral("lanceur")), nouveau);
+        const QString remplace = QStringLiteral("Le fichier \"lanceur\" du tableau de bord en cours est remplacé");
+        QVERIFY(noyau::depuisPageDeCode(lireOctets(A + QStringLiteral("Download/installation.log"))).contains(remplace));
+
+        QCOMPARE(demarrerLanceur(A), QStringList{InstallationDetectee});
+        QCOMPARE(lireOctets(A + QStringLiteral("verrou/bloque.txt")), QByteArray("neuf"));
+        QVERIFY(!noyau::depuisPageDeCode(lireOctets(A + QStringLiteral("Download/installation.log"))).contains(remplace));
+        QVERIFY(demarrerLanceur(A).isEmpty());
+#endif
+    }
+
     // Un vrai processus tué (SIGKILL) pendant une vraie installation, puis relancé.
     void tueEnCoursDeRoute()
     {
@@ -676,6 +876,17 @@ int main(int argc, char** argv)
     noyau::definirClesDeConfiance(QStringList());
     if (argc == 4 && qstrcmp(argv[1], "--enfant") == 0)
         return installerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+#ifndef Q_OS_WIN
+    if (argc == 5 && qstrcmp(argv[1], "--enfant-renommage") == 0) {
+        tuerAuRenommage = QByteArray(argv[4]).toInt();
+        return installerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 5 && qstrcmp(argv[1], "--enfant-vidage") == 0) {
+        applicationTuee = QString::fromLocal8Bit(argv[2]);
+        tuerAuVidage = QByteArray(argv[4]).toInt();
+        return installerEnEnfant(applicationTuee, QString::fromLocal8Bit(argv[3]));
+    }
+#endif
     if (argc == 5 && qstrcmp(argv[1], "--enfant-arret") == 0)
         return installerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
     TestReprise test;

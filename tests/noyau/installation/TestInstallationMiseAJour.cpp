@@ -135,7 +135,8 @@ private slots:
         const bool reussi = installation.TraiterDossiers(rapport, attente) &&
                             installation.InstallerFichiers(rapport);
         QVERIFY(!reussi);
-        QCOMPARE(m_dialogues->textes().last(), boite);
+        // L'échec de l'étape est rendu à la fenêtre, qui le montre après celui de l'entrée.
+        QCOMPARE(installation.Echecs(), QStringList{boite});
         QCOMPARE(m_dialogues->boites.last().type, noyau::TypeBoite::Erreur);
         QCOMPARE(versionEnregistree(), QStringLiteral("1.70"));
         QVERIFY(telecharges().contains(QStringLiteral("FICHIERS.INI")));

@@ -488,6 +488,18 @@ private slots:
             << QStringList{echecCopie("deux.txt")} << QStringList{"htdocs/", "htdocs/deux.txt=ancien", "htdocs/un.txt=un.txt"}
             << QStringList{"DOSSIERS.INI=DOSSIERS.INI", "FICHIERS.INI", "deux.txt=deux.txt", "trois.txt=trois.txt"};
 
+        // Noms cherchés sans tenir compte de la casse, comme sous Windows : un fichier présent, puis
+        // un fichier que la même installation vient d'écrire.
+        QTest::newRow("casse d'un fichier présent")
+            << ini("[index.php]|Destination=htdocs|nouveaunom=index.php|") << QStringList{"index.php=neuf"}
+            << QStringList{"htdocs/Index.PHP=ancien"} << true << QStringList{"Copie en cours : index.php(1/1)"} << QStringList{}
+            << QStringList{"htdocs/", "htdocs/Index.PHP=neuf"} << QStringList{};
+        QTest::newRow("casse d'un fichier que l'installation vient d'écrire")
+            << ini("[a.txt]|Destination=htdocs|nouveaunom=a.txt|[b.txt]|Destination=htdocs|nouveaunom=A.TXT|")
+            << QStringList{"a.txt=un", "b.txt=deux"} << QStringList{"htdocs/"} << true
+            << QStringList{"Copie en cours : a.txt(1/2)", "Copie en cours : b.txt(2/2)"} << QStringList{}
+            << QStringList{"htdocs/", "htdocs/a.txt=deux"} << QStringList{};
+
         // Noms et destinations qui sortent du dossier de l'application.
         const QString refus = QStringLiteral("La mise à jour \"%1\" est refusée : sa destination \"%2\" sort du dossier de l'application!");
         const QString nomRefuse = QStringLiteral("La mise à jour \"%1\" est refusée : son nom n'est pas un simple nom de fichier!");
@@ -589,6 +601,25 @@ private slots:
 
     // Sous Windows, une cible ouverte sans partage (antivirus, indexation) : la copie est réessayée ;
     // lâchée à temps, l'entrée réussit, sinon l'échec nomme le fichier qu'un autre programme utilise.
+    // Le chemin d'un fichier tenu se lit sans séparateur doublé (destination vide), sauf le début
+    // d'un chemin réseau.
+    void texteFichierTenu_data()
+    {
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<QString>("lu");
+        QTest::newRow("destination vide") << "C:\\ondrel\\\\lanceur.pdf" << "C:\\ondrel\\lanceur.pdf";
+        QTest::newRow("chemin réseau") << "\\\\serveur\\ondrel\\\\a.txt" << "\\\\serveur\\ondrel\\a.txt";
+        QTest::newRow("POSIX") << "/tmp/app//a.txt" << "/tmp/app/a.txt";
+    }
+
+    void texteFichierTenu()
+    {
+        QFETCH(QString, chemin);
+        QFETCH(QString, lu);
+        QCOMPARE(noyau::texteFichierTenu(chemin),
+                 QStringLiteral("Le fichier \"") + lu + QStringLiteral("\" est utilisé par un autre programme : fermez-le puis réessayez."));
+    }
+
     void fichierTenuPendantLInstallation_data()
     {
         QTest::addColumn<int>("liberation");  // essai après lequel le fichier est lâché ; 0 : jamais
@@ -822,10 +853,13 @@ private slots:
         QCOMPARE(resultat, !corrompue);
         QCOMPARE(appels, (QStringList{A() + QStringLiteral("DOWNLOAD\\lib.zip"), A() + QStringLiteral("htdocs")}));
 
+        // Une archive en échec dit pourquoi.
+        const QString echec = echecCopie(QStringLiteral("lib.zip")) +
+                              QStringLiteral(" Raison : l'archive est illisible (absente, tronquée ou qui n'est pas une archive zip).");
         QStringList modele{QString(), DemarrageCopie, QStringLiteral(" "), QStringLiteral("Copie en cours : lib.zip(1/2)")};
         modele << lignesDecompression(!corrompue);
         if (corrompue)
-            modele << echecCopie(QStringLiteral("lib.zip"));
+            modele << echec;
         else
             modele << QStringLiteral("Copie en cours : apres.txt(2/2)") << QStringLiteral(" ") << Effacement;
         modele << QStringLiteral(" ") << FinInstallation << QStringLiteral(" ") << EnregistrementInstallation;
@@ -833,7 +867,7 @@ private slots:
 
         if (corrompue) {
             // Entrée en échec : boîte, archive et liste gardées pour le prochain essai, rien d'écrit.
-            QCOMPARE(m_dialogues->textes(), QStringList{echecCopie(QStringLiteral("lib.zip"))});
+            QCOMPARE(m_dialogues->textes(), QStringList{echec});
             QVERIFY(QFile::exists(archive));
             QVERIFY(QFile::exists(telechargement() + QStringLiteral("FICHIERS.INI")));
             QVERIFY(QFile::exists(telechargement() + QStringLiteral("apres.txt")));
@@ -846,6 +880,25 @@ private slots:
             QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/lib/vieux.txt")), QByteArray("ancien"));
             QVERIFY(!QFile::exists(A() + QStringLiteral("htdocs/lib.zip")));
         }
+    }
+
+    // Un dossier de l'application dont le chemin contient « .zip » (archive décompressée telle
+    // quelle) : un fichier simple est copié, une archive de la liste reste extraite.
+    void dossierDeLApplicationAuNomEnZip()
+    {
+        OUTILS_LINUX_REQUIS();
+        QDir().mkpath(racine() + QStringLiteral("ondrel.zip_fichiers/Download"));
+        noyau::definirDossierApplication(racine() + QStringLiteral("ondrel.zip_fichiers"));
+        const QString archive = creerZip(QStringLiteral("lib.zip"), {QStringLiteral("lib/a.php=neuf")});
+        creerArbre(telechargement(), {QStringLiteral("lanceur.pdf=notice")});
+        ecrireOctets(telechargement() + QStringLiteral("FICHIERS.INI"),
+                     ini("[lanceur.pdf]|Destination=|nouveaunom=lanceur.pdf|[lib.zip]|Destination=htdocs|nouveaunom=lib.zip|"));
+        RapportFactice rapport;
+        QVERIFY(noyau::InstallerFichiers(QStringLiteral("FICHIERS.INI"), QStringLiteral("DOWNLOAD"), rapport, extraireReellement));
+        QVERIFY(m_dialogues->boites.isEmpty());
+        QCOMPARE(lireOctets(A() + QStringLiteral("lanceur.pdf")), QByteArray("notice"));
+        QCOMPARE(lireOctets(A() + QStringLiteral("htdocs/lib/a.php")), QByteArray("neuf"));
+        QVERIFY(!QFile::exists(archive));
     }
 
     void fichierPresent()
