@@ -1,6 +1,7 @@
 // Fenêtre du tableau de bord : lancement de l'application, options, mises à jour, sauvegarde.
 #pragma once
 
+#include "noyau/lancement/InterlocuteurLancement.h"
 #include "noyau/lancement/SequenceDeLancement.h"
 #include "noyau/reglages/Reglages.h"
 
@@ -14,8 +15,11 @@ class TForm_Menu;
 class QAbstractButton;
 class TMajOnLine;
 class TTimer;
+namespace noyau {
+class Minuterie;
+}
 
-class TForm_Menu : public QWidget {
+class TForm_Menu : public QWidget, private noyau::InterlocuteurLancement {
     Q_OBJECT
 
 public:
@@ -24,7 +28,8 @@ public:
 
     Ui::TForm_Menu* ui;
     TTimer* Timer_MiseAJourDisponible;
-    TTimer* TimerLancementServeurTomcatEnRetard;
+    // Armée par la séquence de lancement, menée par l'horloge des services.
+    noyau::Minuterie* TimerLancementServeurTomcatEnRetard;
     // Composant de mise à jour en ligne, créé avec la fenêtre.
     TMajOnLine* MajOnLine = nullptr;
 
@@ -59,6 +64,8 @@ public:
 
     // Fenêtre du serveur et fermeture.
     void AppliquerOptionsServeur();
+    // Vrai une fois les étapes de fermeture finies (la fenêtre se ferme alors pour de bon).
+    bool FermetureFaite() const { return m_fermetureFaite; }
 
     // Changement des ports des serveurs.
     void Button_AppliquerChangementServeurApacheClick();
@@ -123,11 +130,16 @@ private:
 
     // Ce que montrent les options, relu dans les réglages avant qu'un gestionnaire s'en serve.
     void RelireOptions();
-    // Légende de « Démarrer » pendant la séquence de lancement.
-    void MontrerLegende(const QString& texte);
+    // Ce que montre la séquence de lancement.
+    void legende(const QString& texte) override;
+    bool confirmer(const QString& question) override;
+    void avertir(noyau::TypeBoite type, const QString& texte) override;
+    void lancerApplication() override;
+    void sequenceTerminee() override;
     void MarquerProgression(QAbstractButton* boutonEnGras);
 
     noyau::SequenceDeLancement m_lancement;
     bool m_premierAffichageFait = false;
+    bool m_fermetureEnCours = false;
     bool m_fermetureFaite = false;
 };

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -11,6 +14,8 @@ namespace noyau {
 namespace {
 Dialogues* dialoguesEnPlace = nullptr;
 HorlogeSysteme horlogeSysteme;
+QHash<quint64, QPointer<QTimer>> minuteriesEnCours;
+quint64 derniereMinuterie = 0;
 Horloge* horlogeEnPlace = &horlogeSysteme;
 QString dossierImpose;
 }  // namespace
@@ -30,6 +35,30 @@ QDateTime Horloge::maintenantUtc() const { return QDateTime::currentDateTimeUtc(
 void HorlogeSysteme::dormir(int millisecondes) { QThread::msleep(static_cast<unsigned long>(millisecondes)); }
 
 void HorlogeSysteme::pomper() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+quint64 Horloge::apres(int millisecondes, QObject* contexte, std::function<void()> fonction)
+{
+    // Minuterie enfant du contexte : elle disparaît avec lui.
+    auto* minuterie = new QTimer(contexte);
+    minuterie->setSingleShot(true);
+    const quint64 numero = ++derniereMinuterie;
+    minuteriesEnCours.insert(numero, minuterie);
+    QObject::connect(minuterie, &QTimer::timeout, minuterie, [numero, minuterie, fonction = std::move(fonction)] {
+        minuteriesEnCours.remove(numero);
+        minuterie->deleteLater();
+        fonction();
+    });
+    minuterie->start(qMax(0, millisecondes));
+    return numero;
+}
+
+void Horloge::annuler(quint64 numero)
+{
+    if (const QPointer<QTimer> minuterie = minuteriesEnCours.take(numero)) {
+        minuterie->stop();
+        minuterie->deleteLater();
+    }
+}
 
 Horloge& horloge() { return *horlogeEnPlace; }
 

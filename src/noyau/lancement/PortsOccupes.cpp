@@ -69,9 +69,9 @@ QString occupationPort(const PortServeur& port, ActionSurLesPorts action)
     return phraseOccupant(port, *numero, *occupant, action);
 }
 
-QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action)
+QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action, std::int64_t* processus)
 {
-    return questionEtOccupant(port, action, nullptr);
+    return questionEtOccupant(port, action, processus);
 }
 
 bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts action, QList<std::int64_t>* occupants)

@@ -25,8 +25,9 @@ std::optional<std::uint16_t> numeroDePort(const QString& texte);
 // ou n'en est pas un.
 QString occupationPort(const PortServeur& port, ActionSurLesPorts action);
 
-// Question posée pour un port pris, ou texte vide si le port est libre (ou n'en est pas un).
-QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action);
+// Question posée pour un port pris, ou texte vide si le port est libre (ou n'en est pas un) ;
+// `processus` reçoit son occupant (0 : libre ou inconnu).
+QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action, std::int64_t* processus = nullptr);
 
 // Pour chaque port pris, une boîte de confirmation Oui/Non ; faux dès qu'une réponse est Non.
 // `occupants` reçoit, port par port, le processus qui le tient (0 : libre ou inconnu).
