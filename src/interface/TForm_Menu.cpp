@@ -388,6 +388,8 @@ void TForm_Menu::legende(const QString& texte)
     ui->Button_Automatique->repaint();
 }
 
+QString TForm_Menu::legendeActuelle() const { return ui->Button_Automatique->text(); }
+
 bool TForm_Menu::confirmer(const QString& question)
 {
     return noyau::dialogues().message(TypeBoite::Confirmation, Boutons::OuiNon, question) == noyau::Reponse::Oui;

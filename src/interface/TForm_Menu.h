@@ -64,6 +64,8 @@ public:
 
     // Fenêtre du serveur et fermeture.
     void AppliquerOptionsServeur();
+    // Vrai pendant la séquence automatique (de « Démarrer » au navigateur).
+    bool LancementEnCours() const { return m_lancement.EnCours(); }
     // Vrai une fois les étapes de fermeture finies (la fenêtre se ferme alors pour de bon).
     bool FermetureFaite() const { return m_fermetureFaite; }
 
@@ -132,6 +134,7 @@ private:
     void RelireOptions();
     // Ce que montre la séquence de lancement.
     void legende(const QString& texte) override;
+    QString legendeActuelle() const override;
     bool confirmer(const QString& question) override;
     void avertir(noyau::TypeBoite type, const QString& texte) override;
     void lancerApplication() override;

@@ -12,6 +12,7 @@ public:
     virtual ~InterlocuteurLancement() = default;
     // Légende de « Démarrer ».
     virtual void legende(const QString& texte) = 0;
+    virtual QString legendeActuelle() const = 0;
     // Question Oui/Non (port déjà pris) ; vrai pour Oui.
     virtual bool confirmer(const QString& question) = 0;
     // Boîte à bouton OK : script introuvable, serveur muet ou arrêté, pas de navigateur, délai illisible...

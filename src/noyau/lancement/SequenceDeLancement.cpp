@@ -34,11 +34,6 @@ SequenceDeLancement::SequenceDeLancement(const Reglages& reglages, Interlocuteur
 
 SequenceDeLancement::~SequenceDeLancement() { horloge().annuler(m_prochaine); }
 
-void SequenceDeLancement::MontrerLegende(const QString& texte)
-{
-    m_legende = texte;
-    m_interlocuteur.legende(texte);
-}
 
 bool SequenceDeLancement::ExecuterScript(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus)
 {
@@ -97,7 +92,7 @@ bool SequenceDeLancement::Demarrer()
     if (!PortsDesServeursLibres(true))
         return false;
     m_enCours = true;
-    MontrerLegende(QStringLiteral("Configuration du serveur, patientez..."));
+    m_interlocuteur.legende(QStringLiteral("Configuration du serveur, patientez..."));
     planifierApres(1, &SequenceDeLancement::ConfigurerServeur);
     return true;
 }
@@ -125,7 +120,7 @@ bool SequenceDeLancement::PortsDesServeursLibres(bool avecServeurImpression)
 void SequenceDeLancement::ConfigurerServeur()
 {
     if (!ExecuterScript(dossierApplication() + ScriptConfiguration, Affichage::Defaut, false)) {
-        MontrerLegende(
+        m_interlocuteur.legende(
             QStringLiteral("Erreur de configuration du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
         finir();
         return;
@@ -137,7 +132,7 @@ void SequenceDeLancement::ConfigurerServeur()
 void SequenceDeLancement::AttendreEntrePhases(const QString& delai, const QString& legende, Etape suite)
 {
     if (QString::compare(delai, QStringLiteral("0"), Qt::CaseSensitive) > 0) {
-        MontrerLegende(legende);
+        m_interlocuteur.legende(legende);
         planifierApres(enEntier(delai), suite);
     } else {
         (this->*suite)();
@@ -157,7 +152,7 @@ bool SequenceDeLancement::LancerServeurs()
         !ExecuterScript(dossierApplication() + ScriptServeurImpression, ModeFenetreServeurTomcat(), true, &m_scriptServeurImpression))
         resultat = false;
     if (!resultat)
-        MontrerLegende(QStringLiteral("Erreur de lancement du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
+        m_interlocuteur.legende(QStringLiteral("Erreur de lancement du serveur! Utilisez le mode 'Manuel' pour déterminer le message d'erreur."));
     return resultat;
 }
 
@@ -190,7 +185,8 @@ void SequenceDeLancement::ArmerRetardPuisAttendreServeurWeb()
                                  m_reglages.LogServeurWeb,
                                  QStringLiteral("Le navigateur s'ouvre malgré tout.")};
     m_attenteWeb.commencer(
-        serveur, [this](const QString& texte) { MontrerLegende(texte); }, [this](const QString& avis) { AvisServeurWebPret(avis); },
+        serveur, [this](const QString& texte) { m_interlocuteur.legende(texte); },
+        [this](const QString& avis) { AvisServeurWebPret(avis); },
         [this](const QString& avis) { m_interlocuteur.avertir(TypeBoite::Avertissement, avis); });
 }
 
@@ -215,7 +211,7 @@ bool SequenceDeLancement::LancerServeurTomcat()
     if (m_fermeture)
         return false;
     if (!ExecuterScript(dossierApplication() + ScriptServeurImpression, ModeFenetreServeurTomcat(), true, &m_scriptServeurImpression)) {
-        MontrerLegende(QStringLiteral("Erreur de lancement du serveur Tomcat!"));
+        m_interlocuteur.legende(QStringLiteral("Erreur de lancement du serveur Tomcat!"));
         return false;
     }
     // Son avis ne passe pas devant celui du serveur Web, encore attendu.
@@ -238,7 +234,7 @@ void SequenceDeLancement::AttendreServeurImpression()
                                  QString(),
                                  QString()};
     // La légende de « Démarrer » n'annonce l'attente que pendant celle-ci.
-    const QString legende = m_legende;
+    const QString legende = m_interlocuteur.legendeActuelle();
     m_attenteImpression.commencer(
         serveur, [this](const QString& texte) { m_interlocuteur.legende(texte); },
         [this, legende](const QString& avis) {

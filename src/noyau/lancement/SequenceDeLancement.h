@@ -80,7 +80,6 @@ private:
 
     // Lance un script par le shell ; avis avec son chemin complet s'il n'est pas lancé.
     bool ExecuterScript(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus = nullptr);
-    void MontrerLegende(const QString& texte);
     Affichage ModeFenetreServeurWeb() const;
     Affichage ModeFenetreServeurTomcat() const;
 
@@ -93,7 +92,6 @@ private:
     quint64 m_prochaine = 0;          // minuterie de son étape suivante
     bool m_impressionDifferee = false;
     bool m_fermeture = false;
-    QString m_legende;
     // Processus des derniers scripts serveurs lancés, et occupants des ports avant le lancement.
     std::int64_t m_scriptServeurWeb = 0;
     std::int64_t m_scriptServeurImpression = 0;

@@ -27,6 +27,7 @@ const QString ExecutionNavigateur = QStringLiteral("Exécution du navigateur, pa
 class InterlocuteurNote : public noyau::InterlocuteurLancement {
 public:
     void legende(const QString& texte) override { legendes << texte; }
+    QString legendeActuelle() const override { return legendes.value(legendes.size() - 1); }
     bool confirmer(const QString& question) override
     {
         questions << question;
