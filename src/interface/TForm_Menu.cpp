@@ -311,35 +311,28 @@ void TForm_Menu::Label_NumeroVersionDisponibleClick()
 // elle se ferme pour de bon quand elles sont finies. Toute source de fermeture passe par ici.
 void TForm_Menu::closeEvent(QCloseEvent* evenement)
 {
-    if (m_fermetureFaite) {
-        evenement->accept();
-        return;
+    if (!m_fermetureEnCours) {
+        m_fermetureEnCours = true;
+        FormClose();
     }
-    evenement->ignore();
-    if (m_fermetureEnCours)
-        return;
-    m_fermetureEnCours = true;
-    FormClose();
+    if (m_fermetureFaite)
+        evenement->accept();
+    else
+        evenement->ignore();
 }
 
 void TForm_Menu::FormClose()
 {
-    // Les étapes finies, la fermeture repart de la boucle des messages (pas depuis closeEvent).
-    const auto finir = [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_fermetureFaite = true;
-                close();
-            },
-            Qt::QueuedConnection);
-    };
     // Un échec de l'enregistrement n'empêche pas de fermer ce que le tableau de bord a lancé.
     interface::garder([this] {
         RelireOptions();
         EnregistrerConfiguration();
     });
-    m_lancement.Fermer(finir);
+    // Finies aussitôt, closeEvent accepte la fermeture ; finies plus tard, la fenêtre se referme.
+    m_lancement.Fermer([this] {
+        m_fermetureFaite = true;
+        close();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -238,6 +238,7 @@ private slots:
         QCOMPARE(fenetresDeMiseAJour(), QStringList());
 
         controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        m_horloge->avancer(1500);  // la phase 1 part au bout d'Attendre(1)
         QVERIFY(!m_shell->appels.isEmpty());
     }
 
