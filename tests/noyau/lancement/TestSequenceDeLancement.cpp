@@ -366,6 +366,9 @@ private slots:
     // script n'est parti après la demande ; une seconde demande pendant la pause n'y change rien.
     void fermetureAChaqueEtape()
     {
+#ifdef Q_OS_WIN
+        QSKIP("scripts POSIX et groupes de processus");
+#endif
         QFETCH(qint64, instant);
         QFETCH(bool, serveurWebRepond);
         QFETCH(QStringList, lancesAvant);
@@ -419,6 +422,9 @@ private slots:
     // Le serveur d'impression retardé qui part pendant l'attente du serveur Web : son avis vient après.
     void avisImpressionApresAvisWeb()
     {
+#ifdef Q_OS_WIN
+        QSKIP("scripts POSIX et groupes de processus");
+#endif
         preparerVraisScripts(false);
         m_serveurWeb.close();
         QTcpServer libre;
