@@ -43,6 +43,8 @@ quint64 Horloge::apres(int millisecondes, QObject* contexte, std::function<void(
     minuterie->setSingleShot(true);
     const quint64 numero = ++derniereMinuterie;
     minuteriesEnCours.insert(numero, minuterie);
+    // Disparue avec son contexte : son numéro n'est plus suivi.
+    QObject::connect(minuterie, &QObject::destroyed, [numero] { minuteriesEnCours.remove(numero); });
     QObject::connect(minuterie, &QTimer::timeout, minuterie, [numero, minuterie, fonction = std::move(fonction)] {
         minuteriesEnCours.remove(numero);
         minuterie->deleteLater();
