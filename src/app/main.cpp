@@ -1,9 +1,8 @@
 // Point d'entrée : titre de l'application, fenêtre du tableau de bord, boucle des messages ; les
 // demandes d'arrêt du système (signaux, console, fin de session) ferment la fenêtre comme « Quitter ».
-#include "FiltreFinDeSession.h"
-
 #include "interface/Accessibilite.h"
 #include "interface/DialoguesQt.h"
+#include "interface/FiltreFinDeSession.h"
 #include "interface/Polices.h"
 #include "interface/TraductionQt.h"
 #include "interface/TForm_Menu.h"

@@ -1,6 +1,6 @@
 #include "FiltreFinDeSession.h"
 
-#include "interface/TForm_Menu.h"
+#include "TForm_Menu.h"
 
 #include "noyau/commun/ArretDuSysteme.h"
 

@@ -6,6 +6,7 @@
 
 class TForm_Menu;
 
+// Les fenêtres n'incluent pas plateforme/ : la question passe par noyau::ArretDuSysteme.
 class FiltreFinDeSession : public QAbstractNativeEventFilter {
 public:
     explicit FiltreFinDeSession(TForm_Menu& fenetre);
