@@ -424,7 +424,11 @@ void TForm_Menu::Button_AutomatiqueClick()
     m_lancement.Demarrer();
 }
 
-void TForm_Menu::lancerApplication() { Button_Lancer_ApplicationClick(); }
+// Appelée d'une minuterie de la séquence : sous la garde d'erreur, comme un gestionnaire.
+void TForm_Menu::lancerApplication()
+{
+    interface::garder([this] { Button_Lancer_ApplicationClick(); });
+}
 
 // 8.
 void TForm_Menu::sequenceTerminee()
