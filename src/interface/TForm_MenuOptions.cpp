@@ -116,7 +116,8 @@ void TForm_Menu::AppliquerOptionsServeur()
 void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
 {
     RelireOptions();
-    const std::optional<QString> adresse = noyau::changerPortsDesServeurs(Reglages);
+    const std::optional<QString> adresse =
+        noyau::changerPortsDesServeurs(Reglages, [this](const QString& question) { return confirmer(question); });
     if (!adresse)
         return;
     ui->Edit_Lancer->setText(*adresse);

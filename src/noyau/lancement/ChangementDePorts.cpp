@@ -137,7 +137,7 @@ QString changerPorts(const ChangementDePorts& c, const QString& adresse)
     return nouvelleAdresse;
 }
 
-std::optional<QString> changerPortsDesServeurs(const Reglages& reglages)
+std::optional<QString> changerPortsDesServeurs(const Reglages& reglages, const Confirmer& confirmer)
 {
     const QString A = dossierApplication();
     ChangementDePorts changement;
@@ -154,7 +154,7 @@ std::optional<QString> changerPortsDesServeurs(const Reglages& reglages)
         nouveaux.append({QStringLiteral("serveur Web"), changement.nouveauPortWeb});
     if (changement.nouveauPortTomcat != changement.ancienPortTomcat)
         nouveaux.append({QStringLiteral("serveur d'impression"), changement.nouveauPortTomcat});
-    if (!confirmerPortsLibres(nouveaux, ActionSurLesPorts::ChangementDePort))
+    if (!confirmerPortsLibres(nouveaux, ActionSurLesPorts::ChangementDePort, confirmer))
         return std::nullopt;
     changement.cheminFichierPort = A + reglages.CheminAccesAuFichierConfig + reglages.NomFichierPortTomcat;
     changement.cheminConfigurationTomcat = A + reglages.CheminAccesAuFichierConfigTomcat + reglages.NomFichierConfigurationPortDeTomcat;

@@ -3,6 +3,8 @@
 // d'impression, et adresse de l'application.
 #pragma once
 
+#include "noyau/lancement/PortsOccupes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,6 +46,6 @@ struct Reglages;
 // serveurs, les anciens étant ceux du dernier enregistrement ; un nouveau port déjà pris est nommé
 // avant tout changement et l'utilisateur choisit de poursuivre. Rend la nouvelle adresse de
 // l'application, rien s'il renonce.
-std::optional<QString> changerPortsDesServeurs(const Reglages& reglages);
+std::optional<QString> changerPortsDesServeurs(const Reglages& reglages, const Confirmer& confirmer);
 
 }  // namespace noyau

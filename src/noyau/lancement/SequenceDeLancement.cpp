@@ -105,16 +105,12 @@ bool SequenceDeLancement::PortsDesServeursLibres(bool avecServeurImpression)
     if (avecServeurImpression && m_reglages.PresenceServeurTomcat == QLatin1String("1"))
         aVerifier.append({QStringLiteral("serveur d'impression"), ports.impression});
     QList<std::int64_t> occupants;
-    for (const PortServeur& port : aVerifier) {
-        std::int64_t occupant = 0;
-        const QString question = questionPortOccupe(port, ActionSurLesPorts::Lancement, &occupant);
-        occupants.append(occupant);
-        if (!question.isEmpty() && !m_interlocuteur.confirmer(question))
-            return false;
-    }
+    const bool poursuivre = confirmerPortsLibres(
+        aVerifier, ActionSurLesPorts::Lancement, [this](const QString& question) { return m_interlocuteur.confirmer(question); },
+        &occupants);
     m_occupantPortWeb = occupants.value(0);
     m_occupantPortImpression = occupants.value(1);
-    return true;
+    return poursuivre;
 }
 
 void SequenceDeLancement::ConfigurerServeur()
