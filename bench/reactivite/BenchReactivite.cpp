@@ -1,7 +1,8 @@
 // Réactivité de la fenêtre pendant « Démarrer » et « Quitter » sur les scripts de la démonstration
 // (vrai Apache, vraie horloge) : une minuterie sonde de 10 ms note son plus long retard, c'est-à-dire
 // le plus long temps pendant lequel la fenêtre n'aurait pas répondu à un clic. Mesuré de « Démarrer »
-// jusqu'à la légende « Démarrer » revenue, puis de « Quitter » jusqu'à la fenêtre fermée.
+// jusqu'à la légende « Démarrer » revenue, puis, les deux serveurs lancés, de « Quitter » jusqu'à la
+// fenêtre fermée.
 // Usage : bench_reactivite_lancement [tours]   (dans un espace réseau à part : unshare -n)
 #include "interface/TForm_Menu.h"
 #include "noyau/commun/Services.h"
@@ -105,6 +106,11 @@ int main(int argc, char* argv[])
                                                    return autreLegende && demarrer->text() == QStringLiteral("Démarrer");
                                                },
                                                &dureeSequence);
+        // Le serveur d'impression retardé part 10 s après le navigateur : la fermeture a alors deux
+        // consoles à fermer, à 3 s d'écart.
+        QEventLoop retard;
+        QTimer::singleShot(12000, &retard, &QEventLoop::quit);
+        retard.exec();
         qint64 dureeFermeture = 0;
         const qint64 fermeture = plusLongRetard([fenetre] { fenetre->close(); }, [fenetre] { return !fenetre->isVisible(); }, &dureeFermeture);
         std::printf("tour %d : séquence %lld ms, plus long retard %lld ms ; fermeture %lld ms, plus long retard %lld ms\n", tour,
