@@ -15,7 +15,7 @@ sortie=$(mktemp -d)
 trap 'rm -rf "$sortie"' EXIT
 
 objets=""
-for source in Commun.cpp EtatConsoles.cpp PlateformeWindows.cpp ShellWindows.cpp PortsWindows.cpp; do
+for source in Commun.cpp EtatConsoles.cpp PlateformeWindows.cpp ShellWindows.cpp PortsWindows.cpp DemandesDArretWindows.cpp; do
     objet="$sortie/${source%.cpp}.o"
     "$compilateur" -std=c++20 -Wall -Wextra -Werror -I"$racine/src" -c "$source_dir/$source" -o "$objet"
     objets="$objets $objet"

@@ -1,9 +1,13 @@
-// Point d'entrée : titre de l'application, fenêtre du tableau de bord, boucle des messages.
+// Point d'entrée : titre de l'application, fenêtre du tableau de bord, boucle des messages ; les
+// demandes d'arrêt du système (signaux, console, fin de session) ferment la fenêtre comme « Quitter ».
 #include "interface/Accessibilite.h"
 #include "interface/DialoguesQt.h"
+#include "interface/FiltreFinDeSession.h"
 #include "interface/Polices.h"
 #include "interface/TraductionQt.h"
 #include "interface/TForm_Menu.h"
+
+#include "noyau/commun/ArretDuSysteme.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -30,8 +34,14 @@ int main(int argc, char* argv[])
         if (const QScreen* ecran = QApplication::primaryScreen())
             Form_Menu.move(ecran->availableGeometry().center() - Form_Menu.rect().center());
         Form_Menu.show();
+        noyau::ArretDuSysteme arret;
+        QObject::connect(&arret, &noyau::ArretDuSysteme::arretDemande, &Form_Menu, &QWidget::close);
+        FiltreFinDeSession finDeSession(Form_Menu);
+        application.installNativeEventFilter(&finDeSession);
         code = QApplication::exec();
+        application.removeNativeEventFilter(&finDeSession);
     }
+    noyau::ArretDuSysteme::fermetureFinie();
     noyau::installerDialogues(nullptr);
     return code;
 }

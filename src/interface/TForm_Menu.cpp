@@ -14,6 +14,7 @@
 
 #include "noyau/archives/IssueArchive.h"
 #include "noyau/commun/Erreur.h"
+#include "noyau/commun/Minuterie.h"
 #include "noyau/fichiers/InfoVersion.h"
 #include "noyau/commun/Services.h"
 #include "noyau/fichiers/Fichiers.h"
@@ -34,10 +35,11 @@ using noyau::TypeBoite;
 TForm_Menu::TForm_Menu(QWidget* parent)
     : QWidget(parent),
       Timer_MiseAJourDisponible(new TTimer(1000, this)),
-      TimerLancementServeurTomcatEnRetard(new TTimer(15000, this)),
+      TimerLancementServeurTomcatEnRetard(nullptr),
       ui(new Ui::TForm_Menu),
-      m_lancement(Reglages, [this](const QString& texte) { MontrerLegende(texte); })
+      m_lancement(Reglages, *this, this)
 {
+    TimerLancementServeurTomcatEnRetard = m_lancement.TimerLancementServeurTomcatEnRetard();
     ui->setupUi(this);
     interface::appliquerDisposition(this);
     setWindowFlag(Qt::FramelessWindowHint);
@@ -76,7 +78,7 @@ TForm_Menu::TForm_Menu(QWidget* parent)
            &TForm_Menu::Button_AppliquerChangementServeurApacheClick);
     relier(ui->RpnButton_Sauvegarder, &QAbstractButton::clicked, &TForm_Menu::RpnButton_SauvegarderClick);
     relier(ui->RpnButton_Restaurer, &QAbstractButton::clicked, &TForm_Menu::RpnButton_RestaurerClick);
-    relier(TimerLancementServeurTomcatEnRetard, &TTimer::OnTimer, &TForm_Menu::TimerLancementServeurTomcatEnRetardTimer);
+    relier(TimerLancementServeurTomcatEnRetard, &noyau::Minuterie::OnTimer, &TForm_Menu::TimerLancementServeurTomcatEnRetardTimer);
     relier(ui->Button_VerificationMAJ, &QAbstractButton::clicked, &TForm_Menu::Button_VerificationMAJClick);
     relier(ui->Button_InstallerMAJ, &QAbstractButton::clicked, &TForm_Menu::Button_InstallerMAJClick);
     relier(Timer_MiseAJourDisponible, &TTimer::OnTimer, &TForm_Menu::Timer_MiseAJourDisponibleTimer);
@@ -328,20 +330,32 @@ void TForm_Menu::Label_NumeroVersionDisponibleClick()
     OuvrirEcranMiseAJour();
 }
 
+// La fenêtre reste ouverte, et répond, pendant les étapes de fermeture (pause de 3 s comprise) ;
+// elle se ferme pour de bon quand elles sont finies. Toute source de fermeture passe par ici.
 void TForm_Menu::closeEvent(QCloseEvent* evenement)
 {
-    if (!m_fermetureFaite) {
-        m_fermetureFaite = true;
-        interface::garder([this] { FormClose(); });
+    if (!m_fermetureEnCours) {
+        m_fermetureEnCours = true;
+        FormClose();
     }
-    evenement->accept();
+    if (m_fermetureFaite)
+        evenement->accept();
+    else
+        evenement->ignore();
 }
 
 void TForm_Menu::FormClose()
 {
-    RelireOptions();
-    EnregistrerConfiguration();
-    noyau::FermerServeursEtSessions(Reglages);
+    // Un échec de l'enregistrement n'empêche pas de fermer ce que le tableau de bord a lancé.
+    interface::garder([this] {
+        RelireOptions();
+        EnregistrerConfiguration();
+    });
+    // Finies aussitôt, closeEvent accepte la fermeture ; finies plus tard, la fenêtre se referme.
+    m_lancement.Fermer([this] {
+        m_fermetureFaite = true;
+        close();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -380,16 +394,28 @@ void TForm_Menu::EnregistrerConfiguration()
 // ---------------------------------------------------------------------------
 // Lancement automatique
 
-void TForm_Menu::MontrerLegende(const QString& texte)
+void TForm_Menu::legende(const QString& texte)
 {
     ui->Button_Automatique->setText(texte);
     ui->Button_Automatique->repaint();
 }
 
+QString TForm_Menu::legendeActuelle() const { return ui->Button_Automatique->text(); }
+
+bool TForm_Menu::confirmer(const QString& question)
+{
+    return noyau::dialogues().message(TypeBoite::Confirmation, Boutons::OuiNon, question) == noyau::Reponse::Oui;
+}
+
+void TForm_Menu::avertir(TypeBoite type, const QString& texte) { noyau::dialogues().message(type, Boutons::Ok, texte); }
+
 void TForm_Menu::RelireOptions() { interface::lireReglages(*ui, Reglages); }
 
 void TForm_Menu::Button_AutomatiqueClick()
 {
+    // Pendant une séquence (ou la fermeture), un second clic ne lance rien.
+    if (m_lancement.EnCours() || m_lancement.FermetureDemandee())
+        return;
     // 1. Mise à jour disponible.
     if (Timer_MiseAJourDisponible->Enabled()) {
         Timer_MiseAJourDisponible->setEnabled(false);
@@ -411,49 +437,29 @@ void TForm_Menu::Button_AutomatiqueClick()
     }
     RelireOptions();
 
-    // Un port des serveurs déjà pris est nommé avant tout lancement ; « Non » n'en fait aucun.
-    if (!m_lancement.PortsDesServeursLibres(true))
-        return;
+    // 2 à 7 : ports, phases, attentes, lancement retardé armé, serveur Web attendu, navigateur ;
+    // les étapes partent des minuteries de la séquence, qui appelle lancerApplication puis
+    // sequenceTerminee.
+    m_lancement.Demarrer();
+}
 
-    // 2. Phase 1 : configuration du serveur.
-    if (!m_lancement.ConfigurerServeur())
-        return;
+// Appelée d'une minuterie de la séquence : sous la garde d'erreur, comme un gestionnaire.
+void TForm_Menu::lancerApplication()
+{
+    interface::garder([this] { Button_Lancer_ApplicationClick(); });
+}
 
-    // 3. Attente entre les phases 1 et 2.
-    m_lancement.AttendreEntreEtapes1et2();
-
-    // 4. Phase 2 : serveurs.
-    if (!m_lancement.LancerServeurs())
-        return;
-
-    // 5. Attente entre les phases 2 et 3.
-    m_lancement.AttendreEntreEtapes2et3();
-
-    // 6. Lancement retardé du serveur d'impression, armé à chaque fois.
-    TimerLancementServeurTomcatEnRetard->setInterval(m_lancement.DelaiServeurImpressionEnRetard());
-    TimerLancementServeurTomcatEnRetard->setEnabled(true);
-
-    // 7. Phase 3 : navigateur, une fois que le serveur Web répond (sinon une boîte dit pourquoi).
-    m_lancement.AttendreServeurWeb();
-    Button_Lancer_ApplicationClick();
-
-    // 8.
+// 8.
+void TForm_Menu::sequenceTerminee()
+{
     ui->Button_Automatique->setEnabled(true);
     ui->Button_Automatique->setText(CaptionDemarrer);
 }
 
-
-
 void TForm_Menu::TimerLancementServeurTomcatEnRetardTimer()
 {
-    TimerLancementServeurTomcatEnRetard->setEnabled(false);
     RelireOptions();
-    if (!m_lancement.LancerServeurTomcat())
-        return;
-    // La légende de « Démarrer » n'annonce l'attente que pendant celle-ci.
-    const QString legende = ui->Button_Automatique->text();
-    m_lancement.AttendreServeurImpression();
-    ui->Button_Automatique->setText(legende);
+    m_lancement.LancerServeurTomcat();
 }
 
 // ---------------------------------------------------------------------------

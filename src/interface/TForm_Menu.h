@@ -1,6 +1,7 @@
 // Fenêtre du tableau de bord : lancement de l'application, options, mises à jour, sauvegarde.
 #pragma once
 
+#include "noyau/lancement/InterlocuteurLancement.h"
 #include "noyau/lancement/SequenceDeLancement.h"
 #include "noyau/maj/VerificationEnArrierePlan.h"
 #include "noyau/reglages/Reglages.h"
@@ -18,8 +19,11 @@ class TForm_Menu;
 class QAbstractButton;
 class TMajOnLine;
 class TTimer;
+namespace noyau {
+class Minuterie;
+}
 
-class TForm_Menu : public QWidget {
+class TForm_Menu : public QWidget, private noyau::InterlocuteurLancement {
     Q_OBJECT
 
 public:
@@ -27,7 +31,8 @@ public:
     ~TForm_Menu() override;
 
     TTimer* Timer_MiseAJourDisponible;
-    TTimer* TimerLancementServeurTomcatEnRetard;
+    // Armée par la séquence de lancement, menée par l'horloge des services.
+    noyau::Minuterie* TimerLancementServeurTomcatEnRetard;
     // Composant de mise à jour en ligne, créé avec la fenêtre.
     TMajOnLine* MajOnLine = nullptr;
 
@@ -50,6 +55,11 @@ public:
     // Vrai tant que la vérification du démarrage n'a rien annoncé : « Démarrer » ne pose pas la question.
     bool VerificationEnCours() const { return m_verification && m_verification->enCours(); }
     void SupprimerVersionTemporaire();
+    // Vrai pendant la séquence automatique (de « Démarrer » au navigateur).
+    bool LancementEnCours() const { return m_lancement.EnCours(); }
+    // Vrai une fois les étapes de fermeture finies (la fenêtre se ferme alors pour de bon).
+    bool FermetureFaite() const { return m_fermetureFaite; }
+
     void Button_InstallerMAJClick();
     void Button_OptionsAvanceesClick();
     void Label_MM_ActiverModeManuelClick();
@@ -134,8 +144,13 @@ private:
 
     // Ce que montrent les options, relu dans les réglages avant qu'un gestionnaire s'en serve.
     void RelireOptions();
-    // Légende de « Démarrer » pendant la séquence de lancement.
-    void MontrerLegende(const QString& texte);
+    // Ce que montre la séquence de lancement.
+    void legende(const QString& texte) override;
+    QString legendeActuelle() const override;
+    bool confirmer(const QString& question) override;
+    void avertir(noyau::TypeBoite type, const QString& texte) override;
+    void lancerApplication() override;
+    void sequenceTerminee() override;
     void MarquerProgression(QAbstractButton* boutonEnGras);
 
     // Indication de la vérification en cours, à la place de la version.
@@ -145,5 +160,6 @@ private:
     std::unique_ptr<noyau::VerificationEnArrierePlan> m_verification;
     QString m_legendeVersion;  // texte de Label_Version pendant l'indication
     bool m_premierAffichageFait = false;
+    bool m_fermetureEnCours = false;
     bool m_fermetureFaite = false;
 };

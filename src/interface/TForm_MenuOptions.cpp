@@ -122,7 +122,8 @@ void TForm_Menu::Button_AppliquerChangementServeurApacheClick()
         return;
     }
     RelireOptions();
-    const std::optional<QString> adresse = noyau::changerPortsDesServeurs(Reglages);
+    const std::optional<QString> adresse =
+        noyau::changerPortsDesServeurs(Reglages, [this](const QString& question) { return confirmer(question); });
     if (!adresse)
         return;
     ui->Edit_Lancer->setText(*adresse);

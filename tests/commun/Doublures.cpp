@@ -71,6 +71,49 @@ void HorlogeVirtuelle::pomper()
         aChaquePompage();
 }
 
+quint64 HorlogeVirtuelle::apres(int millisecondes, QObject* contexte, std::function<void()> fonction)
+{
+    minuteries.append(millisecondes);
+    m_minuteries.append({m_temps + qMax(0, millisecondes), ++m_dernier, contexte, std::move(fonction)});
+    return m_dernier;
+}
+
+void HorlogeVirtuelle::annuler(quint64 numero)
+{
+    m_minuteries.removeIf([numero](const Minuterie& minuterie) { return minuterie.numero == numero; });
+}
+
+bool HorlogeVirtuelle::partirAvant(qint64 limite)
+{
+    m_minuteries.removeIf([](const Minuterie& minuterie) { return minuterie.contexte.isNull(); });
+    qsizetype premiere = -1;
+    for (qsizetype i = 0; i < m_minuteries.size(); ++i)
+        if (m_minuteries[i].echeance <= limite && (premiere < 0 || m_minuteries[i].echeance < m_minuteries[premiere].echeance))
+            premiere = i;
+    if (premiere < 0)
+        return false;
+    const Minuterie minuterie = m_minuteries.takeAt(premiere);
+    m_temps = qMax(m_temps, minuterie.echeance);
+    minuterie.fonction();
+    pomper();
+    return true;
+}
+
+void HorlogeVirtuelle::avancer(qint64 millisecondes)
+{
+    const qint64 limite = m_temps + millisecondes;
+    while (partirAvant(limite)) {
+    }
+    m_temps = limite;
+}
+
+void HorlogeVirtuelle::avancerTantQue(const std::function<bool()>& continuer)
+{
+    const qint64 borne = m_temps + 10 * 60 * 1000;
+    while (continuer() && partirAvant(borne)) {
+    }
+}
+
 ShellFactice::ShellFactice(const HorlogeVirtuelle* horloge) : m_horloge(horloge) { plateforme::installerShell(this); }
 
 ShellFactice::~ShellFactice() { plateforme::installerShell(nullptr); }

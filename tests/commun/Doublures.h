@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,7 @@ private:
 };
 
 // Horloge qui n'attend pas : elle note les attentes, avance un temps virtuel et pompe l'interface.
+// Ses minuteries (apres) ne partent que quand le test fait passer le temps (avancer).
 class HorlogeVirtuelle : public noyau::Horloge {
 public:
     HorlogeVirtuelle();
@@ -60,6 +62,17 @@ public:
 
     void dormir(int millisecondes) override;
     void pomper() override;
+    quint64 apres(int millisecondes, QObject* contexte, std::function<void()> fonction) override;
+    void annuler(quint64 numero) override;
+
+    // Fait passer `millisecondes` de temps virtuel : chaque minuterie échue part à son instant,
+    // dans l'ordre, suivie d'un pompage.
+    void avancer(qint64 millisecondes);
+    // Fait passer le temps d'une minuterie à la suivante tant que `continuer` est vrai et qu'il en
+    // reste (dix minutes virtuelles au plus).
+    void avancerTantQue(const std::function<bool()>& continuer);
+    bool minuterieEnAttente() const { return !m_minuteries.isEmpty(); }
+    QList<int> minuteries;                         // chaque délai demandé à apres
 
     qint64 maintenant() const { return m_temps; }  // millisecondes virtuelles écoulées
     // Date de départ (l'heure réelle à la création, sauf si le test en choisit une) plus le temps virtuel.
@@ -70,7 +83,18 @@ public:
     std::function<void()> aChaquePompage;          // regard du test sur l'interface à chaque pompage
 
 private:
+    struct Minuterie {
+        qint64 echeance;
+        quint64 numero;
+        QPointer<QObject> contexte;
+        std::function<void()> fonction;
+    };
+    // Part la première minuterie échue au plus tard à `limite` ; faux s'il n'y en a pas.
+    bool partirAvant(qint64 limite);
+
     qint64 m_temps = 0;
+    quint64 m_dernier = 0;
+    QList<Minuterie> m_minuteries;
 };
 
 // Shell factice : note chaque appel et rend le résultat choisi.

@@ -203,6 +203,7 @@ private slots:
             // Apache met un moment à répondre : chaque demi-seconde de l'horloge dure ici 250 ms pour de bon.
             horloge.aChaquePompage = [] { QThread::msleep(250); };
             fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            horloge.avancerTantQue([&] { return fenetre.LancementEnCours(); });
             horloge.aChaquePompage = nullptr;
             QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
             QCOMPARE(shell.adresses, QStringList{QStringLiteral("http://127.0.0.1:%1/index.php").arg(portWeb)});
@@ -220,14 +221,18 @@ private slots:
             // Le serveur d'impression retardé.
             horloge.aChaquePompage = [] { QThread::msleep(250); };
             fenetre.TimerLancementServeurTomcatEnRetardTimer();
+            auto* demarrer = fenetre.findChild<QPushButton*>("Button_Automatique");
+            horloge.avancerTantQue([&] { return demarrer->text().startsWith(QStringLiteral("Démarrage du serveur")); });
             horloge.aChaquePompage = nullptr;
             QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
             QVERIFY(!obtenir(portImpression).isEmpty());
             QCOMPARE(shell.groupes.size(), 2);
 
+            // Les deux consoles, à 3 s d'écart : la fenêtre attend la fin des étapes pour se fermer.
             fenetre.close();
+            horloge.avancerTantQue([&] { return !fenetre.FermetureFaite(); });
         }
-        QCOMPARE(horloge.attentes.count(3000), 1);
+        QCOMPARE(horloge.minuteries.count(3000), 1);
         QVERIFY(attendreQue([&] { return obtenir(portWeb).isEmpty() && obtenir(portImpression).isEmpty(); }, 5000));
         for (const std::int64_t groupe : shell.groupes)
             QVERIFY(attendreQue([&] { return processusDuGroupe(static_cast<pid_t>(groupe)) == 0; }, 5000));
@@ -259,6 +264,7 @@ private slots:
             QCOMPARE(QProcess::execute(A + "_apache_alone_setup.bat", {}), 0);
             horloge.aChaquePompage = [] { QThread::msleep(50); };
             fenetre.findChild<QPushButton*>("Button_Automatique")->click();
+            horloge.avancerTantQue([&] { return fenetre.LancementEnCours(); });
             horloge.aChaquePompage = nullptr;
             QCOMPARE(dialogues.boites.size(), 1);
             const QString texte = dialogues.boites.first().texte;
@@ -270,6 +276,7 @@ private slots:
             QVERIFY(texte.endsWith(QStringLiteral("Le navigateur s'ouvre malgré tout.")));
             QCOMPARE(shell.adresses.size(), 1);
             fenetre.close();
+            horloge.avancerTantQue([&] { return !fenetre.FermetureFaite(); });
         }
         noyau::definirDossierApplication(QString());
     }

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QTimer>
+#include <QHash>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -13,6 +15,8 @@ namespace noyau {
 namespace {
 Dialogues* dialoguesEnPlace = nullptr;
 HorlogeSysteme horlogeSysteme;
+QHash<quint64, QPointer<QTimer>> minuteriesEnCours;
+quint64 derniereMinuterie = 0;
 Horloge* horlogeEnPlace = &horlogeSysteme;
 QString dossierImpose;
 }  // namespace
@@ -40,6 +44,32 @@ void HorlogeSysteme::attendre(int millisecondes)
 }
 
 void HorlogeSysteme::pomper() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+quint64 Horloge::apres(int millisecondes, QObject* contexte, std::function<void()> fonction)
+{
+    // Minuterie enfant du contexte : elle disparaît avec lui.
+    auto* minuterie = new QTimer(contexte);
+    minuterie->setSingleShot(true);
+    const quint64 numero = ++derniereMinuterie;
+    minuteriesEnCours.insert(numero, minuterie);
+    // Disparue avec son contexte : son numéro n'est plus suivi.
+    QObject::connect(minuterie, &QObject::destroyed, [numero] { minuteriesEnCours.remove(numero); });
+    QObject::connect(minuterie, &QTimer::timeout, minuterie, [numero, minuterie, fonction = std::move(fonction)] {
+        minuteriesEnCours.remove(numero);
+        minuterie->deleteLater();
+        fonction();
+    });
+    minuterie->start(qMax(0, millisecondes));
+    return numero;
+}
+
+void Horloge::annuler(quint64 numero)
+{
+    if (const QPointer<QTimer> minuterie = minuteriesEnCours.take(numero)) {
+        minuterie->stop();
+        minuterie->deleteLater();
+    }
+}
 
 Horloge& horloge() { return *horlogeEnPlace; }
 

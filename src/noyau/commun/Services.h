@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace noyau {
 
 enum class TypeBoite { Simple, Erreur, Avertissement, Information, Confirmation };
@@ -43,6 +47,10 @@ public:
     // fait pendant ce temps ; par défaut, celle de dormir (les horloges des tests la comptent ainsi).
     virtual void attendre(int millisecondes) { dormir(millisecondes); }
     virtual void pomper() = 0;
+    // Sans bloquer : `fonction` part de la boucle des messages dans `millisecondes`, sauf si
+    // `contexte` a disparu ou si le numéro rendu a été annulé. Par défaut, des minuteries Qt.
+    virtual quint64 apres(int millisecondes, QObject* contexte, std::function<void()> fonction);
+    virtual void annuler(quint64 numero);
     // Date et heure courantes en UTC (dates d'expiration des publications).
     virtual QDateTime maintenantUtc() const;
 };

@@ -154,7 +154,7 @@ QString refusDesPortsSaisis(const QString& portWeb, const QString& portImpressio
     return {};
 }
 
-std::optional<QString> changerPortsDesServeurs(const Reglages& reglages)
+std::optional<QString> changerPortsDesServeurs(const Reglages& reglages, const Confirmer& confirmer)
 {
     const QString A = dossierApplication();
     ChangementDePorts changement;
@@ -171,7 +171,7 @@ std::optional<QString> changerPortsDesServeurs(const Reglages& reglages)
         nouveaux.append({QStringLiteral("serveur Web"), QString::number(changement.nouveauPortWeb)});
     if (changement.nouveauPortTomcat != changement.ancienPortTomcat)
         nouveaux.append({QStringLiteral("serveur d'impression"), QString::number(changement.nouveauPortTomcat)});
-    if (!confirmerPortsLibres(nouveaux, ActionSurLesPorts::ChangementDePort))
+    if (!confirmerPortsLibres(nouveaux, ActionSurLesPorts::ChangementDePort, confirmer))
         return std::nullopt;
     changement.cheminFichierPort = A + reglages.CheminAccesAuFichierConfig + reglages.NomFichierPortTomcat;
     changement.cheminConfigurationTomcat = A + reglages.CheminAccesAuFichierConfigTomcat + reglages.NomFichierConfigurationPortDeTomcat;

@@ -3,6 +3,8 @@
 // d'impression, et adresse de l'application.
 #pragma once
 
+#include "noyau/lancement/PortsOccupes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -50,6 +52,6 @@ QString refusDesPortsSaisis(const QString& portWeb, const QString& portImpressio
 // serveurs, les anciens étant ceux du dernier enregistrement ; un nouveau port déjà pris est nommé
 // avant tout changement et l'utilisateur choisit de poursuivre. Rend la nouvelle adresse de
 // l'application, rien s'il renonce.
-std::optional<QString> changerPortsDesServeurs(const Reglages& reglages);
+std::optional<QString> changerPortsDesServeurs(const Reglages& reglages, const Confirmer& confirmer);
 
 }  // namespace noyau

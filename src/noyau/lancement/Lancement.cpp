@@ -49,34 +49,53 @@ ResultatLancement ouvrir(const QString& cible, const QString& parametres)
     return resultatDe(plateforme::shell().executer(cible.toStdString(), parametres.toStdString(), plateforme::ModeAffichage::Defaut));
 }
 
-bool ouvrirDansLeNavigateur(const QString& adresse)
+QString avisSansNavigateur(const QString& adresse)
 {
-    // Pas de 500 ms laissés à l'ouvreur du bureau pour échouer (xdg-open sans navigateur s'arrête aussitôt).
-    constexpr int PasMs = 500;
-    constexpr int Pas = 2;
+    return QStringLiteral("Aucun navigateur n'a pu ouvrir l'application. Ouvrez vous-même cette adresse dans un navigateur :\n\n") +
+           adresse;
+}
+
+namespace {
+
+// Pas de 500 ms laissés à l'ouvreur du bureau pour échouer (xdg-open sans navigateur s'arrête aussitôt).
+constexpr int PasNavigateurMs = 500;
+
+void suivreOuvreur(std::int64_t processus, int pasRestants, QObject* contexte, std::function<void(bool)> issue)
+{
+    const plateforme::FinProcessus fin = plateforme::shell().finProcessus(processus);
+    if (fin.etat != plateforme::EtatProcessus::EnCours || pasRestants == 0) {
+        issue(fin.etat != plateforme::EtatProcessus::Termine || fin.code == 0);
+        return;
+    }
+    horloge().apres(PasNavigateurMs, contexte, [=] { suivreOuvreur(processus, pasRestants - 1, contexte, issue); });
+}
+
+int fermetures = 0;
+
+}  // namespace
+
+void ouvrirDansLeNavigateur(const QString& adresse, QObject* contexte, std::function<void(bool)> issue)
+{
     std::int64_t processus = 0;
-    bool ouvert =
+    const bool ouvert =
         resultatDe(plateforme::shell().executer(adresse.toStdString(), std::string(), plateforme::ModeAffichage::Defaut, &processus)) ==
         ResultatLancement::Lance;
-    for (int i = 0; ouvert && processus > 0 && i < Pas; ++i) {
-        const plateforme::FinProcessus fin = plateforme::shell().finProcessus(processus);
-        if (fin.etat != plateforme::EtatProcessus::EnCours) {
-            ouvert = fin.etat != plateforme::EtatProcessus::Termine || fin.code == 0;
-            break;
-        }
-        horloge().dormir(PasMs);
-        horloge().pomper();
-    }
-    if (!ouvert)
-        dialogues().message(TypeBoite::Information, Boutons::Ok,
-                            QStringLiteral("Aucun navigateur n'a pu ouvrir l'application. Ouvrez vous-même cette adresse dans un "
-                                           "navigateur :\n\n") +
-                                adresse);
-    return ouvert;
+    if (!ouvert || processus <= 0)
+        issue(ouvert);
+    else
+        suivreOuvreur(processus, 2, contexte, std::move(issue));
 }
 
 bool consoleServeurOuverte() { return plateforme::shell().consoleServeurOuverte(); }
 
-bool fermerConsoleServeur() { return plateforme::shell().fermerConsoleServeur(); }
+bool fermerConsoleServeur()
+{
+    const bool fermee = plateforme::shell().fermerConsoleServeur();
+    if (fermee)
+        ++fermetures;
+    return fermee;
+}
+
+int consolesFermeesParLeTableauDeBord() { return fermetures; }
 
 }  // namespace noyau

@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+
+class QObject;
 
 namespace noyau {
 
@@ -22,15 +25,21 @@ ResultatLancement lancerFichier(const QString& chemin, Affichage affichage = Aff
 // Ouvre une adresse, ou lance un programme que le système cherche lui-même, avec ses paramètres.
 ResultatLancement ouvrir(const QString& cible, const QString& parametres = QString());
 
-// Ouvre une adresse dans le navigateur par défaut. Si rien ne peut l'ouvrir (refus du shell, ou
-// ouvreur du bureau qui échoue dans la seconde), une boîte donne l'adresse à ouvrir soi-même.
-// Vrai si l'adresse a été confiée à un navigateur.
-bool ouvrirDansLeNavigateur(const QString& adresse);
+// Texte qui donne l'adresse à ouvrir soi-même quand aucun navigateur n'a pu l'ouvrir.
+QString avisSansNavigateur(const QString& adresse);
+
+// Ouvre une adresse dans le navigateur par défaut, sans attendre : `issue` reçoit, dans la seconde,
+// faux si rien n'a pu l'ouvrir (refus du shell, ou ouvreur du bureau qui échoue), vrai sinon.
+void ouvrirDansLeNavigateur(const QString& adresse, QObject* contexte, std::function<void(bool)> issue);
 
 // Vrai si une console serveur retenue est encore ouverte.
 bool consoleServeurOuverte();
 
 // Ferme une console serveur retenue encore ouverte ; vrai si une a été trouvée.
 bool fermerConsoleServeur();
+
+// Nombre de consoles que le tableau de bord a fermées depuis son démarrage (un serveur arrêté
+// ainsi n'est pas signalé par la surveillance).
+int consolesFermeesParLeTableauDeBord();
 
 }  // namespace noyau

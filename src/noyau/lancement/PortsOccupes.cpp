@@ -1,7 +1,5 @@
 #include "noyau/lancement/PortsOccupes.h"
 
-#include "noyau/commun/Services.h"
-
 #include "plateforme/Plateforme.h"
 
 namespace noyau {
@@ -74,7 +72,8 @@ QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action)
     return questionEtOccupant(port, action, nullptr);
 }
 
-bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts action, QList<std::int64_t>* occupants)
+bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts action, const Confirmer& confirmer,
+                          QList<std::int64_t>* occupants)
 {
     if (occupants)
         occupants->clear();
@@ -83,7 +82,7 @@ bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts act
         const QString question = questionEtOccupant(port, action, &occupant);
         if (occupants)
             occupants->append(occupant);
-        if (!question.isEmpty() && dialogues().message(TypeBoite::Confirmation, Boutons::OuiNon, question) != Reponse::Oui)
+        if (!question.isEmpty() && !confirmer(question))
             return false;
     }
     return true;

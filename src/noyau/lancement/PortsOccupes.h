@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace noyau {
@@ -28,8 +29,12 @@ QString occupationPort(const PortServeur& port, ActionSurLesPorts action);
 // Question posée pour un port pris, ou texte vide si le port est libre (ou n'en est pas un).
 QString questionPortOccupe(const PortServeur& port, ActionSurLesPorts action);
 
-// Pour chaque port pris, une boîte de confirmation Oui/Non ; faux dès qu'une réponse est Non.
+// Question Oui/Non posée à l'utilisateur par qui appelle (la fenêtre la montre) ; vrai pour Oui.
+using Confirmer = std::function<bool(const QString& question)>;
+
+// Pour chaque port pris, une question à `confirmer` ; faux dès qu'une réponse est Non.
 // `occupants` reçoit, port par port, le processus qui le tient (0 : libre ou inconnu).
-bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts action, QList<std::int64_t>* occupants = nullptr);
+bool confirmerPortsLibres(const QList<PortServeur>& ports, ActionSurLesPorts action, const Confirmer& confirmer,
+                          QList<std::int64_t>* occupants = nullptr);
 
 }  // namespace noyau

@@ -257,6 +257,7 @@ private slots:
         QCOMPARE(fenetresDeMiseAJour(), QStringList());
 
         controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        m_horloge->avancer(1500);  // la phase 1 part au bout d'Attendre(1)
         QVERIFY(!m_shell->appels.isEmpty());
     }
 
@@ -293,6 +294,7 @@ private slots:
         // « Démarrer » : les scripts à leurs instants, aucune question.
         const qint64 depart = m_horloge->maintenant();
         QTest::mouseClick(controle(fenetre, "Button_Automatique"), Qt::LeftButton);
+        m_horloge->avancer(6000);
         QCOMPARE(m_shell->appels.size(), 3);
         QVERIFY(QString::fromStdString(m_shell->appels[0].fichier).endsWith("_apache_alone_setup.bat"));
         QVERIFY(QString::fromStdString(m_shell->appels[1].fichier).endsWith("_apache_alone_start.bat"));

@@ -8,6 +8,7 @@
 #include "interface/TForm_Download.h"
 #include "interface/TForm_Menu.h"
 #include "interface/TTimer.h"
+#include "noyau/commun/Minuterie.h"
 #include "noyau/fichiers/Profil.h"
 
 #include <QCheckBox>
@@ -44,8 +45,8 @@ quint16 portLibre()
     return serveur.serverPort();
 }
 
-// Les attentes du lancement quand le serveur Web répond aussitôt : Attendre(1) trois fois.
-const QList<int> AttentesDuLancement(9, 500);
+// Le navigateur quand le serveur Web répond aussitôt : Attendre(1) trois fois, 4,5 s après « Démarrer ».
+constexpr qint64 InstantDuNavigateur = 4500;
 
 }  // namespace
 
@@ -72,6 +73,23 @@ private:
     }
 
     QTcpServer m_serveurWeb;
+
+    // « Démarrer » cliqué, la séquence menée par l'horloge virtuelle jusqu'au navigateur (sans le
+    // lancement retardé).
+    void lancerSequence(TForm_Menu& fenetre)
+    {
+        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        m_horloge->avancerTantQue([&] { return fenetre.LancementEnCours(); });
+    }
+
+    // Instant virtuel du lancement dont le fichier se termine par `fin` (-1 s'il n'y en a pas).
+    qint64 instantDe(const std::string& fin) const
+    {
+        for (const ShellFactice::Appel& appel : m_shell->appels)
+            if (appel.fichier.size() >= fin.size() && appel.fichier.compare(appel.fichier.size() - fin.size(), fin.size(), fin) == 0)
+                return appel.instant;
+        return -1;
+    }
 
     void preparerScripts()
     {
@@ -352,7 +370,7 @@ private slots:
         TForm_Menu fenetre;
         controle<QLineEdit>(fenetre, "E_EntreEtape1et2")->setText(delai1);
         controle<QLineEdit>(fenetre, "E_EntreEtape2et3")->setText(delai2);
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
 
         QCOMPARE(m_shell->appels.size(), 3);  // serveur d'impression retardé
         QVERIFY(QString::fromStdString(m_shell->appels[0].fichier).endsWith("_apache_alone_setup.bat"));
@@ -371,17 +389,18 @@ private slots:
     void serveurImpressionNonRetarde()
     {
         preparerScripts();
-        ecrireConfig("[CHECK]\r\nLancementServeurTomcatEnRetard=0\r\nAfficherFenetreServeurDansBarreDeTaches=0\r\n"
-                     "ExecuterIECommeNavigateur=0\r\n");
+        ecrireConfig(avecServeurWeb("[CHECK]\r\nLancementServeurTomcatEnRetard=0\r\nAfficherFenetreServeurDansBarreDeTaches=0\r\n"
+                                    "ExecuterIECommeNavigateur=0\r\n"));
         TForm_Menu fenetre;
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
         QCOMPARE(m_shell->appels.size(), 4);
         QVERIFY(QString::fromStdString(m_shell->appels[2].fichier).endsWith("_apache_alone_tomcat_start.bat"));
         QCOMPARE(m_shell->appels[1].mode, plateforme::ModeAffichage::Cache);
         QCOMPARE(m_shell->appels[2].mode, plateforme::ModeAffichage::Normal);
-        // Le même script repart au déclenchement de la minuterie.
-        fenetre.TimerLancementServeurTomcatEnRetardTimer();
+        // Le même script repart au déclenchement de la minuterie, 10 s après le navigateur.
+        m_horloge->avancer(10000);
         QCOMPARE(m_shell->appels.size(), 5);
+        QCOMPARE(m_shell->appels[4].instant, InstantDuNavigateur + 10000);
         QVERIFY(QString::fromStdString(m_shell->appels[4].fichier).endsWith("_apache_alone_tomcat_start.bat"));
         QVERIFY(!fenetre.TimerLancementServeurTomcatEnRetard->Enabled());
         QCOMPARE(m_shell->consolesRetenues.size(), 3);
@@ -406,7 +425,7 @@ private slots:
         ecrireConfig("[CHECK]\r\nExecuterIECommeNavigateur=0\r\n");
         TForm_Menu fenetre;
         fenetre.findChild<QLineEdit*>(champ)->setText("abc");
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
         QCOMPARE(m_shell->appels.size(), appelsAttendus);
         QCOMPARE(m_dialogues->boites.size(), 1);
         QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Erreur);
@@ -438,7 +457,7 @@ private slots:
         QFile::remove(dossier() + manquant);
         ecrireConfig("[CHECK]\r\nLancementServeurTomcatEnRetard=0\r\n");
         TForm_Menu fenetre;
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
         QCOMPARE(m_dialogues->textes(), QStringList{"Impossible de trouver : \"" + noyau::dossierApplication() + manquant + "\"!"});
         QCOMPARE(controle<QPushButton>(fenetre, "Button_Automatique")->text(), legende);
         QCOMPARE(m_shell->appels.size(), appels);
@@ -473,7 +492,7 @@ private slots:
                 fenetre.MajOnLine->Form_Download()->close();
         });
         fermeture.start(0);
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
         fermeture.stop();
         QVERIFY(fenetre.MajOnLine->FonctionAfficheFenetreAppelee());
         QCOMPARE(m_dialogues->textes().first(),
@@ -487,10 +506,10 @@ private slots:
         QCOMPARE(controle<QTabWidget>(fenetre, "PageControl")->currentWidget()->objectName(), QStringLiteral("Tab_MAJ"));
         QCOMPARE(controle<QPushButton>(fenetre, "Button_Automatique")->text(), QStringLiteral("Démarrer"));
 
-        // Non : le lancement a lieu.
+        // Non : le lancement a lieu (le serveur Web muet, le serveur d'impression retardé part pendant son attente).
         m_dialogues->repondre(noyau::Reponse::Non);
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
-        QCOMPARE(m_shell->appels.size(), 3);
+        lancerSequence(fenetre);
+        QCOMPARE(m_shell->appels.size(), 4);
         fenetre.hide();
     }
 
@@ -534,12 +553,12 @@ private slots:
 
         // Non : rien n'est lancé, ni attendu.
         m_dialogues->repondre(noyau::Reponse::Non);
-        demarrer->click();
+        lancerSequence(fenetre);
         QCOMPARE(m_dialogues->textes(), QStringList{question});
         QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Confirmation);
         QCOMPARE(m_dialogues->boites.first().boutons, noyau::Boutons::OuiNon);
         QVERIFY(m_shell->appels.isEmpty());
-        QVERIFY(m_horloge->attentes.isEmpty());
+        QVERIFY(m_horloge->minuteries.isEmpty());
         QCOMPARE(demarrer->text(), QStringLiteral("Démarrer"));
         QVERIFY(demarrer->isEnabled());
         QVERIFY(!fenetre.TimerLancementServeurTomcatEnRetard->Enabled());
@@ -547,10 +566,12 @@ private slots:
         // Oui : le lancement a lieu comme d'habitude (le serveur Web, qui ne répond pas ici, est signalé ensuite).
         m_dialogues->boites.clear();
         m_dialogues->repondre(noyau::Reponse::Oui);
-        demarrer->click();
+        lancerSequence(fenetre);
         QCOMPARE(m_dialogues->textes().first(), question);
-        QCOMPARE(m_shell->appels.size(), 3);
+        QCOMPARE(m_shell->appels.size(), 4);  // le serveur d'impression retardé part pendant l'attente
         QVERIFY(QString::fromStdString(m_shell->appels[0].fichier).endsWith("_apache_alone_setup.bat"));
+        // Son attente à lui suit celle du serveur Web ; la légende revient ensuite.
+        m_horloge->avancer(30000);
         QCOMPARE(demarrer->text(), QStringLiteral("Démarrer"));
     }
 
@@ -564,12 +585,12 @@ private slots:
         TForm_Menu fenetre;
         // Les ports vérifiés sont ceux en vigueur (dernier enregistrement), pas un texte tapé sans « Ok ».
         controle<QLineEdit>(fenetre, "Edit_PortServeurApache")->setText("8082");
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
         // Aucune question (le serveur Web muet et l'adresse par défaut, qui ne s'ouvre pas, sont seulement signalés).
         for (const DialoguesScriptes::Boite& boite : m_dialogues->boites)
             QVERIFY(boite.type != noyau::TypeBoite::Confirmation);
         QCOMPARE(m_shell->portsVerifies.mid(0, 2), (QList<std::uint16_t>{8090, 8091}));
-        QCOMPARE(m_shell->appels.size(), 3);
+        QCOMPARE(m_shell->appels.size(), 4);  // le serveur d'impression retardé part pendant l'attente
     }
 
     // --- Serveurs qui ne répondent pas ------------------------------------
@@ -581,8 +602,8 @@ private slots:
         TForm_Menu fenetre;
         QStringList legendes;
         m_horloge->aChaquePompage = [&] { legendes << controle<QPushButton>(fenetre, "Button_Automatique")->text(); };
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
-        QCOMPARE(m_horloge->attentes, AttentesDuLancement);
+        lancerSequence(fenetre);
+        QCOMPARE(instantDe("http://localhost:8082/"), InstantDuNavigateur);
         QVERIFY(!legendes.contains(QStringLiteral("Démarrage du serveur Web…")));
         QVERIFY(m_dialogues->boites.isEmpty());
         QCOMPARE(m_shell->appels.size(), 3);
@@ -605,8 +626,8 @@ private slots:
             if (legendes.count(QStringLiteral("Démarrage du serveur Web…")) == 6 && !serveur.isListening())
                 QVERIFY(serveur.listen(QHostAddress::LocalHost, port));
         };
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
-        QCOMPARE(m_horloge->attentes, AttentesDuLancement + QList<int>(6, 500));
+        lancerSequence(fenetre);
+        QCOMPARE(instantDe("http://localhost:8082/"), InstantDuNavigateur + 6 * 500);
         QVERIFY(m_dialogues->boites.isEmpty());
         QCOMPARE(m_shell->appels.size(), 3);
         QCOMPARE(m_shell->appels[2].fichier, std::string("http://localhost:8082/"));
@@ -648,11 +669,11 @@ private slots:
         TForm_Menu fenetre;
         QStringList legendes;
         m_horloge->aChaquePompage = [&] { legendes << controle<QPushButton>(fenetre, "Button_Automatique")->text(); };
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
 
-        // Vingt secondes d'attente de plus, l'interface pompée à chaque demi-seconde, puis la boîte.
-        QCOMPARE(m_horloge->attentes, AttentesDuLancement + QList<int>(40, 500));
-        QCOMPARE(legendes.count(QStringLiteral("Démarrage du serveur Web…")), 40);
+        // Vingt secondes d'attente de plus, un sondage à chaque demi-seconde, puis la boîte.
+        QCOMPARE(instantDe("http://localhost:8082/"), InstantDuNavigateur + 40 * 500);
+        QVERIFY(legendes.contains(QStringLiteral("Démarrage du serveur Web…")));
         QCOMPARE(m_dialogues->boites.size(), 1);
         const DialoguesScriptes::Boite boite = m_dialogues->boites.first();
         QCOMPARE(boite.type, noyau::TypeBoite::Avertissement);
@@ -665,9 +686,10 @@ private slots:
             QVERIFY2(boite.texte.contains(morceau), qPrintable(boite.texte));
         for (const QString& morceau : absents)
             QVERIFY2(!boite.texte.contains(morceau), qPrintable(boite.texte));
-        // Le navigateur s'ouvre malgré tout.
-        QCOMPARE(m_shell->appels.size(), 3);
-        QCOMPARE(m_shell->appels[2].fichier, std::string("http://localhost:8082/"));
+        // Le navigateur s'ouvre malgré tout, après le serveur d'impression retardé parti pendant l'attente.
+        QCOMPARE(m_shell->appels.size(), 4);
+        QVERIFY(QString::fromStdString(m_shell->appels[2].fichier).endsWith("_apache_alone_tomcat_start.bat"));
+        QCOMPARE(m_shell->appels[3].fichier, std::string("http://localhost:8082/"));
         QCOMPARE(controle<QPushButton>(fenetre, "Button_Automatique")->text(), QStringLiteral("Démarrer"));
     }
 
@@ -681,10 +703,10 @@ private slots:
         m_shell->finPour("_apache_alone_start.bat", {plateforme::EtatProcessus::EnCours, 0});
         TForm_Menu fenetre;
         m_dialogues->repondre(noyau::Reponse::Oui);
-        controle<QPushButton>(fenetre, "Button_Automatique")->click();
+        lancerSequence(fenetre);
 
         // Nommé aussitôt, sans attente : le serveur ne peut pas avoir pris le port.
-        QCOMPARE(m_horloge->attentes, AttentesDuLancement);
+        QCOMPARE(instantDe("http://localhost:8082/"), InstantDuNavigateur);
         QCOMPARE(m_dialogues->boites.size(), 2);
         QCOMPARE(m_dialogues->boites[0].type, noyau::TypeBoite::Confirmation);
         const QString texte = m_dialogues->boites[1].texte;
@@ -707,20 +729,23 @@ private slots:
         QStringList legendes;
         m_horloge->aChaquePompage = [&] { legendes << demarrer->text(); };
         fenetre.TimerLancementServeurTomcatEnRetardTimer();
+        m_horloge->avancer(20000 - 1);
+        QVERIFY(m_dialogues->boites.isEmpty());
+        m_horloge->avancer(1);
         QCOMPARE(m_shell->appels.size(), 1);  // le script seul, aucun navigateur
-        QCOMPARE(m_horloge->attentes, QList<int>(40, 500));
-        QCOMPARE(legendes.count(QStringLiteral("Démarrage du serveur d'impression…")), 40);
+        QVERIFY(legendes.contains(QStringLiteral("Démarrage du serveur d'impression…")));
         QCOMPARE(m_dialogues->textes(),
                  QStringList{QStringLiteral("Le serveur d'impression ne répond pas sur le port %1, 20 secondes après son lancement.").arg(port)});
         QCOMPARE(demarrer->text(), QStringLiteral("Démarrer"));
 
         // Il répond : rien ne change.
         m_dialogues->boites.clear();
-        m_horloge->attentes.clear();
         QTcpServer serveur;
         QVERIFY(serveur.listen(QHostAddress::LocalHost, port));
+        legendes.clear();
         fenetre.TimerLancementServeurTomcatEnRetardTimer();
-        QVERIFY(m_horloge->attentes.isEmpty());
+        m_horloge->avancer(500);
+        QVERIFY(!legendes.contains(QStringLiteral("Démarrage du serveur d'impression…")));
         QVERIFY(m_dialogues->boites.isEmpty());
     }
 
@@ -866,8 +891,9 @@ private slots:
         TForm_Menu fenetre;
         controle<QCheckBox>(fenetre, "CB_ExecuterIECommeNavigateur")->setChecked(explorer);
         fenetre.Button_Lancer_ApplicationClick();
+        m_horloge->avancer(2000);
         QCOMPARE(m_shell->appels.size(), 1);
-        QCOMPARE(m_horloge->attentes, attentes);
+        QCOMPARE(m_horloge->minuteries, attentes);
         if (boite) {
             QCOMPARE(m_dialogues->boites.size(), 1);
             QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Information);
@@ -1065,10 +1091,17 @@ private slots:
         m_shell->retenirConsoleServeur(3);
         {
             TForm_Menu fenetre;
+            fenetre.show();
             fenetre.close();
+            // La pause entre les deux consoles ne dort pas : la fenêtre reste ouverte et répond.
+            QCOMPARE(m_shell->fermetures, 1);
+            QVERIFY(fenetre.isVisible());
+            m_horloge->avancer(3000);
+            QCoreApplication::processEvents();
+            QVERIFY(fenetre.FermetureFaite());
+            QVERIFY(!fenetre.isVisible());
         }
         QCOMPARE(m_shell->fermetures, 2);
-        QCOMPARE(m_horloge->attentes, QList<int>{3000});
         QVERIFY(!QFile::exists(dossier() + "sessions/sess_1"));
         QVERIFY(!QFile::exists(dossier() + "sessions/SESS_2"));
         QVERIFY(QFile::exists(dossier() + "sessions/garder.txt"));

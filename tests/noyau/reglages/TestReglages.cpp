@@ -21,6 +21,14 @@ class TestReglages : public QObject, private EnvironnementTest {
 private:
     QString chemin(const QString& nom) const { return dossier() + nom; }
 
+    // Questions des ports posées comme la fenêtre : une boîte Oui/Non des dialogues scriptés.
+    noyau::Confirmer confirmer()
+    {
+        return [this](const QString& question) {
+            return m_dialogues->message(noyau::TypeBoite::Confirmation, noyau::Boutons::OuiNon, question) == noyau::Reponse::Oui;
+        };
+    }
+
 private slots:
     void init() { preparerEnvironnement(); }
 
@@ -262,7 +270,7 @@ private slots:
     void portQuiNEnEstPas()
     {
         QFETCH(QString, texte);
-        QVERIFY(noyau::confirmerPortsLibres({{"serveur Web", texte}}, noyau::ActionSurLesPorts::Lancement));
+        QVERIFY(noyau::confirmerPortsLibres({{"serveur Web", texte}}, noyau::ActionSurLesPorts::Lancement, confirmer()));
         QVERIFY(m_shell->portsVerifies.isEmpty());
         QVERIFY(m_dialogues->boites.isEmpty());
     }
@@ -273,12 +281,12 @@ private slots:
         m_shell->occuperPort(8081, {2, "b", false});
         m_dialogues->repondre(noyau::Reponse::Non);
         QVERIFY(!noyau::confirmerPortsLibres({{"serveur Web", " 8082 "}, {"serveur d'impression", "8081"}},
-                                             noyau::ActionSurLesPorts::Lancement));
+                                             noyau::ActionSurLesPorts::Lancement, confirmer()));
         QCOMPARE(m_dialogues->boites.size(), 1);
         m_dialogues->repondre(noyau::Reponse::Oui);
         m_dialogues->repondre(noyau::Reponse::Oui);
         QVERIFY(noyau::confirmerPortsLibres({{"serveur Web", "8082"}, {"serveur d'impression", "8081"}},
-                                            noyau::ActionSurLesPorts::Lancement));
+                                            noyau::ActionSurLesPorts::Lancement, confirmer()));
         QCOMPARE(m_dialogues->boites.size(), 3);
         QVERIFY(m_dialogues->boites[2].texte.startsWith("Le port 8081 du serveur d'impression est déjà utilisé par le programme «\u00A0b\u00A0»"));
     }
