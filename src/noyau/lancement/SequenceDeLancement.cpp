@@ -6,6 +6,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/lancement/AttenteServeur.h"
+#include "noyau/lancement/MessageFichierIntrouvable.h"
 #include "noyau/lancement/PortsOccupes.h"
 #include "noyau/reglages/Reglages.h"
 
@@ -29,7 +30,7 @@ bool SequenceDeLancement::ExecuterScript(const QString& chemin, Affichage affich
 {
     if (lancerFichier(chemin, affichage, consoleServeur, processus) == ResultatLancement::Lance)
         return true;
-    dialogues().message(TypeBoite::Erreur, Boutons::Ok, QStringLiteral("Impossible de trouver : \"") + chemin + QStringLiteral("\"!"));
+    dialogues().message(TypeBoite::Erreur, Boutons::Ok, messageFichierIntrouvable(chemin));
     return false;
 }
 
