@@ -213,7 +213,7 @@ private:
     int m_erreur = 0;
 };
 
-// Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
+// Supprime un dossier et tout son contenu, lecture seule comprise, sans suivre les liens ; vrai si réussi.
 bool effacerDossier(std::string_view chemin);
 
 // Processus qui écoute sur un port TCP.

@@ -298,8 +298,9 @@ std::string depuisUtf8(std::string_view utf8) { return depuisLarge(versLarge(utf
 
 namespace {
 
-// Suppression d'un dossier au-delà de MAX_PATH, que l'opération de fichiers du shell ne sait pas faire :
-// élément par élément par les fonctions larges, lecture seule ôtée ; un lien n'est pas suivi.
+// Suppression élément par élément par les fonctions larges, lecture seule ôtée ; un lien n'est pas
+// suivi. L'opération de fichiers du shell (SHFileOperation) ne descend pas au-delà de MAX_PATH, et
+// Wine 8 y efface alors le contenu du dossier courant du programme (vu ici).
 bool effacerArbre(const fs::path& dossier)
 {
     std::vector<ElementDossier> elements;
@@ -324,20 +325,11 @@ bool effacerArbre(const fs::path& dossier)
 bool effacerDossier(std::string_view chemin)
 {
     const std::wstring systeme = cheminSysteme(chemin);
-    if (systeme.starts_with(L"\\\\?\\")) {
-        ::SetFileAttributesW(systeme.c_str(), FILE_ATTRIBUTE_NORMAL);
-        return effacerArbre(fs::path(systeme)) && ::RemoveDirectoryW(systeme.c_str());
-    }
-    // Liste d'un seul élément terminée par deux zéros (celui ajouté ici et celui de c_str()).
-    std::wstring source = systeme;
-    source.push_back(L'\0');
-    SHFILEOPSTRUCTW operation{};
-    operation.hwnd = nullptr;
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = source.c_str();
-    operation.pTo = nullptr;
-    operation.fFlags = FOF_NOCONFIRMATION;
-    return ::SHFileOperationW(&operation) == 0;
+    const DWORD a = ::GetFileAttributesW(systeme.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    ::SetFileAttributesW(systeme.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return effacerArbre(fs::path(systeme)) && ::RemoveDirectoryW(systeme.c_str());
 }
 
 namespace {

@@ -356,6 +356,62 @@ void resultatsDuShell(const fs::path& dossier)
     VERIFIER(systeme->executer(u8(dossier / "fini.bat"), "", ModeAffichage::Cache, &processus) > 32);
 }
 
+// Attend jusqu'à 20 s la fin d'un script lancé (son dossier courant ne peut être effacé avant),
+// puis dit s'il a écrit son fichier.
+bool attendreFichier(Shell& systeme, std::int64_t processus, const fs::path& fichier)
+{
+    for (int i = 0; i < 200 && systeme.finProcessus(processus).etat == EtatProcessus::EnCours; ++i)
+        ::Sleep(100);
+    return fs::exists(L"\\\\?\\" + fichier.wstring());
+}
+
+// Script lancé par le shell depuis son dossier : il y écrit « ok ».
+constexpr const char* ScriptQuiEcrit = "@echo off\r\ncd /d \"%~dp0\"\r\necho ok> sortie.txt\r\n";
+
+// Dossier nommé hors de la page de code du système (tchèque, grec) : lancement, lecture, suppression.
+void nomsHorsPageDeCode(const fs::path& dossier)
+{
+    testEnCours = "noms hors de la page de code";
+    const fs::path nomme = dossier / L"Dvo\u0159\u00e1k \u0395\u03bb\u03ad\u03bd\u03b7" / L"Cl\u00e9 USB";
+    fs::create_directories(nomme);
+    ecrire(nomme / "demarrer.bat", ScriptQuiEcrit);
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(dossier / "consoles.etat");
+    std::int64_t processus = 0;
+    VERIFIER(systeme->executer(u8(nomme / "demarrer.bat"), "", ModeAffichage::Cache, &processus) > 32);
+    VERIFIER(attendreFichier(*systeme, processus, nomme / "sortie.txt"));
+    VERIFIER(lister(u8(nomme), "*.bat").size() == 1 && lister(u8(nomme), "*.bat")[0].nom == "demarrer.bat");
+    VERIFIER(cheminExecutable() == executable());
+    VERIFIER(!dossierWindows().empty() && dossierWindows().back() != '\\');
+    VERIFIER(changerAttributs(u8(nomme / "demarrer.bat"), AttributLectureSeule));
+    VERIFIER(effacerDossier(u8(nomme.parent_path())));
+    VERIFIER(!fs::exists(nomme.parent_path()));
+}
+
+// Au-delà de la longueur de dossier que l'interpréteur de commandes admet, un script est lancé par
+// le nom court de son dossier ; sans nom court, il n'est pas lancé (chemin introuvable). Wine 8 répond
+// parfois « fichier introuvable » (2) au nom court d'un dossier profond qui existe : admis, et dit.
+// Le dossier profond s'efface ensuite, lecture seule comprise.
+void scriptDansUnDossierLong(const fs::path& dossier)
+{
+    testEnCours = "script dans un dossier long";
+    const fs::path haut = dossier / L"\u0395\u03bb\u03ad\u03bd\u03b7";
+    fs::path profond = haut;
+    for (int i = 0; i < 6; ++i)
+        profond /= std::string(45, static_cast<char>('a' + i));
+    VERIFIER(profond.wstring().size() > longueurMaximaleDossierCourant());
+    fs::create_directories(L"\\\\?\\" + profond.wstring());
+    ecrire(L"\\\\?\\" + (profond / "demarrer.bat").wstring(), ScriptQuiEcrit);
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(dossier / "consoles.etat");
+    std::int64_t processus = 0;
+    const std::intptr_t resultat = systeme->executer(u8(profond / "demarrer.bat"), "", ModeAffichage::Cache, &processus);
+    std::printf("  script à %zu caractères : %s (%lld)\n", profond.wstring().size(),
+                resultat > 32 ? "lancé par le nom court de son dossier" : "non lancé, sans nom court", static_cast<long long>(resultat));
+    VERIFIER(resultat > 32 ? attendreFichier(*systeme, processus, profond / "sortie.txt") : resultat == 2 || resultat == 3);
+    VERIFIER(changerAttributs(u8(profond / "demarrer.bat"), AttributLectureSeule));
+    VERIFIER(effacerDossier(u8(haut)));
+    VERIFIER(attributs(u8(haut)) == AttributsInvalides);
+}
+
 void imageEnCours()
 {
     testEnCours = "image en cours";
@@ -377,6 +433,8 @@ int wmain(int argc, wchar_t** argv)
         return 0;
     }
     const Dossier dossier;
+    nomsHorsPageDeCode(dossier.chemin);
+    scriptDansUnDossierLong(dossier.chemin);
     operationsTenuesParUnAutreProcessus(dossier.chemin);
     executableEnCours(dossier.chemin);
     cheminsLongs(dossier.chemin);
