@@ -10,6 +10,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/installation/InstallerFichiers.h"
 #include "noyau/lancement/MessageFichierIntrouvable.h"
+#include "noyau/maj/VerificationSignature.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -138,6 +139,9 @@ private:
     }
 
 private slots:
+    // Listes de mise à jour sans signature ici : seuls les noms sont en cause.
+    void initTestCase() { noyau::definirClesDeConfiance(QStringList()); }
+
     void demarrerSauvegarderRestaurer_data() { dossiers(); }
 
     // Ports changés, « Démarrer », serveur d'impression retardé, puis sauvegarde et restauration des
@@ -151,7 +155,11 @@ private slots:
         QVERIFY(temporaire.isValid());
         const QString A = preparerDossier(temporaire, nom, longueur);
         QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES), A));
-        QVERIFY(copierDossier(QStringLiteral(ONDREL_EXEMPLES_WINDOWS), A));
+        // Les scripts de Windows à la place de ceux de la démonstration POSIX, comme dans le dossier portable.
+        for (const QString& script : QDir(QStringLiteral(ONDREL_EXEMPLES_WINDOWS)).entryList(QDir::Files)) {
+            QFile::remove(A + script);
+            QVERIFY(QFile::copy(QStringLiteral(ONDREL_EXEMPLES_WINDOWS "/") + script, A + script));
+        }
         QVERIFY(QFile::copy(QStringLiteral(SERVEUR_SUBSTITUTION), A + "serveur_substitution.exe"));
         QFile::remove(A + "conf/httpd.conf");
         const auto arret = qScopeGuard([&] { arreterServeurs(A); });
@@ -181,7 +189,7 @@ private slots:
         fenetre.findChild<QAbstractButton*>("Button_Automatique")->click();
         horloge.aChaquePompage = nullptr;
         if (longueur > 0 && !dialogues.boites.isEmpty()) {
-            qInfo("%d caractères : le dossier n'a pas de nom court, la boîte dit que son chemin est trop long", int(A.size()));
+            qInfo("%d caractères : les scripts ne sont pas lancés, la boîte dit que le chemin de leur dossier est trop long", int(A.size()));
             QCOMPARE(dialogues.boites.size(), 1);
             QVERIFY2(cheminTropLong(dialogues.boites.first().texte), qPrintable(dialogues.boites.first().texte));
             QVERIFY(dialogues.boites.first().texte.contains(QString::number(plateforme::longueurMaximaleDossierCourant())));
@@ -195,7 +203,7 @@ private slots:
             fenetre.TimerLancementServeurTomcatEnRetardTimer();
             horloge.aChaquePompage = nullptr;
             QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
-            QVERIFY(obtenir(portImpression).contains("200 OK"));
+            QVERIFY(obtenir(portImpression, "/index.php").contains("200 OK"));
         }
 
         // Sauvegarde des données puis restauration après un changement : les données d'avant.

@@ -4,13 +4,15 @@
 
 #include "plateforme/Plateforme.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace noyau {
 
 QString messageFichierIntrouvable(const QString& chemin)
 {
-    const QString reel = resoudre(chemin);
+    const QString reel = QDir::toNativeSeparators(resoudre(chemin));
     const qsizetype separateur = std::max(reel.lastIndexOf(QLatin1Char('\\')), reel.lastIndexOf(QLatin1Char('/')));
     const std::size_t limite = plateforme::longueurMaximaleDossierCourant();
     if (limite > 0 && separateur > 0 && static_cast<std::size_t>(separateur) > limite && fichierExiste(chemin))
