@@ -387,29 +387,28 @@ void nomsHorsPageDeCode(const fs::path& dossier)
     VERIFIER(!fs::exists(nomme.parent_path()));
 }
 
-// Au-delà de la longueur de dossier que l'interpréteur de commandes admet, un script est lancé par
-// le nom court de son dossier ; sans nom court, il n'est pas lancé (chemin introuvable). Wine 8 répond
-// parfois « fichier introuvable » (2) au nom court d'un dossier profond qui existe : admis, et dit.
-// Le dossier profond s'efface ensuite, lecture seule comprise.
-void scriptDansUnDossierLong(const fs::path& dossier)
+// Un dossier dont l'arbre dépasse MAX_PATH s'efface tout entier, lecture seule comprise, et rien
+// d'autre : l'opération de fichiers du shell de Wine 8 effaçait à sa place le dossier courant.
+void dossierLongEfface(const fs::path& dossier)
 {
-    testEnCours = "script dans un dossier long";
+    testEnCours = "dossier long effacé";
     const fs::path haut = dossier / L"\u0395\u03bb\u03ad\u03bd\u03b7";
     fs::path profond = haut;
     for (int i = 0; i < 6; ++i)
         profond /= std::string(45, static_cast<char>('a' + i));
-    VERIFIER(profond.wstring().size() > longueurMaximaleDossierCourant());
+    VERIFIER(profond.wstring().size() > MAX_PATH);
     fs::create_directories(L"\\\\?\\" + profond.wstring());
     ecrire(L"\\\\?\\" + (profond / "demarrer.bat").wstring(), ScriptQuiEcrit);
-    const std::unique_ptr<Shell> systeme = creerShellSysteme(dossier / "consoles.etat");
-    std::int64_t processus = 0;
-    const std::intptr_t resultat = systeme->executer(u8(profond / "demarrer.bat"), "", ModeAffichage::Cache, &processus);
-    std::printf("  script à %zu caractères : %s (%lld)\n", profond.wstring().size(),
-                resultat > 32 ? "lancé par le nom court de son dossier" : "non lancé, sans nom court", static_cast<long long>(resultat));
-    VERIFIER(resultat > 32 ? attendreFichier(*systeme, processus, profond / "sortie.txt") : resultat == 2 || resultat == 3);
     VERIFIER(changerAttributs(u8(profond / "demarrer.bat"), AttributLectureSeule));
+    const fs::path courant = dossier / "courant";
+    fs::create_directories(courant / "sous");
+    ecrire(courant / "sous" / "garde.txt", "garde");
+    const fs::path avant = fs::current_path();
+    fs::current_path(courant);
     VERIFIER(effacerDossier(u8(haut)));
+    fs::current_path(avant);
     VERIFIER(attributs(u8(haut)) == AttributsInvalides);
+    VERIFIER(lire(courant / "sous" / "garde.txt") == "garde");
 }
 
 void imageEnCours()
@@ -434,7 +433,7 @@ int wmain(int argc, wchar_t** argv)
     }
     const Dossier dossier;
     nomsHorsPageDeCode(dossier.chemin);
-    scriptDansUnDossierLong(dossier.chemin);
+    dossierLongEfface(dossier.chemin);
     operationsTenuesParUnAutreProcessus(dossier.chemin);
     executableEnCours(dossier.chemin);
     cheminsLongs(dossier.chemin);
