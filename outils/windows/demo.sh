@@ -60,11 +60,16 @@ fermer_boites() {
     echo "Démonstration Windows : boîte fermée par « OK » : $(xdotool getwindowname "$boite" 2>/dev/null)"
     capture demo-boite
     xdotool windowfocus --sync "$boite" key Return 2>/dev/null || true
+    sleep 1
   done
   [ -z "$(boites)" ]
 }
 
 cd "$copie"
+# Le serveur de Wine d'un passage précédent est arrêté : c'est lui qui ouvre les sockets des programmes,
+# dans l'espace réseau où il a démarré (un autre, sous unshare -n), où le serveur de substitution
+# écouterait alors hors de portée.
+wineserver -k 2>/dev/null || true
 env -u QT_QPA_PLATFORM wine lanceur.exe > "$copie/lanceur.log" 2>&1 &
 lanceur=$!
 fenetre=""
