@@ -22,18 +22,25 @@ ctest --preset defaut
 # Suite Windows (mingw-w64, tests sous Wine) sur le préfixe des bibliothèques Windows gardé en cache
 # (outils/windows/prefixe.sh). Le construire de rien (Qt, libcurl, libzip, libjpeg, libcrypto) prend
 # trois quarts d'heure sur deux cœurs : jamais sans qu'on le demande.
-#   ONDREL_WINDOWS=cache (défaut) : la suite tourne si le préfixe de la clé courante existe, sinon
-#     elle est sautée et le message dit pourquoi ;
+#   ONDREL_WINDOWS=cache (défaut) : la suite tourne sur le préfixe de la clé courante, ou, s'il manque,
+#     sur le plus proche en cache (les tests ne dépendent pas du niveau de correctifs des
+#     bibliothèques ; une publication, elle, demande la clé exacte) ; sans aucun, elle est sautée et
+#     le message dit pourquoi ;
 #   ONDREL_WINDOWS=construire : le préfixe est construit s'il manque ;
 #   ONDREL_WINDOWS=non : la suite est sautée.
+cle() { basename "$1" | sed 's/^windows-//'; }
 case "${ONDREL_WINDOWS:-cache}" in
   construire)
     sh outils/windows/construire.sh ;;
   cache)
-    if prefixe=$(sh outils/windows/prefixe.sh --chemin); then
-      sh outils/windows/construire.sh
+    attendu=$(sh outils/windows/prefixe.sh --chemin) || true
+    if proche=$(sh outils/windows/prefixe.sh --proche); then
+      if [ "$proche" != "$attendu" ]; then
+        echo "== Suite Windows : préfixe de la clé $(cle "$attendu") absent ; lancée sur le plus proche en cache, clé $(cle "$proche") ($proche)"
+      fi
+      ONDREL_PREFIXE_WINDOWS=$proche sh outils/windows/construire.sh
     else
-      echo "Suite Windows NON LANCÉE : préfixe des bibliothèques Windows absent ($prefixe)."
+      echo "Suite Windows NON LANCÉE : aucun préfixe des bibliothèques Windows en cache (clé attendue $(cle "$attendu"), $attendu)."
       echo "  Le construire (Qt, libcurl, libzip, libjpeg, libcrypto depuis les sources Debian) prend"
       echo "  trois quarts d'heure sur deux cœurs : ONDREL_WINDOWS=construire sh outils/tests.sh"
     fi ;;

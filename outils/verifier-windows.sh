@@ -41,7 +41,8 @@ int main()
                     shell().executer("x", "", ModeAffichage::Defaut, &processus) > 32 && shell().consoleServeurOuverte() &&
                     shell().fermerConsoleServeur() && !occupantPort(8082).has_value() &&
                     !shell().occupantPort(8082).has_value() && !portRepond(8082) &&
-                    shell().finProcessus(processus).etat == EtatProcessus::Termine;
+                    shell().finProcessus(processus).etat == EtatProcessus::Termine &&
+                    !cheminSansLimite("x").empty() && longueurMaximaleDossierCourant() > 0;
     shell().retenirConsoleServeur(processus);
     installerAttenteEssais(nullptr);
     FichierSequentiel fichier;

@@ -4,6 +4,8 @@
 // tomcat/conf/server.xml). Une vraie installation apporte son propre Apache.
 // Comme Apache, le serveur web refuse de démarrer sans page d'accueil (htdocs/index.php) ; ses refus
 // vont aussi dans logs/error.log, que le tableau de bord cite s'il ne répond pas (EDIT/LogServeurWeb).
+// Arguments et chemins en UTF-16 (wmain) : un dossier nommé hors de la page de code du système
+// (« Dvořák », « Ελένη ») garde ses lettres ; les fichiers sont servis ici, par ces chemins.
 //   serveur_substitution web|impression DOSSIER_DE_L_APPLICATION
 #include <httplib.h>
 
@@ -17,6 +19,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// UTF-8 d'un chemin pour les messages, et chemin d'un texte UTF-8 (adresse demandée).
+std::string texte(const fs::path& chemin)
+{
+    const std::u8string utf8 = chemin.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+fs::path chemin(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 std::string contenu(const fs::path& fichier)
 {
@@ -57,6 +68,40 @@ int portTomcat(const fs::path& fichier)
     return portValide(trouve[1].str());
 }
 
+std::string typeDeContenu(const fs::path& fichier)
+{
+    const std::string extension = texte(fichier.extension());
+    if (extension == ".php" || extension == ".html" || extension == ".htm")
+        return "text/html";
+    if (extension == ".css")
+        return "text/css";
+    if (extension == ".js")
+        return "text/javascript";
+    if (extension == ".txt")
+        return "text/plain";
+    if (extension == ".jpg" || extension == ".jpeg")
+        return "image/jpeg";
+    if (extension == ".png")
+        return "image/png";
+    return "application/octet-stream";
+}
+
+// Comme l'index d'Apache : un dossier demandé mène à sa page index.php ; un fichier du dossier est
+// servi tel quel (les pages PHP de la démonstration n'ont rien à exécuter).
+void servir(const fs::path& racine, const httplib::Request& requete, httplib::Response& reponse)
+{
+    const fs::path demande = racine / chemin(requete.path.substr(1));
+    if (requete.path.find("..") != std::string::npos) {
+        reponse.status = 403;
+    } else if (requete.path.ends_with('/') && fs::is_regular_file(demande / "index.php")) {
+        reponse.set_redirect(requete.path + "index.php");
+    } else if (fs::is_regular_file(demande)) {
+        reponse.set_content(contenu(demande), typeDeContenu(demande));
+    } else {
+        reponse.status = 404;
+    }
+}
+
 }  // namespace
 
 // Refus de démarrer : dit sur la console et, pour le serveur web, ajouté au journal d'erreurs.
@@ -71,40 +116,32 @@ int refuser(const fs::path& journal, const std::string& message)
     return 1;
 }
 
-int main(int argc, char* argv[])
+int wmain(int argc, wchar_t* argv[])
 {
-    const std::string role = argc == 3 ? argv[1] : "";
-    if (role != "web" && role != "impression") {
+    const std::wstring role = argc == 3 ? argv[1] : L"";
+    if (role != L"web" && role != L"impression") {
         std::cerr << "usage : serveur_substitution web|impression DOSSIER\n";
         return 2;
     }
-    const fs::path dossier = fs::u8path(argv[2]);
-    const bool web = role == "web";
+    const fs::path dossier(argv[2]);
+    const bool web = role == L"web";
     const fs::path configuration = web ? dossier / "conf" / "httpd.conf" : dossier / "tomcat" / "conf" / "server.xml";
     const fs::path racine = web ? dossier / "htdocs" : dossier / "tomcat" / "webapps";
     const fs::path journal = web ? dossier / "logs" / "error.log" : fs::path();
     const int port = web ? portApache(configuration) : portTomcat(configuration);
     if (port == 0)
-        return refuser(journal, "Aucun port dans " + configuration.string());
+        return refuser(journal, "Aucun port dans " + texte(configuration));
     if (web && !fs::is_regular_file(racine / "index.php"))
-        return refuser(journal, "Page d'accueil introuvable : " + (racine / "index.php").string() + " ; le serveur web ne démarre pas.");
+        return refuser(journal, "Page d'accueil introuvable : " + texte(racine / "index.php") + " ; le serveur web ne démarre pas.");
+    if (!fs::is_directory(racine))
+        return refuser(journal, "Dossier introuvable : " + texte(racine));
     httplib::Server serveur;
-    serveur.set_file_extension_and_mimetype_mapping("php", "text/html");
-    if (!serveur.set_mount_point("/", racine.string()))
-        return refuser(journal, "Dossier introuvable : " + racine.string());
-    // Comme l'index d'Apache : un dossier demandé mène à sa page index.php.
-    serveur.set_pre_routing_handler([racine](const httplib::Request& requete, httplib::Response& reponse) {
-        if (!requete.path.ends_with('/') || requete.path.find("..") != std::string::npos ||
-            !fs::is_regular_file(racine / fs::u8path(requete.path.substr(1)) / "index.php"))
-            return httplib::Server::HandlerResponse::Unhandled;
-        reponse.set_redirect(requete.path + "index.php");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    serveur.Get(".*", [racine](const httplib::Request& requete, httplib::Response& reponse) { servir(racine, requete, reponse); });
     serveur.set_logger([](const httplib::Request& requete, const httplib::Response& reponse) {
         std::cout << requete.method << ' ' << requete.path << ' ' << reponse.status << std::endl;
     });
-    std::cout << "Serveur de substitution (" << role << ") : http://127.0.0.1:" << port << "/ sert " << racine.string()
-              << std::endl;
+    std::cout << "Serveur de substitution (" << (web ? "web" : "impression") << ") : http://127.0.0.1:" << port << "/ sert "
+              << texte(racine) << std::endl;
     if (!serveur.listen("127.0.0.1", port))
         return refuser(journal, "Le port " + std::to_string(port) + " est pris ou refusé.");
     return 0;

@@ -4,11 +4,17 @@
 #   ONDREL_CLE_PUBLIQUE_1=RW... [ONDREL_CLE_PUBLIQUE_2=RW...] construire.sh : avec la clé de l'éditeur ;
 #   sans elle, construction de démonstration (dist/ondrel-windows-demo.zip). Avec la clé de l'éditeur,
 #   ONDREL_CLE_SECRETE_MAJ=ma-cle.key fait signer par elle la mise à jour du lanceur de la dernière étape.
+#   ONDREL_PREFIXE_WINDOWS=préfixe complet déjà là (prefixe.sh --proche) : pris tel quel, sans rien construire.
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$racine"
 debut=$(date +%s)
-ONDREL_PREFIXE_WINDOWS=$(sh outils/windows/prefixe.sh)
+if [ -n "${ONDREL_PREFIXE_WINDOWS:-}" ] && [ -f "$ONDREL_PREFIXE_WINDOWS/.complet" ]; then
+  # Les outils (mingw-w64, Wine, Xvfb) viennent de outils/installer-paquets.sh.
+  :
+else
+  ONDREL_PREFIXE_WINDOWS=$(sh outils/windows/prefixe.sh)
+fi
 export ONDREL_PREFIXE_WINDOWS
 echo "Windows : préfixe $ONDREL_PREFIXE_WINDOWS prêt en $(( $(date +%s) - debut )) s"
 lanceur=""

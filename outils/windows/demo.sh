@@ -3,8 +3,9 @@
 # d'affichage « windows » de Qt : le dossier portable dist/ondrel-windows-demo (construction de
 # démonstration, celle de construire.sh sans clé de l'éditeur ; à défaut dist/ondrel-windows) est copié dans
 # dist/demo-windows, lanceur.exe y démarre, « Démarrer » est cliqué, le serveur de substitution
-# doit répondre sur 127.0.0.1:8082 (et le serveur d'impression retardé sur 8081), « Quitter » est
-# cliqué, puis plus aucun de nos processus (lanceur, cmd, conhost, serveur_substitution) ne doit
+# doit répondre sur 127.0.0.1:8082 (et le serveur d'impression retardé sur 8081), la boîte « Aucun
+# navigateur » qui vient là où aucun navigateur n'ouvre l'adresse est fermée par « OK » comme le ferait
+# l'utilisateur, « Quitter » est cliqué, puis plus aucun de nos processus (lanceur, cmd, conhost, serveur_substitution) ne doit
 # tourner dans le préfixe Wine. Affiche le résultat ; code de sortie 0 si tout est bon.
 #   demo.sh [dossier_des_captures]   captures d'écran des étapes si un dossier est donné
 #   WINEPREFIX : préfixe Wine (par défaut celui de wine.sh) ; besoin de xvfb-run, xdotool, curl,
@@ -51,8 +52,24 @@ restants() {
   done
 }
 aucun_restant() { [ -z "$(restants)" ]; }
+# Boîtes du tableau de bord ouvertes (fenêtres du même titre que la sienne) : « OK » par la touche Entrée,
+# comme l'utilisateur qui la lit. Une boîte modale ouverte prendrait sinon le clic sur « Quitter ».
+boites() { xdotool search --onlyvisible --name "^$titre\$" 2>/dev/null | grep -v -x -F "$fenetre" || true; }
+fermer_boites() {
+  for boite in $(boites); do
+    echo "Démonstration Windows : boîte fermée par « OK » : $(xdotool getwindowname "$boite" 2>/dev/null)"
+    capture demo-boite
+    xdotool windowfocus --sync "$boite" key Return 2>/dev/null || true
+    sleep 1
+  done
+  [ -z "$(boites)" ]
+}
 
 cd "$copie"
+# Le serveur de Wine d'un passage précédent est arrêté : c'est lui qui ouvre les sockets des programmes,
+# dans l'espace réseau où il a démarré (un autre, sous unshare -n), où le serveur de substitution
+# écouterait alors hors de portée.
+wineserver -k 2>/dev/null || true
 env -u QT_QPA_PLATFORM wine lanceur.exe > "$copie/lanceur.log" 2>&1 &
 lanceur=$!
 fenetre=""
@@ -69,6 +86,10 @@ if attendre 90 trouver; then
   # Le serveur d'impression démarre en retard (EDIT/LancementduServeurEnRetard).
   attendre 30 repond 8081 || echec "« Démarrer » : le serveur d'impression retardé ne répond pas sur 8081"
   capture demo-serveurs
+  # Le navigateur est confié au système une fois le serveur web prêt ; la boîte qui dit son absence
+  # vient au plus une seconde après.
+  sleep 2
+  attendre 10 fermer_boites || echec "la boîte ouverte ne se ferme pas par « OK »"
   xdotool mousemove --window "$fenetre" 327 241 click 1
   # Deux consoles fermées à 3 s d'écart, puis la fin du programme.
   attendre 30 aucun_restant || echec "« Quitter » : processus restants :

@@ -35,6 +35,15 @@ case "$demo" in
       echo "  ou demandez une construction de démonstration : cmake --preset windows -DONDREL_DEMO=ON" >&2
       exit 1
     fi
+    # Une publication se fait sur le préfixe de la clé exacte, jamais sur un préfixe voisin.
+    exact=$(sh "$racine/outils/windows/prefixe.sh" --chemin) || {
+      echo "paquet Windows : le préfixe de la clé exacte $exact manque (outils/windows/prefixe.sh le construit)." >&2
+      exit 1
+    }
+    if [ "$(cd "$prefixe" && pwd -P)" != "$(cd "$exact" && pwd -P)" ]; then
+      echo "paquet Windows : une publication demande le préfixe de la clé exacte ($exact), pas $prefixe." >&2
+      exit 1
+    fi
     nom=ondrel-windows ;;
 esac
 # Signature : le certificat de l'éditeur, ou celui de la démonstration, que le nom du paquet dit aussi.

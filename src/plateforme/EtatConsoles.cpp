@@ -14,7 +14,7 @@ EtatConsoles::EtatConsoles(fs::path fichier) : m_fichier(std::move(fichier)) {}
 std::vector<ConsoleRetenue> EtatConsoles::lire() const
 {
     std::vector<ConsoleRetenue> consoles;
-    std::ifstream flux(m_fichier);
+    std::ifstream flux(cheminSansLimite(m_fichier));
     std::string ligne;
     while (std::getline(flux, ligne)) {
         std::istringstream champs(ligne);
@@ -29,25 +29,25 @@ bool EtatConsoles::ecrire(const std::vector<ConsoleRetenue>& consoles) const
 {
     std::error_code erreur;
     if (consoles.empty()) {
-        fs::remove(m_fichier, erreur);
+        fs::remove(cheminSansLimite(m_fichier), erreur);
         return !erreur;
     }
     fs::path temporaire = m_fichier;
     temporaire += ".tmp";
     {
-        std::ofstream flux(temporaire, std::ios::binary | std::ios::trunc);
+        std::ofstream flux(cheminSansLimite(temporaire), std::ios::binary | std::ios::trunc);
         for (const ConsoleRetenue& console : consoles)
             flux << console.processus << ' ' << console.marque << '\n';
         flux.flush();
         if (!flux) {
             flux.close();
-            fs::remove(temporaire, erreur);
+            fs::remove(cheminSansLimite(temporaire), erreur);
             return false;
         }
     }
     if (remplacerFichier(temporaire, m_fichier))
         return true;
-    fs::remove(temporaire, erreur);
+    fs::remove(cheminSansLimite(temporaire), erreur);
     return false;
 }
 

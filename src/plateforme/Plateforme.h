@@ -62,6 +62,10 @@ bool lireDossier(const std::filesystem::path& dossier, std::vector<ElementDossie
 // système (libzip) : sous Windows, la forme « \\?\ » à partir de MAX_PATH ; sous POSIX, tel quel.
 std::string cheminBibliotheque(const std::filesystem::path& chemin);
 
+// Le même chemin pour les flux et fonctions de fichiers de la bibliothèque standard : sous Windows,
+// la forme « \\?\ » à partir de MAX_PATH ; sous POSIX, tel quel.
+std::filesystem::path cheminSansLimite(const std::filesystem::path& chemin);
+
 // Vrai si les deux chemins mènent au même fichier (même volume, même numéro).
 bool memeFichier(const std::filesystem::path& a, const std::filesystem::path& b);
 
@@ -102,6 +106,10 @@ std::string lecteurDuProgramme();
 
 // Lecteur du système (« C: » ; POSIX : « / »).
 std::string lecteurSysteme();
+
+// Plus grande longueur (en caractères UTF-16) du dossier d'un script que l'interpréteur de commandes
+// peut prendre pour dossier courant (Windows : 258) ; 0 là où le système n'en impose pas.
+std::size_t longueurMaximaleDossierCourant();
 
 // Dossier de Windows sans barre finale (POSIX : chaîne vide).
 std::string dossierWindows();
@@ -205,7 +213,7 @@ private:
     int m_erreur = 0;
 };
 
-// Supprime un dossier et tout son contenu (opération de fichiers du shell) ; vrai si réussi.
+// Supprime un dossier et tout son contenu, lecture seule comprise, sans suivre les liens ; vrai si réussi.
 bool effacerDossier(std::string_view chemin);
 
 // Processus qui écoute sur un port TCP.

@@ -206,6 +206,10 @@ bool lireDossier(const fs::path& dossier, std::vector<ElementDossier>& elements)
 
 std::string cheminBibliotheque(const fs::path& chemin) { return chemin.string(); }
 
+fs::path cheminSansLimite(const fs::path& chemin) { return chemin; }
+
+std::size_t longueurMaximaleDossierCourant() { return 0; }
+
 bool memeFichier(const fs::path& a, const fs::path& b)
 {
     struct stat etatA {}, etatB {};

@@ -1,6 +1,7 @@
 // Implémentation Windows (API Win32) de la couche système.
 #include "EtatConsoles.h"
 #include "Plateforme.h"
+#include "TexteWindows.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -12,8 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace plateforme {
-
-namespace {
 
 std::wstring versLarge(std::string_view texte, UINT page)
 {
@@ -37,24 +36,6 @@ std::string depuisLarge(std::wstring_view large, UINT page)
     return texte;
 }
 
-// Chemin de l'exécutable dans la page de code du système, tel que Windows le donne.
-std::string moduleAnsi()
-{
-    std::string tampon(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameA(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
-        if (n == 0)
-            return {};
-        if (n < tampon.size()) {
-            tampon.resize(n);
-            return tampon;
-        }
-        tampon.resize(tampon.size() * 2);
-    }
-}
-
-constexpr DWORD attributsPosables = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
 // Chemin pour les fonctions larges du système : à partir de MAX_PATH (moins la place d'un nom 8.3
 // que demande la création d'un dossier), la forme « \\?\ » d'un chemin complet, sans limite de
 // longueur ; le système n'y normalise plus rien, d'où le chemin complet calculé avant.
@@ -73,7 +54,40 @@ std::wstring cheminSysteme(const fs::path& chemin)
     return L"\\\\?\\" + complet;
 }
 
+std::wstring sansPrefixeLong(std::wstring chemin)
+{
+    if (chemin.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + chemin.substr(8);
+    if (chemin.starts_with(L"\\\\?\\"))
+        return chemin.substr(4);
+    return chemin;
+}
+
+// Le dossier courant d'un programme, « \\ » final compris, tient dans MAX_PATH avec son zéro.
+std::size_t longueurMaximaleDossierCourant() { return MAX_PATH - 2; }
+
 std::wstring cheminSysteme(std::string_view utf8) { return cheminSysteme(fs::path(versLarge(utf8, CP_UTF8))); }
+
+namespace {
+
+// Chemin de l'exécutable tel que Windows le donne, en UTF-16 (un dossier hors de la page de code du
+// système y garde ses lettres), sans limite de longueur.
+std::wstring moduleLarge()
+{
+    std::wstring tampon(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
+        if (n == 0)
+            return {};
+        if (n < tampon.size()) {
+            tampon.resize(n);
+            return tampon;
+        }
+        tampon.resize(tampon.size() * 2);
+    }
+}
+
+constexpr DWORD attributsPosables = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // Refus d'un fichier qu'un autre programme tient : partage, verrou, ou accès refusé (un exécutable en
 // cours, un fichier que l'antivirus a ouvert sans partage de suppression).
@@ -204,6 +218,8 @@ bool lireDossier(const fs::path& dossier, std::vector<ElementDossier>& elements)
 
 std::string cheminBibliotheque(const fs::path& chemin) { return depuisLarge(cheminSysteme(chemin), CP_UTF8); }
 
+fs::path cheminSansLimite(const fs::path& chemin) { return fs::path(cheminSysteme(chemin)); }
+
 std::uint32_t attributsReels(const fs::path& reel) { return ::GetFileAttributesW(cheminSysteme(reel).c_str()); }
 
 bool changerAttributs(std::string_view chemin, std::uint32_t attributs)
@@ -240,33 +256,25 @@ fs::path cheminFinal(const fs::path& existant)
         return parent.empty() ? fs::path() : parent / existant.filename();
     }
     final.resize(longueur);
-    // « \\?\C:\... » et « \\?\UNC\serveur\... » : la forme habituelle.
-    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        final = L"\\\\" + final.substr(8);
-    else if (final.rfind(L"\\\\?\\", 0) == 0)
-        final = final.substr(4);
-    return fs::path(final);
+    return fs::path(sansPrefixeLong(final));
 }
 
-fs::path cheminExecutable() { return fs::path(versLarge(moduleAnsi(), CP_ACP)); }
+fs::path cheminExecutable() { return fs::path(moduleLarge()); }
 
 std::string lecteurDuProgramme()
 {
     // Partie lecteur du chemin : « E: », ou « \\serveur\partage » pour un chemin réseau.
-    std::string chemin = moduleAnsi();  // sans le préfixe « \\?\ » des chemins longs
-    if (chemin.starts_with("\\\\?\\UNC\\"))
-        chemin = "\\\\" + chemin.substr(8);
-    else if (chemin.starts_with("\\\\?\\"))
-        chemin = chemin.substr(4);
-    std::string lecteur;
-    if (chemin.size() >= 2 && chemin[1] == ':') {
+    const std::wstring chemin = sansPrefixeLong(moduleLarge());
+    const auto separateur = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    std::wstring lecteur;
+    if (chemin.size() >= 2 && chemin[1] == L':') {
         lecteur = chemin.substr(0, 2);
-    } else if (chemin.size() >= 2 && (chemin[0] == '\\' || chemin[0] == '/') && (chemin[1] == '\\' || chemin[1] == '/')) {
-        const std::size_t serveur = chemin.find_first_of("\\/", 2);
-        const std::size_t partage = serveur == std::string::npos ? std::string::npos : chemin.find_first_of("\\/", serveur + 1);
+    } else if (chemin.size() >= 2 && separateur(chemin[0]) && separateur(chemin[1])) {
+        const std::size_t serveur = chemin.find_first_of(L"\\/", 2);
+        const std::size_t partage = serveur == std::wstring::npos ? std::wstring::npos : chemin.find_first_of(L"\\/", serveur + 1);
         lecteur = chemin.substr(0, partage);
     }
-    return versUtf8(lecteur.substr(0, 255));
+    return depuisLarge(std::wstring_view(lecteur).substr(0, 255), CP_UTF8);
 }
 
 // Le lecteur que les réglages comparent au lecteur du programme est « C: », tel quel.
@@ -274,32 +282,54 @@ std::string lecteurSysteme() { return "C:"; }
 
 std::string dossierWindows()
 {
-    char tampon[255];
-    const UINT n = ::GetWindowsDirectoryA(tampon, sizeof tampon);
-    if (n == 0 || n >= sizeof tampon)
+    wchar_t tampon[MAX_PATH];
+    const UINT n = ::GetWindowsDirectoryW(tampon, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
         return {};
-    std::string dossier(tampon, n);
-    if (dossier.back() == '\\')
-        dossier.pop_back();
-    return versUtf8(dossier);
+    std::wstring_view dossier(tampon, n);
+    if (dossier.back() == L'\\')
+        dossier.remove_suffix(1);
+    return depuisLarge(dossier, CP_UTF8);
 }
 
 std::string versUtf8(std::string_view octets) { return depuisLarge(versLarge(octets, CP_ACP), CP_UTF8); }
 
 std::string depuisUtf8(std::string_view utf8) { return depuisLarge(versLarge(utf8, CP_UTF8), CP_ACP); }
 
+namespace {
+
+// Suppression élément par élément par les fonctions larges, lecture seule ôtée ; un lien n'est pas
+// suivi. L'opération de fichiers du shell (SHFileOperation) ne descend pas au-delà de MAX_PATH, et
+// Wine 8 y efface alors le contenu du dossier courant du programme (vu ici).
+bool effacerArbre(const fs::path& dossier)
+{
+    std::vector<ElementDossier> elements;
+    if (!lireDossier(dossier, elements))
+        return false;
+    bool reussi = true;
+    for (const ElementDossier& element : elements) {
+        const fs::path chemin = dossier / versLarge(element.nom, CP_UTF8);
+        const std::wstring systeme = cheminSysteme(chemin);
+        ::SetFileAttributesW(systeme.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const DWORD a = ::GetFileAttributesW(systeme.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
+            reussi = (element.lien || effacerArbre(chemin)) && ::RemoveDirectoryW(systeme.c_str()) && reussi;
+        else
+            reussi = ::DeleteFileW(systeme.c_str()) && reussi;
+    }
+    return reussi;
+}
+
+}  // namespace
+
 bool effacerDossier(std::string_view chemin)
 {
-    // Liste d'un seul élément terminée par deux zéros (celui ajouté ici et celui de c_str()).
-    std::string source = depuisUtf8(chemin);
-    source.push_back('\0');
-    SHFILEOPSTRUCTA operation{};
-    operation.hwnd = nullptr;
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = source.c_str();
-    operation.pTo = nullptr;
-    operation.fFlags = FOF_NOCONFIRMATION;
-    return ::SHFileOperationA(&operation) == 0;
+    const std::wstring systeme = cheminSysteme(chemin);
+    const DWORD a = ::GetFileAttributesW(systeme.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    ::SetFileAttributesW(systeme.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return effacerArbre(fs::path(systeme)) && ::RemoveDirectoryW(systeme.c_str());
 }
 
 namespace {

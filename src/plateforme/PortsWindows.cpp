@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include "TexteWindows.h"
+
 #include <cstring>
 #include <vector>
 
@@ -81,19 +83,16 @@ std::string nomDuProcessus(DWORD pid)
     const HANDLE processus = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!processus)
         return {};
-    wchar_t chemin[MAX_PATH * 2];
-    DWORD longueur = MAX_PATH * 2;
+    // Un programme au bout d'un chemin long : le tampon de la plus grande longueur de chemin.
+    std::wstring image(32768, L'\0');
+    DWORD longueur = static_cast<DWORD>(image.size());
     std::string nom;
-    if (::QueryFullProcessImageNameW(processus, 0, chemin, &longueur) && longueur > 0) {
-        std::wstring image(chemin, longueur);
+    if (::QueryFullProcessImageNameW(processus, 0, image.data(), &longueur) && longueur > 0) {
+        image.resize(longueur);
         const std::size_t barre = image.find_last_of(L"\\/");
         if (barre != std::wstring::npos)
             image.erase(0, barre + 1);
-        const int n = ::WideCharToMultiByte(CP_UTF8, 0, image.data(), static_cast<int>(image.size()), nullptr, 0, nullptr, nullptr);
-        if (n > 0) {
-            nom.resize(static_cast<std::size_t>(n));
-            ::WideCharToMultiByte(CP_UTF8, 0, image.data(), static_cast<int>(image.size()), nom.data(), n, nullptr, nullptr);
-        }
+        nom = depuisLarge(image, CP_UTF8);
     }
     ::CloseHandle(processus);
     return nom;

@@ -1,6 +1,7 @@
-// Shell du système sous Windows : ShellExecuteExA, consoles serveurs retrouvées par leur processus.
+// Shell du système sous Windows : ShellExecuteExW, consoles serveurs retrouvées par leur processus.
 #include "EtatConsoles.h"
 #include "Plateforme.h"
+#include "TexteWindows.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -54,17 +55,38 @@ std::optional<std::string> marqueDuProcessus(DWORD pid)
 using FenetresConsoles = std::vector<std::pair<HWND, DWORD>>;
 
 // Windows nomme la fenêtre d'une console « ConsoleWindowClass » ; Wine 8, « WineConsoleClass ».
-bool classeConsole(std::string_view classe) { return classe == "ConsoleWindowClass" || classe == "WineConsoleClass"; }
+bool classeConsole(std::wstring_view classe) { return classe == L"ConsoleWindowClass" || classe == L"WineConsoleClass"; }
 
 BOOL CALLBACK noterConsole(HWND fenetre, LPARAM parametre)
 {
-    char classe[64];
-    if (::GetClassNameA(fenetre, classe, sizeof classe) > 0 && classeConsole(classe)) {
+    wchar_t classe[64];
+    if (::GetClassNameW(fenetre, classe, 64) > 0 && classeConsole(classe)) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(fenetre, &pid);
         reinterpret_cast<FenetresConsoles*>(parametre)->emplace_back(fenetre, pid);
     }
     return TRUE;
+}
+
+// Chemin d'un fichier tel que le shell et l'interpréteur de commandes peuvent le lancer : au-delà de la
+// longueur de dossier qu'ils admettent, son nom court (8.3) s'il en a un ; rien si son dossier reste
+// trop long. Une adresse ou un programme cherché par le système passe tel quel.
+std::optional<std::wstring> cheminLancable(const std::wstring& fichier)
+{
+    const std::size_t fin = fichier.find_last_of(L"\\/");
+    if (fin == std::wstring::npos || fin <= longueurMaximaleDossierCourant() || fichier.find(L"://") != std::wstring::npos)
+        return fichier;
+    const std::wstring systeme = cheminSysteme(fs::path(fichier));
+    std::wstring court(32768, L'\0');
+    const DWORD n = ::GetShortPathNameW(systeme.c_str(), court.data(), static_cast<DWORD>(court.size()));
+    if (n == 0 || n >= court.size())
+        return std::nullopt;
+    court.resize(n);
+    court = sansPrefixeLong(court);
+    const std::size_t finCourt = court.find_last_of(L"\\/");
+    if (finCourt != std::wstring::npos && finCourt > longueurMaximaleDossierCourant())
+        return std::nullopt;
+    return court;
 }
 
 class ShellWindows final : public Shell {
@@ -82,20 +104,22 @@ public:
     {
         if (processus)
             *processus = 0;
-        const std::string fichierAnsi = depuisUtf8(fichier);
-        const std::string parametresAnsi = depuisUtf8(parametres);
-        SHELLEXECUTEINFOA info{};
+        const std::optional<std::wstring> fichierLarge = cheminLancable(versLarge(fichier, CP_UTF8));
+        if (!fichierLarge)
+            return SE_ERR_PNF;
+        const std::wstring parametresLarges = versLarge(parametres, CP_UTF8);
+        SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof info;
-        // Sans boîte d'erreur du système, comme ShellExecuteA : l'appelant montre la sienne (vu sous Wine 8 :
+        // Sans boîte d'erreur du système, comme ShellExecute : l'appelant montre la sienne (vu sous Wine 8 :
         // sans ce drapeau, « File not found. » s'affiche et bloque jusqu'à sa fermeture).
         info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
         info.hwnd = nullptr;
         info.lpVerb = nullptr;
-        info.lpFile = fichierAnsi.c_str();
-        info.lpParameters = parametresAnsi.empty() ? nullptr : parametresAnsi.c_str();
+        info.lpFile = fichierLarge->c_str();
+        info.lpParameters = parametresLarges.empty() ? nullptr : parametresLarges.c_str();
         info.lpDirectory = nullptr;
         info.nShow = static_cast<int>(mode);
-        const BOOL lance = ::ShellExecuteExA(&info);
+        const BOOL lance = ::ShellExecuteExW(&info);
         std::intptr_t resultat = reinterpret_cast<std::intptr_t>(info.hInstApp);
         if (info.hProcess) {
             const DWORD pid = lance ? ::GetProcessId(info.hProcess) : 0;
@@ -147,7 +171,7 @@ public:
         if (!trouvee)
             return false;
         ::ShowWindow(trouvee->first, SW_SHOWNORMAL);
-        ::SendMessageA(trouvee->first, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ::SendMessageW(trouvee->first, WM_SYSCOMMAND, SC_CLOSE, 0);
         std::vector<ConsoleRetenue> consoles = m_etat.lire();
         std::erase_if(consoles, [&](const ConsoleRetenue& c) { return c.processus == trouvee->second; });
         m_etat.ecrire(consoles);

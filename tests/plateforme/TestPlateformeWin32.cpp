@@ -356,6 +356,61 @@ void resultatsDuShell(const fs::path& dossier)
     VERIFIER(systeme->executer(u8(dossier / "fini.bat"), "", ModeAffichage::Cache, &processus) > 32);
 }
 
+// Attend jusqu'à 20 s la fin d'un script lancé (son dossier courant ne peut être effacé avant),
+// puis dit s'il a écrit son fichier.
+bool attendreFichier(Shell& systeme, std::int64_t processus, const fs::path& fichier)
+{
+    for (int i = 0; i < 200 && systeme.finProcessus(processus).etat == EtatProcessus::EnCours; ++i)
+        ::Sleep(100);
+    return fs::exists(L"\\\\?\\" + fichier.wstring());
+}
+
+// Script lancé par le shell depuis son dossier : il y écrit « ok ».
+constexpr const char* ScriptQuiEcrit = "@echo off\r\ncd /d \"%~dp0\"\r\necho ok> sortie.txt\r\n";
+
+// Dossier nommé hors de la page de code du système (tchèque, grec) : lancement, lecture, suppression.
+void nomsHorsPageDeCode(const fs::path& dossier)
+{
+    testEnCours = "noms hors de la page de code";
+    const fs::path nomme = dossier / L"Dvo\u0159\u00e1k \u0395\u03bb\u03ad\u03bd\u03b7" / L"Cl\u00e9 USB";
+    fs::create_directories(nomme);
+    ecrire(nomme / "demarrer.bat", ScriptQuiEcrit);
+    const std::unique_ptr<Shell> systeme = creerShellSysteme(dossier / "consoles.etat");
+    std::int64_t processus = 0;
+    VERIFIER(systeme->executer(u8(nomme / "demarrer.bat"), "", ModeAffichage::Cache, &processus) > 32);
+    VERIFIER(attendreFichier(*systeme, processus, nomme / "sortie.txt"));
+    VERIFIER(lister(u8(nomme), "*.bat").size() == 1 && lister(u8(nomme), "*.bat")[0].nom == "demarrer.bat");
+    VERIFIER(cheminExecutable() == executable());
+    VERIFIER(!dossierWindows().empty() && dossierWindows().back() != '\\');
+    VERIFIER(changerAttributs(u8(nomme / "demarrer.bat"), AttributLectureSeule));
+    VERIFIER(effacerDossier(u8(nomme.parent_path())));
+    VERIFIER(!fs::exists(nomme.parent_path()));
+}
+
+// Un dossier dont l'arbre dépasse MAX_PATH s'efface tout entier, lecture seule comprise, et rien
+// d'autre : l'opération de fichiers du shell de Wine 8 effaçait à sa place le dossier courant.
+void dossierLongEfface(const fs::path& dossier)
+{
+    testEnCours = "dossier long effacé";
+    const fs::path haut = dossier / L"\u0395\u03bb\u03ad\u03bd\u03b7";
+    fs::path profond = haut;
+    for (int i = 0; i < 6; ++i)
+        profond /= std::string(45, static_cast<char>('a' + i));
+    VERIFIER(profond.wstring().size() > MAX_PATH);
+    fs::create_directories(L"\\\\?\\" + profond.wstring());
+    ecrire(L"\\\\?\\" + (profond / "demarrer.bat").wstring(), ScriptQuiEcrit);
+    VERIFIER(changerAttributs(u8(profond / "demarrer.bat"), AttributLectureSeule));
+    const fs::path courant = dossier / "courant";
+    fs::create_directories(courant / "sous");
+    ecrire(courant / "sous" / "garde.txt", "garde");
+    const fs::path avant = fs::current_path();
+    fs::current_path(courant);
+    VERIFIER(effacerDossier(u8(haut)));
+    fs::current_path(avant);
+    VERIFIER(attributs(u8(haut)) == AttributsInvalides);
+    VERIFIER(lire(courant / "sous" / "garde.txt") == "garde");
+}
+
 void imageEnCours()
 {
     testEnCours = "image en cours";
@@ -377,6 +432,8 @@ int wmain(int argc, wchar_t** argv)
         return 0;
     }
     const Dossier dossier;
+    nomsHorsPageDeCode(dossier.chemin);
+    dossierLongEfface(dossier.chemin);
     operationsTenuesParUnAutreProcessus(dossier.chemin);
     executableEnCours(dossier.chemin);
     cheminsLongs(dossier.chemin);

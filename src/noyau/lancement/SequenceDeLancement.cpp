@@ -7,6 +7,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/lancement/InterlocuteurLancement.h"
+#include "noyau/lancement/MessageFichierIntrouvable.h"
 #include "noyau/lancement/PortsOccupes.h"
 #include "noyau/reglages/Reglages.h"
 
@@ -34,7 +35,6 @@ SequenceDeLancement::SequenceDeLancement(const Reglages& reglages, Interlocuteur
 
 SequenceDeLancement::~SequenceDeLancement() { horloge().annuler(m_prochaine); }
 
-
 bool SequenceDeLancement::ExecuterScript(const QString& chemin, Affichage affichage, bool consoleServeur, std::int64_t* processus)
 {
     // Après une demande de fermeture (venue pendant une boîte, par exemple), plus aucun script.
@@ -42,7 +42,7 @@ bool SequenceDeLancement::ExecuterScript(const QString& chemin, Affichage affich
         return false;
     if (lancerFichier(chemin, affichage, consoleServeur, processus) == ResultatLancement::Lance)
         return true;
-    m_interlocuteur.avertir(TypeBoite::Erreur, QStringLiteral("Impossible de trouver : \"") + chemin + QStringLiteral("\"!"));
+    m_interlocuteur.avertir(TypeBoite::Erreur, messageFichierIntrouvable(chemin));
     return false;
 }
 

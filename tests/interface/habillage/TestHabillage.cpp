@@ -131,13 +131,16 @@ class TestHabillage : public QObject, private EnvironnementTest {
     Q_OBJECT
 
 private:
+    // Dossier de l'application en vigueur (celui du test, sauf s'il en change), terminé par « / ».
+    static QString application() { return QDir::fromNativeSeparators(noyau::dossierApplication()); }
+
     // Dossier de l'application avec config.ini et les images de démonstration.
     void preparerApplication(const QByteArray& config = "[VERSION]\r\nVersionInstallee=2.28\r\n")
     {
-        ecrireOctets(dossier() + QStringLiteral("config.ini"), config);
-        QVERIFY(QDir().mkpath(dossier() + DossierImages));
+        ecrireOctets(application() + QStringLiteral("config.ini"), config);
+        QVERIFY(QDir().mkpath(application() + DossierImages));
         for (const char* nom : {"image_reduire.bmp", "plovane_optionsavancees.jpg", "plovane_fond2.jpg"})
-            QVERIFY(QFile::copy(QStringLiteral(IMAGES_DEMO "/") + QLatin1String(nom), dossier() + DossierImages + QLatin1String(nom)));
+            QVERIFY(QFile::copy(QStringLiteral(IMAGES_DEMO "/") + QLatin1String(nom), application() + DossierImages + QLatin1String(nom)));
     }
 
     // Hôte affiché et actif d'un bouton 50 × 30, avec une zone d'édition pour prendre le focus.
@@ -484,12 +487,18 @@ private slots:
         QTest::addColumn<QString>("fichier");
         QTest::addColumn<QString>("defaut");  // "" : rien, "absent", "illisible", "dossier"
         QTest::addColumn<int>("chargees");
-        QTest::newRow("toutes") << "" << "" << 7;
-        QTest::newRow("sans l'image de réduction") << "image_reduire.bmp" << "absent" << 0;
-        QTest::newRow("image de réduction remplacée par un dossier") << "image_reduire.bmp" << "dossier" << 0;
-        QTest::newRow("fond des onglets illisible") << "plovane_optionsavancees.jpg" << "illisible" << 1;
-        QTest::newRow("fond des onglets tronqué dans l'en-tête") << "plovane_optionsavancees.jpg" << "tronque" << 1;
-        QTest::newRow("sans le fond des panneaux") << "plovane_fond2.jpg" << "absent" << 5;
+        QTest::addColumn<QString>("sousDossier");  // dossier de l'application sous celui du test
+        QTest::newRow("toutes") << "" << "" << 7 << "";
+        QTest::newRow("sans l'image de réduction") << "image_reduire.bmp" << "absent" << 0 << "";
+        QTest::newRow("image de réduction remplacée par un dossier") << "image_reduire.bmp" << "dossier" << 0 << "";
+        QTest::newRow("fond des onglets illisible") << "plovane_optionsavancees.jpg" << "illisible" << 1 << "";
+        QTest::newRow("fond des onglets tronqué dans l'en-tête") << "plovane_optionsavancees.jpg" << "tronque" << 1 << "";
+        QTest::newRow("sans le fond des panneaux") << "plovane_fond2.jpg" << "absent" << 5 << "";
+        // Images à plus de 260 caractères, dans un dossier nommé hors de la page de code du système.
+        QString profond = QStringLiteral("Dvořák et Ελένη/");
+        for (int i = 0; i < 5; ++i)
+            profond += QString(45, QChar(u'a' + i)) + u'/';
+        QTest::newRow("toutes, chemin de plus de 260 caractères") << "" << "" << 7 << profond;
     }
 
     void imagesChargees()
@@ -497,8 +506,13 @@ private slots:
         QFETCH(QString, fichier);
         QFETCH(QString, defaut);
         QFETCH(int, chargees);
+        QFETCH(QString, sousDossier);
+        if (!sousDossier.isEmpty())
+            noyau::definirDossierApplication(dossier() + sousDossier);
         preparerApplication();
-        const QString chemin = dossier() + DossierImages + fichier;
+        const QString chemin = application() + DossierImages + fichier;
+        if (!sousDossier.isEmpty())
+            QVERIFY(chemin.size() > 260);
         if (!defaut.isEmpty())
             QVERIFY(QFile::remove(chemin));
         if (defaut == QLatin1String("dossier"))
