@@ -54,6 +54,7 @@ bool executer(noyau::TDynaZip& moteur, int commande, const QString& archive, noy
         issue->fichiers = moteur.FichiersTraites;
         issue->octets = moteur.Octets;
         issue->raison = moteur.Raison;
+        issue->datesNonPosees = moteur.DatesNonPosees;
     }
     return reussie;
 }

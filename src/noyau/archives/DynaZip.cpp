@@ -17,6 +17,7 @@ bool TDynaZip::Execute(int code)
     Raison.clear();
     FichierEnCause.clear();
     FichiersTraites = 0;
+    DatesNonPosees = 0;
     Octets = 0;
     ErrorCode = executer(code);
     return ErrorCode == Reussie;

@@ -69,9 +69,23 @@ namespace {
 QString texteRestauration(const IssueArchive& issue)
 {
     if (issue.code == TDynaZip::Reussie) {
+        const QString dates = issue.datesNonPosees == 0
+                                  ? QString()
+                                  : QStringLiteral(" La date de %1 dossier%2 n'a pas pu être remise : leur contenu est restauré.")
+                                        .arg(issue.datesNonPosees)
+                                        .arg(issue.datesNonPosees == 1 ? QString() : QStringLiteral("s"));
         return QStringLiteral("Restauration terminée : ") + fichiers(issue.fichiers) +
                (issue.fichiers == 1 ? QStringLiteral(" restauré") : QStringLiteral(" restaurés")) +
-               QStringLiteral(" depuis l'archive ") + guillemets(issue.archive) + QStringLiteral(".");
+               QStringLiteral(" depuis l'archive ") + guillemets(issue.archive) + QStringLiteral(".") + dates;
+    }
+    if (issue.code == TDynaZip::RestaurationArretee) {
+        // Le journal dit encore « tout est extrait » : le démarrage suivant achève, ou défait s'il ne peut.
+        return QStringLiteral("Restauration inachevée : le fichier ") + guillemets(issue.fichier) +
+               QStringLiteral(" n'a pas pu être remplacé, puis le journal de la restauration n'a pas pu être écrit : rien "
+                              "n'a été remis. Vos données mêlent pour l'instant anciens et nouveaux fichiers ; ne les "
+                              "modifiez pas. Redémarrez le tableau de bord quand le disque sera de nouveau accessible : il "
+                              "achèvera la restauration ou, s'il ne le peut pas, remettra les données d'avant, et vous dira "
+                              "ce qu'il a fait.");
     }
     if (issue.code == TDynaZip::RestaurationInachevee) {
         // Le journal reste : le démarrage suivant reprend le retour en arrière (reprendreRestauration).
@@ -115,14 +129,21 @@ QString texteRestauration(const IssueArchive& issue)
         raison = QStringLiteral("disque plein");
         break;
     case TDynaZip::RemplacementImpossible:
-        raison = QStringLiteral("le fichier ") + guillemets(issue.fichier) +
-                 QStringLiteral(" n'a pas pu être remplacé (il est peut-être ouvert dans un autre programme)");
+        // Un dossier de l'archive que la mise en place n'a pu créer : nommé sans sa barre finale.
+        raison = issue.fichier.endsWith(QLatin1Char('/'))
+                     ? QStringLiteral("le dossier ") + guillemets(issue.fichier.chopped(1)) +
+                           QStringLiteral(" n'a pas pu être créé")
+                     : QStringLiteral("le fichier ") + guillemets(issue.fichier) +
+                           QStringLiteral(" n'a pas pu être remplacé (il est peut-être ouvert dans un autre programme)");
         break;
     case TDynaZip::LectureImpossible:
         raison = QStringLiteral("l'archive ") + guillemets(issue.archive) + QStringLiteral(" n'a pas pu être lue");
         break;
     case TDynaZip::Annulee:
         raison = QStringLiteral("interrompue");
+        break;
+    case TDynaZip::ArchiveRefusee:
+        raison = issue.raison;
         break;
     default:
         raison = issue.fichier.isEmpty() ? QStringLiteral("les fichiers n'ont pas pu être écrits")

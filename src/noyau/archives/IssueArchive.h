@@ -16,7 +16,8 @@ struct IssueArchive {
     int fichiers = 0;     // fichiers archivés ou restaurés
     qint64 octets = 0;    // taille de l'archive écrite ; place demandée par une restauration
     bool archiveExistait = false;  // sauvegarde : une archive de ce nom était déjà là
-    QString raison;       // archive refusée : l'entrée et la règle qu'elle enfreint
+    QString raison;       // archive refusée : l'entrée et la règle qu'elle enfreint, ou pourquoi
+    int datesNonPosees = 0;  // restauration réussie : dates de dossiers qui n'ont pu être posées
 };
 
 void annoncerSauvegarde(const IssueArchive& issue);
