@@ -464,9 +464,9 @@ int TUnzipFile::extraire()
         Raison = refus;
         return abandon(ArchiveRefusee, {});
     }
+    if (!destinationExistait && !fs::create_directories(destination, erreurDossier))
+        return abandon(EcritureImpossible, texteUtf8(destination));
     if (!enBloc) {
-        if (!destinationExistait && !fs::create_directories(destination, erreurDossier))
-            return fin(echec(EcritureImpossible, texteUtf8(destination)));
         for (const std::string& dossier : plan.dossiersACreer)
             if (!fs::create_directory(destination / cheminUtf8(dossier), erreurDossier) && erreurDossier)
                 return fin(echec(EcritureImpossible, dossier));
