@@ -14,6 +14,7 @@
 #include "TTimer.h"
 
 #include "noyau/archives/IssueArchive.h"
+#include "noyau/archives/SauvegardeEnCours.h"
 #include "noyau/commun/Erreur.h"
 #include "noyau/commun/InfoVersion.h"
 #include "noyau/commun/Services.h"
@@ -156,6 +157,7 @@ void TForm_Menu::FormShow()
     noyau::EffacerModulesMisDeCote();
     // Une restauration tuée en route est terminée ou annulée avant tout le reste.
     noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
+    noyau::SauvegardeEnCours::effacerTemporairesLaisses();
     if (noyau::InstallationMiseAJour::EnAttente())
         InstallationEnAttente();
     else

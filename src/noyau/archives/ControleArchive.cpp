@@ -49,6 +49,7 @@ struct EntreeCentrale {
     std::string nom;
     std::string nomLocal;
     std::uint64_t debut = 0, fin = 0;  // en-tête local et données compressées
+    std::uint64_t crc = 0, tailleCompressee = 0;
     std::size_t rang = 0;
 };
 
@@ -94,18 +95,23 @@ ControleArchive controlerArchive(const std::filesystem::path& archive, zip* za)
         return refus(TDynaZip::ArchiveIllisible, {}, {});
     const Octets o{projection, static_cast<std::uint64_t>(fichier.size())};
 
-    // L'enregistrement de fin : celui dont le commentaire finit le fichier ; deux, c'est une archive
-    // dans le commentaire d'une autre.
+    // Enregistrements de fin : deux qui finissent chacun le fichier avec leur commentaire, c'est une
+    // archive dans le commentaire d'une autre.
     std::vector<std::uint64_t> fins;
+    int finissantLeFichier = 0;
     for (std::uint64_t p = o.taille >= 22 ? o.taille - 22 : 0; o.taille >= 22; --p) {
-        if (o.lire(p, 4) == SignatureFin && p + 22 + o.lire(p + 20, 2) == o.taille)
+        if (o.lire(p, 4) == SignatureFin) {
             fins.push_back(p);
+            finissantLeFichier += p + 22 + o.lire(p + 20, 2) == o.taille;
+        }
         if (p == 0 || o.taille - p > 22 + 0xFFFF)
             break;
     }
-    if (fins.size() != 1)
-        return incoherente(fins.empty() ? QStringLiteral("son enregistrement de fin est introuvable")
-                                        : QStringLiteral("une seconde archive est cachée dans son commentaire"));
+    if (finissantLeFichier > 1)
+        return incoherente(QStringLiteral("une seconde archive est cachée dans son commentaire"));
+    if (fins.empty())
+        return incoherente(QStringLiteral("son enregistrement de fin est introuvable"));
+    // Le dernier enregistrement de fin, comme Info-ZIP : son répertoire central doit être là où il le dit.
     const std::uint64_t fin = fins.front();
     std::uint64_t nombre = o.lire(fin + 10, 2), tailleCentral = o.lire(fin + 12, 4), debutCentral = o.lire(fin + 16, 4);
     std::uint64_t finCentral = fin;
@@ -127,7 +133,7 @@ ControleArchive controlerArchive(const std::filesystem::path& archive, zip* za)
         const std::uint64_t n = o.lire(p + 28, 2), m = o.lire(p + 30, 2), k = o.lire(p + 32, 2);
         std::uint64_t tailleCompressee = o.lire(p + 20, 4), taille = o.lire(p + 24, 4), local = o.lire(p + 42, 4);
         lireZip64(o, p + 46 + n, m, {&taille, &tailleCompressee, &local});
-        EntreeCentrale e{o.texte(p + 46, n), {}, local, 0, entrees.size()};
+        EntreeCentrale e{o.texte(p + 46, n), {}, local, 0, o.lire(p + 16, 4), tailleCompressee, entrees.size()};
         if (e.nom.find('\0') != std::string::npos)
             return refus(TDynaZip::ArchiveRefusee, e.nom, QStringLiteral("le nom de l'entrée ") + cite(e.nom) +
                                                              QStringLiteral(" contient un octet nul"));
@@ -144,9 +150,10 @@ ControleArchive controlerArchive(const std::filesystem::path& archive, zip* za)
     // Les entrées que libzip extraira sont celles-ci, dans le même ordre.
     if (entrees.size() != nombre || zip_get_num_entries(za, 0) != static_cast<zip_int64_t>(entrees.size()))
         return incoherente(QStringLiteral("son nombre d'entrées ne correspond pas à son répertoire central"));
+    // (libzip remplace le nom par celui du champ Unicode d'Info-ZIP : comparés par CRC et taille.)
     for (const EntreeCentrale& e : entrees) {
-        const char* nom = zip_get_name(za, e.rang, ZIP_FL_ENC_RAW);
-        if (!nom || e.nom != nom)
+        zip_stat_t etat;
+        if (zip_stat_index(za, e.rang, 0, &etat) < 0 || etat.crc != e.crc || etat.comp_size != e.tailleCompressee)
             return incoherente(QStringLiteral("l'entrée ") + cite(e.nom) + QStringLiteral(" est lue autrement"));
     }
     // Plages exactes : deux entrées qui partagent des octets (une bombe) sont refusées, la seconde nommée.

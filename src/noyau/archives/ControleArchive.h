@@ -17,11 +17,11 @@ struct ControleArchive {
     QString raison;       // pourquoi l'archive est refusée, en français (une proposition sans point)
 };
 
-// Un seul enregistrement de fin, qui finit le fichier (sinon une seconde archive peut être cachée
-// dans le commentaire) ; le répertoire central là où il le dit ; des noms sans octet nul ; le nom de
-// chaque en-tête local égal à celui du répertoire central ; les données de chaque entrée dans
-// l'archive, sans chevauchement (plages exactes). `za` : la même archive ouverte par libzip, dont
-// les entrées doivent être celles du répertoire central lu ici.
+// Pas deux enregistrements de fin qui finissent chacun le fichier (une archive cachée dans le
+// commentaire d'une autre) ; le répertoire central du dernier là où il le dit ; des noms sans octet
+// nul ; le nom de chaque en-tête local égal à celui du répertoire central ; les données de chaque
+// entrée dans l'archive, sans chevauchement (plages exactes). `za` : la même archive ouverte par
+// libzip, dont les entrées doivent être celles du répertoire central lu ici (CRC et tailles).
 ControleArchive controlerArchive(const std::filesystem::path& archive, zip* za);
 
 }  // namespace noyau

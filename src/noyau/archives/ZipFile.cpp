@@ -298,6 +298,12 @@ int TZipFile::executer(int code)
 
 QString TZipFile::NomTemporaire(const QString& archive) { return archive + QStringLiteral(".ondrel-sauvegarde"); }
 
+void TZipFile::EffacerTemporaires(const QString& archive)
+{
+    const fs::path chemin = plateforme::resoudre(archive.toStdString());
+    effacerTemporairesArchive(chemin, plateforme::resoudre(NomTemporaire(QString::fromStdString(texteUtf8(chemin))).toStdString()));
+}
+
 
 
 int TZipFile::ajouter()
