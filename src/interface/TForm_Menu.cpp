@@ -41,6 +41,13 @@ public:
     using noyau::Erreur::Erreur;
 };
 
+// Montre ce que rapporte une commande d'archive, s'il y a quelque chose à dire.
+void annoncer(const noyau::AnnonceArchive& annonce)
+{
+    if (annonce.aDire)
+        noyau::dialogues().message(annonce.type, noyau::Boutons::Ok, annonce.texte);
+}
+
 }  // namespace
 
 TForm_Menu::TForm_Menu(QWidget* parent)
@@ -156,7 +163,7 @@ void TForm_Menu::FormShow()
     // Les modules remplacés pendant que le tableau de bord tournait (lanceur.exe.ancien...).
     noyau::EffacerModulesMisDeCote();
     // Une restauration tuée en route est terminée ou annulée avant tout le reste.
-    noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
+    annoncer(noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder));
     noyau::SauvegardeEnCours::effacerTemporairesLaisses();
     if (noyau::InstallationMiseAJour::EnAttente())
         InstallationEnAttente();
@@ -457,7 +464,7 @@ void TForm_Menu::RpnButton_SauvegarderClick()
 {
     noyau::IssueArchive issue;
     CompresserDossier(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, QString(), &issue);
-    noyau::annoncerSauvegarde(issue);
+    annoncer(noyau::annonceSauvegarde(issue));
 }
 
 void TForm_Menu::RpnButton_RestaurerClick()
@@ -470,5 +477,6 @@ void TForm_Menu::RpnButton_RestaurerClick()
         return;
     noyau::IssueArchive issue;
     DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1, &issue);
-    noyau::annoncerRestauration(issue, noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
+    annoncer(noyau::annonceRestauration(issue));
+    noyau::oublierRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
 }

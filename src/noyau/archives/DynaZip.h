@@ -33,6 +33,7 @@ public:
                                     // à la place d'un fichier : Raison dit pourquoi, avant toute écriture
         RestaurationArretee = 17,   // un remplacement a échoué et le retour en arrière n'a pu être noté
                                     // au journal : données mêlées, le démarrage suivant les règle
+        AccesRefuse = 18,           // le système refuse l'écriture (droits, support en lecture seule)
     };
 
     // Événement d'état : texte de l'élément, pourcentage de 0 à 100, annulation demandée.
@@ -55,8 +56,11 @@ public:
     int DatesNonPosees = 0;  // restauration réussie : dates de dossiers qui n'ont pu être posées
     qint64 Octets = 0;
 
-    // Résultat d'une écriture refusée dans `dossier` : DisquePlein quand son volume n'a plus de place.
+    // Résultat d'une écriture refusée dans `dossier`, d'après l'erreur du système (errno, lu tout de
+    // suite après l'échec) : DisquePlein, AccesRefuse ; sinon DisquePlein quand son volume n'a plus
+    // de place, EcritureImpossible.
     static int resultatEcriture(const std::filesystem::path& dossier);
+    static int resultatSysteme(int erreurSysteme, const std::filesystem::path& dossier);
 
 protected:
     virtual int executer(int code) = 0;

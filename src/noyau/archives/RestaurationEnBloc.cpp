@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,17 @@ fs::path RestaurationEnBloc::nouveaux() const { return m_attente / "nouveaux"; }
 
 int RestaurationEnBloc::datesNonPosees() const { return m_datesNonPosees; }
 
+int RestaurationEnBloc::erreurSysteme() const { return m_erreurSysteme; }
+
+bool RestaurationEnBloc::renommer(const fs::path& source, const fs::path& cible)
+{
+    // errno après l'échec, pour en dire la raison ; 0 si le système ne l'a pas posé (Windows).
+    errno = 0;
+    const bool reussi = plateforme::renommer(source, cible);
+    m_erreurSysteme = reussi ? 0 : errno;
+    return reussi;
+}
+
 bool RestaurationEnBloc::noter(const QByteArray& ligne, bool durable)
 {
     if (durable)
@@ -259,6 +271,7 @@ bool RestaurationEnBloc::avancer(const Plan& plan, std::string& enCause, bool re
     for (const std::string& dossier : plan.dossiersACreer) {
         fs::create_directory(m_dossier / cheminUtf8(dossier), erreur);
         if (erreur) {
+            m_erreurSysteme = erreur.value();
             enCause = dossier + '/';
             return false;
         }
@@ -277,12 +290,13 @@ bool RestaurationEnBloc::avancer(const Plan& plan, std::string& enCause, bool re
                 fs::create_directories(dernierParent, erreur);
             }
             // Un dossier à la place d'un fichier de l'archive n'est pas déplacé.
-            if (type == fs::file_type::directory || !plateforme::renommer(cible, ancien)) {
+            m_erreurSysteme = 0;
+            if (type == fs::file_type::directory || !renommer(cible, ancien)) {
                 enCause = fichier;
                 return false;
             }
         }
-        if (!plateforme::renommer(nouveau, cible)) {
+        if (!renommer(nouveau, cible)) {
             enCause = fichier;
             return false;
         }

@@ -83,6 +83,9 @@ public:
     };
     // Dates de dossiers que la dernière mise en place n'a pu poser.
     int datesNonPosees() const;
+    // Erreur du système (errno) du dernier renommage ou de la dernière création de dossier refusés
+    // par la mise en place ; 0 si inconnue.
+    int erreurSysteme() const;
 
     // Termine ou annule la restauration laissée en route dans ce dossier de données.
     IssueReprise reprendre();
@@ -94,6 +97,7 @@ private:
     // Dernière étape notée au journal (vide s'il n'y en a pas), l'archive et le plan qu'il donne.
     QString lireJournal(QString& archive, Plan& plan) const;
     bool avancer(const Plan& plan, std::string& enCause, bool reprise);
+    bool renommer(const std::filesystem::path& source, const std::filesystem::path& cible);
     bool defaire(const Plan& plan);
     // Attend la fin de l'écriture en fond, s'il y en a une.
     void arreterEcritureEnFond();
@@ -103,6 +107,7 @@ private:
     std::filesystem::path m_journal;
 
     int m_datesNonPosees = 0;
+    int m_erreurSysteme = 0;
     std::int64_t m_nonLances = 0;  // octets extraits depuis la dernière écriture en fond demandée
     std::mutex m_verrou;
     std::condition_variable m_signal;

@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -525,7 +526,12 @@ int TUnzipFile::extraire()
         if (miseEnPlace == RestaurationEnBloc::MiseEnPlace::Defaite) {
             if (!destinationExistait)
                 fs::remove(destination, ignoree);
-            return fin(echec(enCause.empty() ? EcritureImpossible : RemplacementImpossible, enCause));
+            if (enCause.empty())
+                return fin(echec(EcritureImpossible, enCause));
+            // Tenu par un autre programme, ou raison inconnue : « peut-être ouvert ailleurs » ; sinon la vraie.
+            const int systeme = bloc->erreurSysteme();
+            const bool tenu = systeme == 0 || systeme == EBUSY || systeme == ETXTBSY;
+            return fin(echec(tenu ? RemplacementImpossible : resultatSysteme(systeme, destination), enCause));
         }
         DatesNonPosees = bloc->datesNonPosees();
     }

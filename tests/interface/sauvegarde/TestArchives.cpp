@@ -748,7 +748,8 @@ private slots:
         QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString(), &issue));
         QCOMPARE(lireOuAbsent(archive), avant);
         QVERIFY(issue.archiveExistait);
-        noyau::annoncerSauvegarde(issue);
+        const noyau::AnnonceArchive annonce = noyau::annonceSauvegarde(issue);
+        m_dialogues->message(annonce.type, noyau::Boutons::Ok, annonce.texte);
         QCOMPARE(m_dialogues->textes(), QStringList{"Le dossier « " + QDir::toNativeSeparators(application() + "htdocs/absent/") +
                                                     " » n'a pas pu être lu : la sauvegarde n'a pas été faite."});
         QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ancienne.zip"});
@@ -1184,7 +1185,8 @@ private slots:
         QCOMPARE(lancer("chattr", {"-a", donnees() + "ajouts"}), 0);
         d.boites.clear();
         d.nomCapture = "reprise-annulee";
-        noyau::reprendreRestauration(donnees());
+        const noyau::AnnonceArchive reprise = noyau::reprendreRestauration(donnees());
+        d.message(reprise.type, noyau::Boutons::Ok, reprise.texte);
         QCOMPARE(d.textes(), QStringList{"Une restauration de l'archive « " + archive +
                                          " » a été interrompue avant d'être complète. Elle a été annulée : les données "
                                          "sont restées celles d'avant la restauration."});

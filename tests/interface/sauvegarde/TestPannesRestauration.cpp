@@ -33,8 +33,8 @@ QStringList demarrer(const QString& A)
     return dialogues.textes();
 }
 
-// L'enfant : la restauration depuis le tableau de bord, textes des boîtes sur la sortie.
-int restaurerEnEnfant(const QString& A, const QString& archive)
+// L'enfant : la restauration (ou la sauvegarde) depuis le tableau de bord, textes des boîtes sur la sortie.
+int commandeEnEnfant(const char* bouton, const QString& A, const QString& archive)
 {
     HorlogeVirtuelle horloge;
     DialoguesScriptes dialogues;
@@ -43,7 +43,7 @@ int restaurerEnEnfant(const QString& A, const QString& archive)
     dialogues.choisirFichier(archive);
     {
         TForm_Menu fenetre;
-        fenetre.findChild<QAbstractButton*>("RpnButton_Restaurer")->click();
+        fenetre.findChild<QAbstractButton*>(bouton)->click();
     }
     std::printf("%s", dialogues.textes().join('\n').toUtf8().constData());
     return 0;
@@ -76,15 +76,17 @@ class TestPannesRestauration : public QObject {
         return A;
     }
 
-    // Restauration dans un enfant sous les pannes données ; textes de ses boîtes.
-    QStringList restaurerSousPannes(const QString& A, const QString& pannes)
+    // Restauration (ou sauvegarde vers `archive`) dans un enfant sous les pannes données ; textes de ses boîtes.
+    QStringList restaurerSousPannes(const QString& A, const QString& pannes, const char* bouton = "RpnButton_Restaurer",
+                                    QString archive = {})
     {
         QProcess enfant;
         QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
         environnement.insert("LD_PRELOAD", PANNE_SYSTEME);
         environnement.insert("ONDREL_PANNES", pannes);
         enfant.setProcessEnvironment(environnement);
-        enfant.start(QCoreApplication::applicationFilePath(), {"--enfant", A, m_archive});
+        enfant.start(QCoreApplication::applicationFilePath(),
+                     {"--enfant", bouton, A, archive.isEmpty() ? m_archive : archive});
         if (!enfant.waitForFinished(120000) || enfant.exitCode() != 0)
             return {"enfant en échec : " + QString::fromUtf8(enfant.readAllStandardError())};
         return QString::fromUtf8(enfant.readAllStandardOutput()).split('\n');
@@ -173,14 +175,23 @@ private slots:
         QTest::addColumn<QString>("pannes");
         QTest::addColumn<QString>("issue");
         QTest::addColumn<bool>("faite");
-        QTest::newRow("dossier vide") << "mkdir:mesdonnees/vide:EACCES:1"
+        QTest::newRow("dossier vide") << "mkdir:mesdonnees/vide:EIO:1"
                                       << "Restauration annulée : le dossier « vide » n'a pas pu être créé. Aucun fichier "
                                          "n'a été modifié."
                                       << false;
-        QTest::newRow("dossier d'un fichier") << "mkdir:mesdonnees/sous:ENOSPC:1"
-                                              << "Restauration annulée : le dossier « sous » n'a pas pu être créé. Aucun "
-                                                 "fichier n'a été modifié."
-                                              << false;
+        QTest::newRow("dossier d'un fichier, accès refusé")
+            << "mkdir:mesdonnees/sous:EACCES:1"
+            << "Restauration annulée : le dossier « sous » n'a pas pu être créé : accès refusé (droits insuffisants ou "
+               "support protégé en écriture). Aucun fichier n'a été modifié."
+            << false;
+        QTest::newRow("dossier, disque plein") << "mkdir:mesdonnees/sous:ENOSPC:1"
+                                               << "Restauration annulée : disque plein. Aucun fichier n'a été modifié."
+                                               << false;
+        QTest::newRow("fichier, accès refusé")
+            << "rename:mesdonnees/f3.txt:EACCES:1"
+            << "Restauration annulée : le fichier « f3.txt » n'a pas pu être écrit : accès refusé (droits insuffisants ou "
+               "support protégé en écriture). Aucun fichier n'a été modifié."
+            << false;
         QTest::newRow("date d'un dossier") << "utimensat:mesdonnees/vide:EACCES:1"
                                            << "Restauration terminée : 7 fichiers restaurés depuis l'archive « %1 ». La "
                                               "date de 1 dossier n'a pas pu être remise : leur contenu est restauré."
@@ -197,13 +208,36 @@ private slots:
         QCOMPARE(arbre(donnees(A)), faite ? m_nouveau : m_ancien);
         QCOMPARE(demarrer(A), QStringList{});
     }
+    // Sauvegarde dont l'archive ne peut être écrite : la boîte dit la vraie raison.
+    void sauvegardeRefuseeParLeSysteme_data()
+    {
+        QTest::addColumn<QString>("erreur");
+        QTest::addColumn<QString>("issue");
+        QTest::newRow("disque plein") << "ENOSPC" << "Sauvegarde impossible : disque plein. Aucune archive n'a été écrite.";
+        QTest::newRow("accès refusé") << "EACCES"
+                                      << "Sauvegarde impossible : l'archive « %1 » n'a pas pu être écrite : accès refusé "
+                                         "(droits insuffisants ou support protégé en écriture). Aucune archive n'a été écrite.";
+    }
+
+    void sauvegardeRefuseeParLeSysteme()
+    {
+        QFETCH(QString, erreur);
+        QFETCH(QString, issue);
+        const QString A = application("sauvegarde");
+        const QString archive = racine() + "copie.zip";
+        QCOMPARE(restaurerSousPannes(A, "ecrire:copie.zip.ondrel-sauvegarde.:" + erreur + ":1", "RpnButton_Sauvegarder",
+                                     archive),
+                 QStringList{issue.arg(archive)});
+        QVERIFY(!QFileInfo::exists(archive));
+        QCOMPARE(QDir(racine()).entryList({"copie.zip*"}, QDir::Files | QDir::Hidden), QStringList{});
+    }
 };
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--enfant") == 0)
-        return restaurerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && qstrcmp(argv[1], "--enfant") == 0)
+        return commandeEnEnfant(argv[2], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     TestPannesRestauration test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
