@@ -38,7 +38,7 @@ int TDynaZip::resultatEcriture(const std::filesystem::path& dossier) { return re
 
 int TDynaZip::resultatSysteme(int erreurSysteme, const std::filesystem::path& dossier)
 {
-    if (erreurSysteme == ENOSPC || erreurSysteme == EDQUOT)
+    if (erreurSysteme == ENOSPC)
         return DisquePlein;
     if (erreurSysteme == EACCES || erreurSysteme == EPERM || erreurSysteme == EROFS)
         return AccesRefuse;
