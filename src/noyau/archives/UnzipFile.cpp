@@ -249,6 +249,59 @@ QString planifier(std::vector<Entree>& entrees, const fs::path& destination, boo
     return {};
 }
 
+// Ce que l'examen des entrées retient, et la raison d'un refus.
+struct Choix {
+    fs::path destination;
+    std::string motif;
+    bool recursif;
+    bool droits;  // droits POSIX ou lecture seule à reprendre de l'archive
+};
+struct Examen {
+    int code = TDynaZip::Reussie;
+    std::string enCause;
+    QString raison;
+};
+
+// Examine chaque entrée avant d'écrire quoi que ce soit : une seule entrée dangereuse (chemin absolu,
+// sortie de la destination, lien) ou que le système ne pourrait tenir fait refuser l'archive entière.
+Examen examiner(zip_t* za, const Choix& choix, std::vector<Entree>& entrees)
+{
+    const zip_int64_t nombre = zip_get_num_entries(za, 0);
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(nombre); ++index) {
+        zip_stat_t etat;
+        zip_uint8_t systeme = ZIP_OPSYS_DEFAULT;
+        zip_uint32_t attributs = 0;
+        if (zip_stat_index(za, index, 0, &etat) < 0)
+            return {TDynaZip::ArchiveIllisible, {}, {}};
+        if (zip_file_get_external_attributes(za, index, 0, &systeme, &attributs) < 0)
+            attributs = 0;
+        const std::string nom = nomEntree(za, index, systeme);
+        const auto refuser = [&](const char* regle) {
+            return Examen{TDynaZip::EntreeRefusee, nom,
+                          QStringLiteral("entrée \"%1\" refusée : %2").arg(QString::fromStdString(nom).left(255), QString::fromUtf8(regle))};
+        };
+        if (((attributs >> 16) & TypeFichier) == LienSymbolique)
+            return refuser("lien symbolique");
+        if (etat.encryption_method != ZIP_EM_NONE)
+            return refuser("entrée chiffrée");
+        if (!zip_compression_method_supported(etat.comp_method, 0))
+            return refuser("méthode de compression inconnue");
+        const bool dossier = !nom.empty() && (nom.back() == '/' || nom.back() == '\\');
+        const std::optional<std::string> chemin = cheminSur(nom);
+        if (!chemin || (chemin->empty() && !dossier))
+            return refuser("chemin absolu, lecteur ou sortie du dossier de destination");
+        if (const QString trop = nomTropLong(*chemin, choix.destination); !trop.isEmpty())
+            return {TDynaZip::ArchiveRefusee, nom, trop};
+        const bool choisie = (choix.recursif || chemin->find('/') == std::string::npos) &&
+                             plateforme::correspondMotif(*chemin, choix.motif);
+        if (!choisie || chemin->empty())
+            continue;
+        entrees.push_back({index, *chemin, dossier, {}, dossier ? 0 : static_cast<qint64>(etat.size),
+                           dateEntree(za, index, etat.mtime), choix.droits ? droitsEntree(systeme, attributs) : std::nullopt});
+    }
+    return {};
+}
+
 // Met le fichier complet, et contrôlé, à la place de la cible. La cible est supprimée d'abord
 // (comme le fait unzip) plutôt que remplacée d'un seul renommage : sur ext4, renommer par-dessus
 // un fichier force l'écriture sur disque du nouveau, ce qui triplait le temps d'une restauration
@@ -383,45 +436,14 @@ int TUnzipFile::extraire()
     std::vector<Entree> entrees;
     qint64 octetsTotal = 0;
     int fichiers = 0;
-    const zip_int64_t nombre = zip_get_num_entries(za, 0);
-    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(nombre); ++index) {
-        zip_stat_t etat;
-        zip_uint8_t systeme = ZIP_OPSYS_DEFAULT;
-        zip_uint32_t attributs = 0;
-        if (zip_stat_index(za, index, 0, &etat) < 0)
-            return fin(ArchiveIllisible);
-        if (zip_file_get_external_attributes(za, index, 0, &systeme, &attributs) < 0)
-            attributs = 0;
-        const std::string nom = nomEntree(za, index, systeme);
-        const auto refuser = [&](const char* regle) {
-            Raison = QStringLiteral("entrée \"%1\" refusée : %2").arg(QString::fromStdString(nom).left(255), QString::fromUtf8(regle));
-            return fin(echec(EntreeRefusee, nom));
-        };
-        if (((attributs >> 16) & TypeFichier) == LienSymbolique)
-            return refuser("lien symbolique");
-        if (etat.encryption_method != ZIP_EM_NONE)
-            return refuser("entrée chiffrée");
-        if (!zip_compression_method_supported(etat.comp_method, 0))
-            return refuser("méthode de compression inconnue");
-        const bool dossier = !nom.empty() && (nom.back() == '/' || nom.back() == '\\');
-        const std::optional<std::string> chemin = cheminSur(nom);
-        if (!chemin || (chemin->empty() && !dossier))
-            return refuser("chemin absolu, lecteur ou sortie du dossier de destination");
-        if (const QString trop = nomTropLong(*chemin, destination); !trop.isEmpty()) {
-            Raison = trop;
-            return fin(echec(ArchiveRefusee, nom));
-        }
-        const bool choisie = (Options.testFlag(RecurseFlag) || chemin->find('/') == std::string::npos) &&
-                             plateforme::correspondMotif(*chemin, motif);
-        if (!choisie || chemin->empty())
-            continue;
-        const qint64 taille = dossier ? 0 : static_cast<qint64>(etat.size);
-        entrees.push_back({index, *chemin, dossier, {}, taille, dateEntree(za, index, etat.mtime),
-                           enBloc ? droitsEntree(systeme, attributs) : std::nullopt});
-        if (!dossier) {
-            ++fichiers;
-            octetsTotal += taille;
-        }
+    const Examen examen = examiner(za, {destination, motif, Options.testFlag(RecurseFlag), enBloc}, entrees);
+    if (examen.code != Reussie) {
+        Raison = examen.raison;
+        return fin(echec(examen.code, examen.enCause));
+    }
+    for (const Entree& entree : entrees) {
+        fichiers += entree.dossier ? 0 : 1;
+        octetsTotal += entree.taille;
     }
 
     std::error_code erreurDossier;
