@@ -20,29 +20,56 @@ constexpr std::uint32_t SignatureFin = 0x06054b50, SignatureLocalisateur64 = 0x0
                         SignatureCentrale = 0x02014b50, SignatureLocale = 0x04034b50;
 constexpr std::uint64_t Plein32 = 0xFFFFFFFF;
 
-// Octets de l'archive projetés en mémoire : lectures bornées, zéro hors de l'archive.
-struct Octets {
-    const uchar* debut;
-    std::uint64_t taille;
+// Octets de l'archive, lus par fenêtres (sans projeter l'archive en mémoire : ses pages lues
+// compteraient dans la mémoire du programme) ; lectures bornées, zéro hors de l'archive.
+class Octets {
+public:
+    explicit Octets(QFile& fichier) : m_fichier(fichier), taille(static_cast<std::uint64_t>(fichier.size())) {}
     bool contient(std::uint64_t position, std::uint64_t longueur) const
     {
         return position <= taille && longueur <= taille - position;
     }
-    std::uint64_t lire(std::uint64_t position, int longueur) const
+    // Fenêtre d'au moins `longueur` octets à partir de `position` (4 Kio au moins, en avant).
+    void charger(std::uint64_t position, std::uint64_t longueur)
     {
-        if (!contient(position, static_cast<std::uint64_t>(longueur)))
-            return 0;
+        m_debut = position;
+        m_fenetre.clear();
+        if (contient(position, 0) && m_fichier.seek(static_cast<qint64>(position)))
+            m_fenetre = m_fichier.read(static_cast<qint64>(std::min(std::max<std::uint64_t>(longueur, 4096), taille - position)));
+    }
+    std::uint64_t lire(std::uint64_t position, int longueur)
+    {
+        const char* octets = acceder(position, static_cast<std::uint64_t>(longueur));
         std::uint64_t valeur = 0;
-        for (int i = longueur - 1; i >= 0; --i)
-            valeur = valeur << 8 | debut[position + static_cast<std::uint64_t>(i)];
+        for (int i = longueur - 1; octets && i >= 0; --i)
+            valeur = valeur << 8 | static_cast<uchar>(octets[i]);
         return valeur;
     }
-    std::string texte(std::uint64_t position, std::uint64_t longueur) const
+    std::string texte(std::uint64_t position, std::uint64_t longueur)
+    {
+        const char* octets = acceder(position, longueur);
+        return octets ? std::string(octets, longueur) : std::string();
+    }
+
+private:
+    const char* acceder(std::uint64_t position, std::uint64_t longueur)
     {
         if (!contient(position, longueur))
-            return {};
-        return std::string(reinterpret_cast<const char*>(debut + position), longueur);
+            return nullptr;
+        const auto dedans = [&] {
+            return position >= m_debut && position - m_debut + longueur <= static_cast<std::uint64_t>(m_fenetre.size());
+        };
+        if (!dedans())
+            charger(position, longueur);
+        return dedans() ? m_fenetre.constData() + (position - m_debut) : nullptr;
     }
+
+    QFile& m_fichier;
+    QByteArray m_fenetre;
+    std::uint64_t m_debut = 0;
+
+public:
+    const std::uint64_t taille;
 };
 
 struct EntreeCentrale {
@@ -68,7 +95,7 @@ ControleArchive incoherente(const QString& detail)
 }
 
 // Taille ou position de 64 bits du champ Zip64 (0x0001) quand celle de 32 bits est pleine.
-void lireZip64(const Octets& o, std::uint64_t extra, std::uint64_t longueur, std::vector<std::uint64_t*> valeurs)
+void lireZip64(Octets& o, std::uint64_t extra, std::uint64_t longueur, std::vector<std::uint64_t*> valeurs)
 {
     for (std::uint64_t p = extra; p + 4 <= extra + longueur;) {
         const std::uint64_t id = o.lire(p, 2), taille = o.lire(p + 2, 2);
@@ -90,10 +117,11 @@ void lireZip64(const Octets& o, std::uint64_t extra, std::uint64_t longueur, std
 ControleArchive controlerArchive(const std::filesystem::path& archive, zip* za)
 {
     QFile fichier(QString::fromStdString(texteUtf8(archive)));
-    const uchar* projection = fichier.open(QIODevice::ReadOnly) ? fichier.map(0, fichier.size()) : nullptr;
-    if (!projection)
+    if (!fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return refus(TDynaZip::ArchiveIllisible, {}, {});
-    const Octets o{projection, static_cast<std::uint64_t>(fichier.size())};
+    Octets o(fichier);
+    const std::uint64_t queue = std::min<std::uint64_t>(o.taille, 22 + 0xFFFF);
+    o.charger(o.taille - queue, queue);
 
     // Enregistrements de fin : deux qui finissent chacun le fichier avec leur commentaire, c'est une
     // archive dans le commentaire d'une autre.
