@@ -29,13 +29,14 @@ public:
     {
         return position <= taille && longueur <= taille - position;
     }
-    // Fenêtre d'au moins `longueur` octets à partir de `position` (4 Kio au moins, en avant).
+    // Fenêtre d'au moins `longueur` octets à partir de `position` (64 Kio au moins, en avant : les
+    // en-têtes locaux de petites entrées voisines y tiennent ensemble).
     void charger(std::uint64_t position, std::uint64_t longueur)
     {
         m_debut = position;
         m_fenetre.clear();
         if (contient(position, 0) && m_fichier.seek(static_cast<qint64>(position)))
-            m_fenetre = m_fichier.read(static_cast<qint64>(std::min(std::max<std::uint64_t>(longueur, 4096), taille - position)));
+            m_fenetre = m_fichier.read(static_cast<qint64>(std::min(std::max<std::uint64_t>(longueur, 64 * 1024), taille - position)));
     }
     std::uint64_t lire(std::uint64_t position, int longueur)
     {
