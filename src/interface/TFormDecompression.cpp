@@ -7,6 +7,7 @@
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/commun/HeureLongue.h"
 #include "noyau/archives/LibelleProgression.h"
+#include "noyau/archives/SauvegardeEnCours.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +55,7 @@ bool executer(noyau::TDynaZip& moteur, int commande, const QString& archive, noy
         issue->fichiers = moteur.FichiersTraites;
         issue->octets = moteur.Octets;
         issue->raison = moteur.Raison;
+        issue->datesNonPosees = moteur.DatesNonPosees;
     }
     return reussie;
 }
@@ -213,5 +215,6 @@ bool CompresserDossier(const QString& nomParDefaut, const QString& dossier, cons
     zip.Options |= noyau::TZipFile::AddCommentFlag | noyau::TZipFile::NouvelleArchiveFlag;
     if (issue)
         issue->archiveExistait = noyau::fichierExiste(choisie);
+    const noyau::SauvegardeEnCours enCours(choisie);
     return executer(zip, noyau::TZipFile::Ajouter, choisie, issue);
 }

@@ -13,6 +13,7 @@
 #include "TTimer.h"
 
 #include "noyau/archives/IssueArchive.h"
+#include "noyau/archives/SauvegardeEnCours.h"
 #include "noyau/commun/Erreur.h"
 #include "noyau/commun/Minuterie.h"
 #include "noyau/fichiers/InfoVersion.h"
@@ -31,6 +32,17 @@
 
 using noyau::Boutons;
 using noyau::TypeBoite;
+
+namespace {
+
+// Montre ce que rapporte une commande d'archive, s'il y a quelque chose à dire.
+void annoncer(const noyau::AnnonceArchive& annonce)
+{
+    if (annonce.aDire)
+        noyau::dialogues().message(annonce.type, noyau::Boutons::Ok, annonce.texte);
+}
+
+}  // namespace
 
 TForm_Menu::TForm_Menu(QWidget* parent)
     : QWidget(parent),
@@ -146,7 +158,8 @@ void TForm_Menu::FormShow()
     // Les modules remplacés pendant que le tableau de bord tournait (lanceur.exe.ancien...).
     noyau::EffacerModulesMisDeCote();
     // Une restauration tuée en route est terminée ou annulée avant tout le reste.
-    noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
+    annoncer(noyau::reprendreRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder));
+    noyau::SauvegardeEnCours::effacerTemporairesLaisses();
     if (noyau::InstallationMiseAJour::EnAttente()) {
         // Une installation abandonnée sur une erreur saute la suite du démarrage, après sa boîte.
         const bool terminee = interface::garder([this] { InstallationEnAttente(); });
@@ -480,7 +493,7 @@ void TForm_Menu::RpnButton_SauvegarderClick()
 {
     noyau::IssueArchive issue;
     CompresserDossier(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, QString(), &issue);
-    noyau::annoncerSauvegarde(issue);
+    annoncer(noyau::annonceSauvegarde(issue));
 }
 
 void TForm_Menu::RpnButton_RestaurerClick()
@@ -493,5 +506,6 @@ void TForm_Menu::RpnButton_RestaurerClick()
         return;
     noyau::IssueArchive issue;
     DecompresserArchive(Reglages.NomDuFichierDeSauvegarde, Reglages.CheminDesFichiersASauvegarder, 1, &issue);
-    noyau::annoncerRestauration(issue, noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
+    annoncer(noyau::annonceRestauration(issue));
+    noyau::oublierRestauration(noyau::dossierApplication() + Reglages.CheminDesFichiersASauvegarder);
 }

@@ -1,6 +1,7 @@
 #include "noyau/archives/DynaZip.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "plateforme/Plateforme.h"
 
@@ -17,6 +18,7 @@ bool TDynaZip::Execute(int code)
     Raison.clear();
     FichierEnCause.clear();
     FichiersTraites = 0;
+    DatesNonPosees = 0;
     Octets = 0;
     ErrorCode = executer(code);
     return ErrorCode == Reussie;
@@ -32,8 +34,14 @@ bool TDynaZip::signalerMineur(const QString& texte, int pourcentage)
     return signaler(OnMinorCallback, m_mineur, texte, pourcentage);
 }
 
-int TDynaZip::resultatEcriture(const std::filesystem::path& dossier)
+int TDynaZip::resultatEcriture(const std::filesystem::path& dossier) { return resultatSysteme(errno, dossier); }
+
+int TDynaZip::resultatSysteme(int erreurSysteme, const std::filesystem::path& dossier)
 {
+    if (erreurSysteme == ENOSPC)
+        return DisquePlein;
+    if (erreurSysteme == EACCES || erreurSysteme == EPERM || erreurSysteme == EROFS)
+        return AccesRefuse;
     std::error_code erreur;
     const std::filesystem::space_info place = std::filesystem::space(dossier, erreur);
     return !erreur && place.available < 1024 * 1024 ? DisquePlein : EcritureImpossible;

@@ -29,6 +29,11 @@ public:
         VerificationEchouee = 14,   // l'archive écrite, relue, n'est pas celle qui a été écrite
         RestaurationInachevee = 15, // un remplacement a échoué et des fichiers déjà en place n'ont pu
                                     // être remis : données mêlées jusqu'à la reprise au démarrage
+        ArchiveRefusee = 16,        // archive incohérente, noms que la destination ne peut tenir, dossier
+                                    // à la place d'un fichier : Raison dit pourquoi, avant toute écriture
+        RestaurationArretee = 17,   // un remplacement a échoué et le retour en arrière n'a pu être noté
+                                    // au journal : données mêlées, le démarrage suivant les règle
+        AccesRefuse = 18,           // le système refuse l'écriture (droits, support en lecture seule)
     };
 
     // Événement d'état : texte de l'élément, pourcentage de 0 à 100, annulation demandée.
@@ -48,10 +53,14 @@ public:
     // octets de l'archive écrite (compression) ou des fichiers écrits (extraction).
     QString FichierEnCause;
     int FichiersTraites = 0;
+    int DatesNonPosees = 0;  // restauration réussie : dates de dossiers qui n'ont pu être posées
     qint64 Octets = 0;
 
-    // Résultat d'une écriture refusée dans `dossier` : DisquePlein quand son volume n'a plus de place.
+    // Résultat d'une écriture refusée dans `dossier`, d'après l'erreur du système (errno, lu tout de
+    // suite après l'échec) : DisquePlein, AccesRefuse ; sinon DisquePlein quand son volume n'a plus
+    // de place, EcritureImpossible.
     static int resultatEcriture(const std::filesystem::path& dossier);
+    static int resultatSysteme(int erreurSysteme, const std::filesystem::path& dossier);
 
 protected:
     virtual int executer(int code) = 0;

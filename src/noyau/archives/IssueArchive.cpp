@@ -20,20 +20,18 @@ QString fichiers(int nombre)
     return nombre == 1 ? QStringLiteral("1 fichier") : QStringLiteral("%1 fichiers").arg(nombre);
 }
 
-void boite(TypeBoite type, const QString& texte) { dialogues().message(type, Boutons::Ok, texte); }
 
 }  // namespace
 
-void annoncerSauvegarde(const IssueArchive& issue)
+AnnonceArchive annonceSauvegarde(const IssueArchive& issue)
 {
     if (issue.annulee)
-        return;
+        return {};
     if (issue.code == TDynaZip::Reussie) {
-        boite(TypeBoite::Information, QStringLiteral("Sauvegarde terminée : ") + fichiers(issue.fichiers) +
+        return {true, TypeBoite::Information, QStringLiteral("Sauvegarde terminée : ") + fichiers(issue.fichiers) +
                                           QStringLiteral(" dans l'archive ") + guillemets(issue.archive) +
                                           QStringLiteral(" (") + texteTaille(static_cast<quint64>(issue.octets)) +
-                                          QStringLiteral(")."));
-        return;
+                                          QStringLiteral(").")};
     }
     const QString intacte = issue.archiveExistait ? QStringLiteral(" L'archive précédente est intacte.")
                                                   : QStringLiteral(" Aucune archive n'a été écrite.");
@@ -41,6 +39,11 @@ void annoncerSauvegarde(const IssueArchive& issue)
     switch (issue.code) {
     case TDynaZip::DisquePlein:
         texte = QStringLiteral("Sauvegarde impossible : disque plein.") + intacte;
+        break;
+    case TDynaZip::AccesRefuse:
+        texte = QStringLiteral("Sauvegarde impossible : l'archive ") + guillemets(issue.archive) +
+                QStringLiteral(" n'a pas pu être écrite : accès refusé (droits insuffisants ou support protégé en "
+                               "écriture).") + intacte;
         break;
     case TDynaZip::LectureImpossible:
         texte = (issue.fichier.endsWith(QLatin1Char('/')) ? QStringLiteral("Le dossier ") : QStringLiteral("Le fichier ")) +
@@ -61,7 +64,7 @@ void annoncerSauvegarde(const IssueArchive& issue)
                 QStringLiteral(" n'a pas pu être écrite.") + intacte;
         break;
     }
-    boite(TypeBoite::Erreur, texte);
+    return {true, TypeBoite::Erreur, texte};
 }
 
 namespace {
@@ -69,9 +72,23 @@ namespace {
 QString texteRestauration(const IssueArchive& issue)
 {
     if (issue.code == TDynaZip::Reussie) {
+        const QString dates = issue.datesNonPosees == 0
+                                  ? QString()
+                                  : QStringLiteral(" La date de %1 dossier%2 n'a pas pu être remise : leur contenu est restauré.")
+                                        .arg(issue.datesNonPosees)
+                                        .arg(issue.datesNonPosees == 1 ? QString() : QStringLiteral("s"));
         return QStringLiteral("Restauration terminée : ") + fichiers(issue.fichiers) +
                (issue.fichiers == 1 ? QStringLiteral(" restauré") : QStringLiteral(" restaurés")) +
-               QStringLiteral(" depuis l'archive ") + guillemets(issue.archive) + QStringLiteral(".");
+               QStringLiteral(" depuis l'archive ") + guillemets(issue.archive) + QStringLiteral(".") + dates;
+    }
+    if (issue.code == TDynaZip::RestaurationArretee) {
+        // Le journal dit encore « tout est extrait » : le démarrage suivant achève, ou défait s'il ne peut.
+        return QStringLiteral("Restauration inachevée : le fichier ") + guillemets(issue.fichier) +
+               QStringLiteral(" n'a pas pu être remplacé, puis le journal de la restauration n'a pas pu être écrit : rien "
+                              "n'a été remis. Vos données mêlent pour l'instant anciens et nouveaux fichiers ; ne les "
+                              "modifiez pas. Redémarrez le tableau de bord quand le disque sera de nouveau accessible : il "
+                              "achèvera la restauration ou, s'il ne le peut pas, remettra les données d'avant, et vous dira "
+                              "ce qu'il a fait.");
     }
     if (issue.code == TDynaZip::RestaurationInachevee) {
         // Le journal reste : le démarrage suivant reprend le retour en arrière (reprendreRestauration).
@@ -114,9 +131,21 @@ QString texteRestauration(const IssueArchive& issue)
     case TDynaZip::DisquePlein:
         raison = QStringLiteral("disque plein");
         break;
+    case TDynaZip::AccesRefuse:
+        raison = (issue.fichier.endsWith(QLatin1Char('/'))
+                      ? QStringLiteral("le dossier ") + guillemets(issue.fichier.chopped(1)) +
+                            QStringLiteral(" n'a pas pu être créé")
+                      : QStringLiteral("le fichier ") + guillemets(issue.fichier) +
+                            QStringLiteral(" n'a pas pu être écrit")) +
+                 QStringLiteral(" : accès refusé (droits insuffisants ou support protégé en écriture)");
+        break;
     case TDynaZip::RemplacementImpossible:
-        raison = QStringLiteral("le fichier ") + guillemets(issue.fichier) +
-                 QStringLiteral(" n'a pas pu être remplacé (il est peut-être ouvert dans un autre programme)");
+        // Un dossier de l'archive que la mise en place n'a pu créer : nommé sans sa barre finale.
+        raison = issue.fichier.endsWith(QLatin1Char('/'))
+                     ? QStringLiteral("le dossier ") + guillemets(issue.fichier.chopped(1)) +
+                           QStringLiteral(" n'a pas pu être créé")
+                     : QStringLiteral("le fichier ") + guillemets(issue.fichier) +
+                           QStringLiteral(" n'a pas pu être remplacé (il est peut-être ouvert dans un autre programme)");
         break;
     case TDynaZip::LectureImpossible:
         raison = QStringLiteral("l'archive ") + guillemets(issue.archive) + QStringLiteral(" n'a pas pu être lue");
@@ -124,10 +153,16 @@ QString texteRestauration(const IssueArchive& issue)
     case TDynaZip::Annulee:
         raison = QStringLiteral("interrompue");
         break;
+    case TDynaZip::ArchiveRefusee:
+        raison = issue.raison;
+        break;
     default:
-        raison = issue.fichier.isEmpty() ? QStringLiteral("les fichiers n'ont pas pu être écrits")
-                                         : QStringLiteral("le fichier ") + guillemets(issue.fichier) +
-                                               QStringLiteral(" n'a pas pu être écrit");
+        raison = issue.fichier.isEmpty()                 ? QStringLiteral("les fichiers n'ont pas pu être écrits")
+                 : issue.fichier.endsWith(QLatin1Char('/')) ? QStringLiteral("le dossier ") +
+                                                                guillemets(issue.fichier.chopped(1)) +
+                                                                QStringLiteral(" n'a pas pu être créé")
+                                                          : QStringLiteral("le fichier ") + guillemets(issue.fichier) +
+                                                                QStringLiteral(" n'a pas pu être écrit");
         break;
     }
     return QStringLiteral("Restauration annulée : ") + raison + QStringLiteral(".") + rien;
@@ -135,48 +170,49 @@ QString texteRestauration(const IssueArchive& issue)
 
 }  // namespace
 
-void annoncerRestauration(const IssueArchive& issue, const QString& dossierDonnees)
+AnnonceArchive annonceRestauration(const IssueArchive& issue)
 {
     if (issue.annulee)
-        return;
-    boite(issue.code == TDynaZip::Reussie ? TypeBoite::Information : TypeBoite::Erreur, texteRestauration(issue));
+        return {};
+    return {true, issue.code == TDynaZip::Reussie ? TypeBoite::Information : TypeBoite::Erreur, texteRestauration(issue)};
+}
+
+void oublierRestauration(const QString& dossierDonnees)
+{
     RestaurationEnBloc(plateforme::resoudre(dossierDonnees.toStdString())).oublier();
 }
 
-void reprendreRestauration(const QString& dossierDonnees)
+AnnonceArchive reprendreRestauration(const QString& dossierDonnees)
 {
     RestaurationEnBloc bloc(plateforme::resoudre(dossierDonnees.toStdString()));
     const RestaurationEnBloc::IssueReprise issue = bloc.reprendre();
     const QString archive = guillemets(issue.archive);
     switch (issue.reprise) {
     case RestaurationEnBloc::Reprise::Aucune:
-        return;
+        return {};
     case RestaurationEnBloc::Reprise::Finie:
-        boite(TypeBoite::Information,
+        return {true, TypeBoite::Information,
               QStringLiteral("La restauration de l'archive ") + archive +
                   QStringLiteral(" est terminée : les données sont celles de l'archive. Le tableau de bord a été arrêté "
-                                 "avant d'avoir pu vous le dire."));
-        return;
+                                 "avant d'avoir pu vous le dire.")};
     case RestaurationEnBloc::Reprise::Terminee:
-        boite(TypeBoite::Information,
+        return {true, TypeBoite::Information,
               QStringLiteral("Une restauration de l'archive ") + archive +
                   QStringLiteral(" a été interrompue après l'extraction de tous ses fichiers. Elle vient d'être terminée : "
-                                 "les données sont maintenant celles de l'archive."));
-        return;
+                                 "les données sont maintenant celles de l'archive.")};
     case RestaurationEnBloc::Reprise::Annulee:
-        boite(TypeBoite::Information,
+        return {true, TypeBoite::Information,
               QStringLiteral("Une restauration de l'archive ") + archive +
                   QStringLiteral(" a été interrompue avant d'être complète. Elle a été annulée : les données sont restées "
-                                 "celles d'avant la restauration."));
-        return;
+                                 "celles d'avant la restauration.")};
     case RestaurationEnBloc::Reprise::Impossible:
-        boite(TypeBoite::Erreur,
+        return {true, TypeBoite::Erreur,
               QStringLiteral("Une restauration de l'archive ") + archive +
                   QStringLiteral(" a été interrompue et n'a pu être ni terminée ni annulée. Les fichiers qui n'ont pu être "
                                  "remis sont dans le dossier ") +
-                  guillemets(issue.attente) + QStringLiteral(". Contactez le support technique du logiciel."));
-        return;
+                  guillemets(issue.attente) + QStringLiteral(". Contactez le support technique du logiciel.")};
     }
+    return {};
 }
 
 }  // namespace noyau

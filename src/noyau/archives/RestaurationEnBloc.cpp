@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +167,19 @@ void RestaurationEnBloc::arreterEcritureEnFond()
 
 fs::path RestaurationEnBloc::nouveaux() const { return m_attente / "nouveaux"; }
 
+int RestaurationEnBloc::datesNonPosees() const { return m_datesNonPosees; }
+
+int RestaurationEnBloc::erreurSysteme() const { return m_erreurSysteme; }
+
+bool RestaurationEnBloc::renommer(const fs::path& source, const fs::path& cible)
+{
+    // errno après l'échec, pour en dire la raison ; 0 si le système ne l'a pas posé (Windows).
+    errno = 0;
+    const bool reussi = plateforme::renommer(source, cible);
+    m_erreurSysteme = reussi ? 0 : errno;
+    return reussi;
+}
+
 bool RestaurationEnBloc::noter(const QByteArray& ligne, bool durable)
 {
     if (durable)
@@ -223,22 +237,27 @@ RestaurationEnBloc::MiseEnPlace RestaurationEnBloc::mettreEnPlace(const Plan& pl
         return MiseEnPlace::Defaite;
     }
     // Chaque issue est notée avant d'effacer : un arrêt pendant l'effacement ne fait pas reprendre ce
-    // qui est fini.
+    // qui est fini. Une ligne qui ne peut être écrite arrête tout : les données restent ce que dit la
+    // dernière ligne écrite, seule à guider le démarrage suivant.
     if (avancer(plan, enCause, false)) {
         // Les données ont changé : le journal reste jusqu'à ce que l'issue soit dite (oublier), et un
-        // arrêt d'ici là la fait dire au démarrage suivant.
-        noter(QJsonDocument(QJsonArray{QStringLiteral("terminee")}).toJson(QJsonDocument::Compact));
-        effacer(m_attente, m_journal);
+        // arrêt d'ici là la fait dire au démarrage suivant. Sans sa ligne, rien n'est effacé : le
+        // démarrage suivant, relisant « extraite », trouve tout en place et n'a plus qu'à le dire.
+        if (noter(QJsonDocument(QJsonArray{QStringLiteral("terminee")}).toJson(QJsonDocument::Compact)))
+            effacer(m_attente, m_journal);
         return MiseEnPlace::Faite;
     }
-    noter(QJsonDocument(QJsonArray{QStringLiteral("annulation")}).toJson(QJsonDocument::Compact));
+    // Sur le disque avant le premier fichier remis : sans elle, la reprise achèverait la
+    // restauration par-dessus ce que l'utilisateur aurait fait des données remises.
+    if (!noter(QJsonDocument(QJsonArray{QStringLiteral("annulation")}).toJson(QJsonDocument::Compact), true))
+        return MiseEnPlace::Arretee;
     if (!defaire(plan))
         return MiseEnPlace::Inachevee;
     // Sur le disque après le retour en arrière : perdue dans une coupure de courant, la reprise
     // referait ce retour et sortirait des données les anciens fichiers que l'effacement a privés de
-    // leur nouvelle version en attente.
-    noter(QJsonDocument(QJsonArray{QStringLiteral("annulee")}).toJson(QJsonDocument::Compact), true);
-    effacer(m_attente);
+    // leur nouvelle version en attente. Sans elle, rien n'est effacé : refaire le retour ne change rien.
+    if (noter(QJsonDocument(QJsonArray{QStringLiteral("annulee")}).toJson(QJsonDocument::Compact), true))
+        effacer(m_attente);
     return MiseEnPlace::Defaite;
 }
 
@@ -247,9 +266,16 @@ RestaurationEnBloc::MiseEnPlace RestaurationEnBloc::mettreEnPlace(const Plan& pl
 // n'y est pas remis (hors reprise, tout est encore en attente et rien n'est de côté).
 bool RestaurationEnBloc::avancer(const Plan& plan, std::string& enCause, bool reprise)
 {
-    std::error_code ignoree;
-    for (const std::string& dossier : plan.dossiersACreer)
-        fs::create_directory(m_dossier / cheminUtf8(dossier), ignoree);
+    std::error_code erreur;
+    // Un dossier qui ne peut être créé fait échouer la restauration : elle ne dirait pas vrai sans lui.
+    for (const std::string& dossier : plan.dossiersACreer) {
+        fs::create_directory(m_dossier / cheminUtf8(dossier), erreur);
+        if (erreur) {
+            m_erreurSysteme = erreur.value();
+            enCause = dossier + '/';
+            return false;
+        }
+    }
     const fs::path anciens = m_attente / "anciens";
     fs::path dernierParent;
     for (const std::string& fichier : plan.fichiers) {
@@ -257,25 +283,29 @@ bool RestaurationEnBloc::avancer(const Plan& plan, std::string& enCause, bool re
         const fs::path nouveau = nouveaux() / relatif, ancien = anciens / relatif, cible = m_dossier / relatif;
         if (reprise && !existe(nouveau))
             continue;
-        const fs::file_type type = fs::symlink_status(cible, ignoree).type();
+        const fs::file_type type = fs::symlink_status(cible, erreur).type();
         if (type != fs::file_type::not_found && (!reprise || !existe(ancien))) {
             if (ancien.parent_path() != dernierParent) {
                 dernierParent = ancien.parent_path();
-                fs::create_directories(dernierParent, ignoree);
+                fs::create_directories(dernierParent, erreur);
             }
             // Un dossier à la place d'un fichier de l'archive n'est pas déplacé.
-            if (type == fs::file_type::directory || !plateforme::renommer(cible, ancien)) {
+            m_erreurSysteme = 0;
+            if (type == fs::file_type::directory || !renommer(cible, ancien)) {
                 enCause = fichier;
                 return false;
             }
         }
-        if (!plateforme::renommer(nouveau, cible)) {
+        if (!renommer(nouveau, cible)) {
             enCause = fichier;
             return false;
         }
     }
+    // Une date de dossier qui ne peut être posée ne touche pas aux données : elle est seulement dite.
+    m_datesNonPosees = 0;
     for (const auto& [dossier, date] : plan.datesDossiers)
-        plateforme::changerDate(m_dossier / cheminUtf8(dossier), date);
+        if (!plateforme::changerDate(m_dossier / cheminUtf8(dossier), date))
+            ++m_datesNonPosees;
     return true;
 }
 
@@ -298,8 +328,13 @@ bool RestaurationEnBloc::defaire(const Plan& plan)
         if (existe(ancien) && !plateforme::renommer(ancien, cible))
             reussi = false;
     }
-    for (auto it = plan.dossiersACreer.rbegin(); it != plan.dossiersACreer.rend(); ++it)
-        fs::remove(m_dossier / cheminUtf8(*it), ignoree);  // vide seulement
+    // Seulement un dossier que le plan notait absent, s'il est vide : jamais un fichier ou un dossier
+    // qui porte ce nom sans venir de la restauration (un fichier « Photos » pour le dossier « photos »).
+    for (auto it = plan.dossiersACreer.rbegin(); it != plan.dossiersACreer.rend(); ++it) {
+        const fs::path dossier = m_dossier / cheminUtf8(*it);
+        if (fs::symlink_status(dossier, ignoree).type() == fs::file_type::directory && fs::is_empty(dossier, ignoree))
+            fs::remove(dossier, ignoree);
+    }
     return reussi;
 }
 
@@ -350,9 +385,12 @@ RestaurationEnBloc::IssueReprise RestaurationEnBloc::reprendre()
         std::string enCause;
         if (avancer(plan, enCause, true)) {
             issue.reprise = Reprise::Terminee;
-        } else {
-            noter(QJsonDocument(QJsonArray{QStringLiteral("annulation")}).toJson(QJsonDocument::Compact));
+        } else if (noter(QJsonDocument(QJsonArray{QStringLiteral("annulation")}).toJson(QJsonDocument::Compact), true)) {
             etat = QStringLiteral("annulation");
+        } else {
+            issue.reprise = Reprise::Impossible;
+            issue.attente = QString::fromStdString(texteUtf8(m_attente));
+            return issue;
         }
     } else if (etat != QLatin1String("annulation")) {
         issue.reprise = Reprise::Annulee;  // « restauration » ou « annulee » : rien n'est en place

@@ -52,6 +52,9 @@ public:
         Defaite,    // rien n'a changé : un fichier n'a pu être mis en place, tout est remis comme avant
         Inachevee,  // un fichier n'a pu être mis en place et des fichiers déjà en place n'ont pu être
                     // remis : données mêlées, journal gardé pour que le démarrage suivant les remette
+        Arretee,    // un fichier n'a pu être mis en place et le retour en arrière n'a pu être noté au
+                    // journal : rien n'est remis, données mêlées ; le démarrage suivant achève la
+                    // restauration, ou la défait s'il ne le peut pas
     };
     // Tout est extrait : le plan est noté au journal (après ce qui a été écrit, sur le disque), puis les
     // fichiers sont mis en place. `enCause` reçoit le chemin relatif du fichier qui n'a pu l'être ;
@@ -78,6 +81,12 @@ public:
         QString archive;
         QString attente;  // dossier d'attente, pour Impossible
     };
+    // Dates de dossiers que la dernière mise en place n'a pu poser.
+    int datesNonPosees() const;
+    // Erreur du système (errno) du dernier renommage ou de la dernière création de dossier refusés
+    // par la mise en place ; 0 si inconnue.
+    int erreurSysteme() const;
+
     // Termine ou annule la restauration laissée en route dans ce dossier de données.
     IssueReprise reprendre();
 
@@ -88,6 +97,7 @@ private:
     // Dernière étape notée au journal (vide s'il n'y en a pas), l'archive et le plan qu'il donne.
     QString lireJournal(QString& archive, Plan& plan) const;
     bool avancer(const Plan& plan, std::string& enCause, bool reprise);
+    bool renommer(const std::filesystem::path& source, const std::filesystem::path& cible);
     bool defaire(const Plan& plan);
     // Attend la fin de l'écriture en fond, s'il y en a une.
     void arreterEcritureEnFond();
@@ -96,6 +106,8 @@ private:
     std::filesystem::path m_attente;
     std::filesystem::path m_journal;
 
+    int m_datesNonPosees = 0;
+    int m_erreurSysteme = 0;
     std::int64_t m_nonLances = 0;  // octets extraits depuis la dernière écriture en fond demandée
     std::mutex m_verrou;
     std::condition_variable m_signal;

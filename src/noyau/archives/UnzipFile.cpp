@@ -2,6 +2,7 @@
 
 #include "noyau/fichiers/CheminUtf8.h"
 #include "noyau/fichiers/Fichiers.h"
+#include "noyau/archives/ControleArchive.h"
 #include "noyau/archives/RestaurationEnBloc.h"
 #include "plateforme/Plateforme.h"
 #include "plateforme/Utf8.h"
@@ -11,6 +12,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,19 +33,36 @@ struct Entree {
     zip_uint64_t index;
     std::string chemin;  // relatif à la destination, normalisé, séparateurs « / »
     bool dossier;
+    std::string cible;   // chemin relatif réel (noms déjà présents retrouvés), séparateurs « / »
     qint64 taille;
     time_t date;
     std::optional<fs::perms> droits;  // droits POSIX, ou lecture seule, notés dans l'archive
 };
 
-// Dossier de la destination : chemin réel et noms qu'il contient, sans tenir compte de la casse.
+// Dossier de la destination : chemin réel et noms qu'il contient.
 struct Dossier {
     fs::path reel;
     bool aLire;  // existait avant l'extraction : ses noms sont lus à la première recherche
-    std::unordered_map<std::u32string, std::string> noms;  // nom en minuscules → nom réel
+    std::unordered_set<std::string> noms;  // noms présents ou retenus, exacts
+    std::unordered_map<std::u32string, std::vector<std::string>> presents;  // en minuscules → noms présents
     std::string relatif;  // chemin relatif réel, séparateurs « / »
 };
-using Dossiers = std::unordered_map<std::u32string, Dossier>;  // clé : chemin relatif en minuscules
+using Dossiers = std::unordered_map<std::string, Dossier>;  // clé : chemin relatif dans l'archive
+
+// Chemins réels déjà pris par une entrée (clé en minuscules si le système de fichiers ne distingue
+// pas la casse) → l'entrée de l'archive qui les prend.
+struct Occupation {
+    bool sensibleALaCasse = true;
+    std::unordered_map<std::u32string, std::string> prises;
+    // Vrai si `reel` est libre ou déjà pris par la même entrée ; sinon `autre` reçoit l'entrée qui le prend.
+    bool prendre(const std::string& reel, const std::string& entree, std::string& autre)
+    {
+        const std::u32string cle = sensibleALaCasse ? std::u32string(reel.begin(), reel.end()) : plateforme::minusculesUtf8(reel);
+        const auto [place, libre] = prises.try_emplace(cle, entree);
+        autre = place->second;
+        return libre || place->second == entree;
+    }
+};
 
 // Nom d'une entrée en UTF-8. Sans le drapeau UTF-8, Info-ZIP sous Linux écrit tout de même de
 // l'UTF-8 : un nom valide en UTF-8 est pris tel quel ; sinon les archives faites sous DOS ou
@@ -121,44 +140,166 @@ time_t dateEntree(zip_t* za, zip_uint64_t index, time_t dateDos)
     return static_cast<time_t>(static_cast<zip_int32_t>(secondes));
 }
 
-// Nom réel d'une composante dans un dossier : celle qui existe déjà sans tenir compte de la casse
-// (comme sous Windows), sinon le nom donné, retenu pour les entrées suivantes.
+// Nom réel d'une composante dans un dossier : le nom exact s'il est présent ou déjà retenu ; sinon
+// le seul nom présent qui ne diffère que par la casse (comme sous Windows), s'il n'y en a qu'un ;
+// sinon le nom donné, retenu pour les entrées suivantes.
 std::string nomReel(Dossier& dossier, const std::string& nom)
 {
     if (dossier.aLire) {
         dossier.aLire = false;
         std::vector<plateforme::ElementDossier> elements;
         plateforme::lireDossier(dossier.reel, elements);
-        for (const plateforme::ElementDossier& e : elements)
-            dossier.noms.emplace(plateforme::minusculesUtf8(e.nom), e.nom);
+        for (const plateforme::ElementDossier& e : elements) {
+            dossier.noms.insert(e.nom);
+            dossier.presents[plateforme::minusculesUtf8(e.nom)].push_back(e.nom);
+        }
     }
-    return dossier.noms.try_emplace(plateforme::minusculesUtf8(nom), nom).first->second;
+    if (dossier.noms.contains(nom))
+        return nom;
+    if (const auto trouve = dossier.presents.find(plateforme::minusculesUtf8(nom));
+        trouve != dossier.presents.end() && trouve->second.size() == 1)
+        return trouve->second.front();
+    dossier.noms.insert(nom);
+    return nom;
 }
 
-// Dossier de destination d'un chemin relatif ; nullptr si impossible. Un dossier absent est créé, ou,
-// avec `aCreer`, y est noté (parents d'abord) pour être créé plus tard.
-Dossier* dossierCible(Dossiers& dossiers, const std::string& relatif, std::vector<std::string>* aCreer = nullptr)
+// Dossier de destination d'un chemin relatif de l'archive, noté dans `aCreer` (parents d'abord) s'il
+// est absent ; nullptr si impossible, `raison` dit pourquoi.
+Dossier* dossierCible(Dossiers& dossiers, Occupation& occupation, const std::string& relatif,
+                      std::vector<std::string>& aCreer, QString& raison)
 {
-    const std::u32string cle = plateforme::minusculesUtf8(relatif);
-    if (const auto trouve = dossiers.find(cle); trouve != dossiers.end())
+    if (const auto trouve = dossiers.find(relatif); trouve != dossiers.end())
         return &trouve->second;
     const std::size_t barre = relatif.rfind('/');
-    Dossier* parent =
-        dossierCible(dossiers, barre == std::string::npos ? std::string() : relatif.substr(0, barre), aCreer);
+    Dossier* parent = dossierCible(dossiers, occupation, barre == std::string::npos ? std::string() : relatif.substr(0, barre),
+                                   aCreer, raison);
     if (!parent)
         return nullptr;
     const std::string nom = nomReel(*parent, relatif.substr(barre + 1));
     const fs::path reel = parent->reel / cheminUtf8(nom);
     const std::string relatifReel = parent->relatif.empty() ? nom : parent->relatif + "/" + nom;
-    std::error_code erreur;
-    const bool existait = fs::is_directory(reel, erreur);
-    if (!existait) {
-        if (aCreer)
-            aCreer->push_back(relatifReel);
-        else if (!fs::create_directory(reel, erreur))
-            return nullptr;
+    std::string autre;
+    if (!occupation.prendre(relatifReel, relatif + "/", autre)) {
+        raison = QStringLiteral("les entrées « %1 » et « %2 » de l'archive auraient le même nom dans le dossier des données")
+                     .arg(QString::fromStdString(autre).left(255), QString::fromStdString(relatif + "/").left(255));
+        return nullptr;
     }
-    return &dossiers.emplace(cle, Dossier{reel, existait, {}, relatifReel}).first->second;
+    std::error_code erreur;
+    const fs::file_type type = fs::symlink_status(reel, erreur).type();
+    const bool existait = type == fs::file_type::directory;
+    if (!existait && type != fs::file_type::not_found) {
+        raison = QStringLiteral("le dossier « %1 » de l'archive ne peut être restauré : un fichier « %2 » est à sa place")
+                     .arg(QString::fromStdString(relatif).left(255), QString::fromStdString(relatifReel).left(255));
+        return nullptr;
+    }
+    if (!existait)
+        aCreer.push_back(relatifReel);
+    return &dossiers.emplace(relatif, Dossier{reel, existait, {}, {}, relatifReel}).first->second;
+}
+
+// Raison de refuser un chemin que le système de fichiers ne pourrait tenir (un nom de plus de 255
+// octets, un chemin de plus de 4 095 octets une fois dans le dossier d'attente), vide sinon : refusé
+// avant toute écriture, il ne laisse pas de dossiers derrière lui.
+QString nomTropLong(const std::string& chemin, const fs::path& destination)
+{
+    constexpr std::size_t NomMax = 255, CheminMax = 4095, Attente = sizeof(".restauration/nouveaux/") + 1;
+    std::size_t debut = 0;
+    while (debut < chemin.size()) {
+        const std::size_t fin = std::min(chemin.find('/', debut), chemin.size());
+        if (fin - debut > NomMax)
+            return QStringLiteral("le nom « %1… » d'une entrée de l'archive est trop long (%2 octets, %3 au plus)")
+                .arg(QString::fromStdString(chemin.substr(debut, 60)))
+                .arg(fin - debut)
+                .arg(NomMax);
+        debut = fin + 1;
+    }
+    const std::size_t total = texteUtf8(destination).size() + Attente + chemin.size();
+    if (total > CheminMax)
+        return QStringLiteral("le chemin de l'entrée « %1… » de l'archive est trop long pour le dossier des données (%2 octets)")
+            .arg(QString::fromStdString(chemin.substr(0, 60)))
+            .arg(texteUtf8(destination).size() + 1 + chemin.size());
+    return {};
+}
+
+// Chemin réel de chaque entrée, dossiers à créer et dates des dossiers ; la raison d'un refus, vide sinon.
+QString planifier(std::vector<Entree>& entrees, const fs::path& destination, bool destinationExistait,
+                  Occupation& occupation, RestaurationEnBloc::Plan& plan)
+{
+    Dossiers dossiers;
+    dossiers.emplace(std::string(), Dossier{destination, destinationExistait, {}, {}, {}});
+    QString raison;
+    for (Entree& entree : entrees) {
+        const std::size_t barre = entree.dossier ? std::string::npos : entree.chemin.rfind('/');
+        const std::string parent =
+            entree.dossier ? entree.chemin : barre == std::string::npos ? std::string() : entree.chemin.substr(0, barre);
+        Dossier* dossier = dossierCible(dossiers, occupation, parent, plan.dossiersACreer, raison);
+        if (!dossier)
+            return raison;
+        if (entree.dossier) {
+            plan.datesDossiers.emplace_back(dossier->relatif, entree.date);
+            continue;
+        }
+        const std::string nom = nomReel(*dossier, entree.chemin.substr(barre + 1));
+        entree.cible = dossier->relatif.empty() ? nom : dossier->relatif + "/" + nom;
+        std::string autre;
+        if (!occupation.prendre(entree.cible, entree.chemin, autre))
+            return QStringLiteral("les entrées « %1 » et « %2 » de l'archive auraient le même nom dans le dossier des données")
+                .arg(QString::fromStdString(autre).left(255), QString::fromStdString(entree.chemin).left(255));
+    }
+    return {};
+}
+
+// Ce que l'examen des entrées retient, et la raison d'un refus.
+struct Choix {
+    fs::path destination;
+    std::string motif;
+    bool recursif;
+    bool droits;  // droits POSIX ou lecture seule à reprendre de l'archive
+};
+struct Examen {
+    int code = TDynaZip::Reussie;
+    std::string enCause;
+    QString raison;
+};
+
+// Examine chaque entrée avant d'écrire quoi que ce soit : une seule entrée dangereuse (chemin absolu,
+// sortie de la destination, lien) ou que le système ne pourrait tenir fait refuser l'archive entière.
+Examen examiner(zip_t* za, const Choix& choix, std::vector<Entree>& entrees)
+{
+    const zip_int64_t nombre = zip_get_num_entries(za, 0);
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(nombre); ++index) {
+        zip_stat_t etat;
+        zip_uint8_t systeme = ZIP_OPSYS_DEFAULT;
+        zip_uint32_t attributs = 0;
+        if (zip_stat_index(za, index, 0, &etat) < 0)
+            return {TDynaZip::ArchiveIllisible, {}, {}};
+        if (zip_file_get_external_attributes(za, index, 0, &systeme, &attributs) < 0)
+            attributs = 0;
+        const std::string nom = nomEntree(za, index, systeme);
+        const auto refuser = [&](const char* regle) {
+            return Examen{TDynaZip::EntreeRefusee, nom,
+                          QStringLiteral("entrée \"%1\" refusée : %2").arg(QString::fromStdString(nom).left(255), QString::fromUtf8(regle))};
+        };
+        if (((attributs >> 16) & TypeFichier) == LienSymbolique)
+            return refuser("lien symbolique");
+        if (etat.encryption_method != ZIP_EM_NONE)
+            return refuser("entrée chiffrée");
+        if (!zip_compression_method_supported(etat.comp_method, 0))
+            return refuser("méthode de compression inconnue");
+        const bool dossier = !nom.empty() && (nom.back() == '/' || nom.back() == '\\');
+        const std::optional<std::string> chemin = cheminSur(nom);
+        if (!chemin || (chemin->empty() && !dossier))
+            return refuser("chemin absolu, lecteur ou sortie du dossier de destination");
+        if (const QString trop = nomTropLong(*chemin, choix.destination); !trop.isEmpty())
+            return {TDynaZip::ArchiveRefusee, nom, trop};
+        const bool choisie = (choix.recursif || chemin->find('/') == std::string::npos) &&
+                             plateforme::correspondMotif(*chemin, choix.motif);
+        if (!choisie || chemin->empty())
+            continue;
+        entrees.push_back({index, *chemin, dossier, {}, dossier ? 0 : static_cast<qint64>(etat.size),
+                           dateEntree(za, index, etat.mtime), choix.droits ? droitsEntree(systeme, attributs) : std::nullopt});
+    }
+    return {};
 }
 
 // Met le fichier complet, et contrôlé, à la place de la cible. La cible est supprimée d'abord
@@ -239,6 +380,8 @@ int ecrireFichier(zip_t* za, const Entree& entree, const fs::path& dossier, cons
     if (entree.droits) {
         std::error_code erreur;
         fs::permissions(sortie.filesystemFileName(), *entree.droits, erreur);
+        if (erreur)
+            return abandonner(TDynaZip::EcritureImpossible);
     }
     if (!direct && !remplacer(sortie.filesystemFileName(), cible))
         return abandonner(TDynaZip::EcritureImpossible);
@@ -310,54 +453,23 @@ int TUnzipFile::extraire()
         return resultat;
     };
 
-    // Toute l'archive est examinée avant d'écrire quoi que ce soit : une seule entrée dangereuse
-    // (chemin absolu, sortie de la destination, lien) la fait refuser entière.
+    // Toute l'archive est examinée avant d'écrire quoi que ce soit : sa structure, puis chaque entrée ;
+    // une seule entrée dangereuse (chemin absolu, sortie de la destination, lien) la fait refuser entière.
+    if (const ControleArchive controle = controlerArchive(archive, za); controle.code != Reussie) {
+        Raison = controle.raison;
+        return fin(echec(controle.code, controle.entree));
+    }
     std::vector<Entree> entrees;
     qint64 octetsTotal = 0;
     int fichiers = 0;
-    // Chaque entrée occupe au moins son en-tête local (30 octets et son nom) et ses données
-    // compressées, sans recouvrir les autres : leur somme ne peut dépasser la taille de l'archive.
-    // Des entrées qui se chevauchent (bombe) la dépassent.
-    zip_uint64_t occupe = 0;
-    const zip_int64_t nombre = zip_get_num_entries(za, 0);
-    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(nombre); ++index) {
-        zip_stat_t etat;
-        zip_uint8_t systeme = ZIP_OPSYS_DEFAULT;
-        zip_uint32_t attributs = 0;
-        if (zip_stat_index(za, index, 0, &etat) < 0)
-            return fin(ArchiveIllisible);
-        if (zip_file_get_external_attributes(za, index, 0, &systeme, &attributs) < 0)
-            attributs = 0;
-        const std::string nom = nomEntree(za, index, systeme);
-        const char* brut = zip_get_name(za, index, ZIP_FL_ENC_RAW);
-        occupe += 30 + (brut ? std::strlen(brut) : 0) + etat.comp_size;
-        if (etat.comp_size > tailleArchive || occupe > tailleArchive)
-            return fin(echec(ArchiveDangereuse, nom));
-        const auto refuser = [&](const char* regle) {
-            Raison = QStringLiteral("entrée \"%1\" refusée : %2").arg(QString::fromStdString(nom).left(255), QString::fromUtf8(regle));
-            return fin(echec(EntreeRefusee, nom));
-        };
-        if (((attributs >> 16) & TypeFichier) == LienSymbolique)
-            return refuser("lien symbolique");
-        if (etat.encryption_method != ZIP_EM_NONE)
-            return refuser("entrée chiffrée");
-        if (!zip_compression_method_supported(etat.comp_method, 0))
-            return refuser("méthode de compression inconnue");
-        const bool dossier = !nom.empty() && (nom.back() == '/' || nom.back() == '\\');
-        const std::optional<std::string> chemin = cheminSur(nom);
-        if (!chemin || (chemin->empty() && !dossier))
-            return refuser("chemin absolu, lecteur ou sortie du dossier de destination");
-        const bool choisie = (Options.testFlag(RecurseFlag) || chemin->find('/') == std::string::npos) &&
-                             plateforme::correspondMotif(*chemin, motif);
-        if (!choisie || chemin->empty())
-            continue;
-        const qint64 taille = dossier ? 0 : static_cast<qint64>(etat.size);
-        entrees.push_back({index, *chemin, dossier, taille, dateEntree(za, index, etat.mtime),
-                           enBloc ? droitsEntree(systeme, attributs) : std::nullopt});
-        if (!dossier) {
-            ++fichiers;
-            octetsTotal += taille;
-        }
+    const Examen examen = examiner(za, {destination, motif, Options.testFlag(RecurseFlag), enBloc}, entrees);
+    if (examen.code != Reussie) {
+        Raison = examen.raison;
+        return fin(echec(examen.code, examen.enCause));
+    }
+    for (const Entree& entree : entrees) {
+        fichiers += entree.dossier ? 0 : 1;
+        octetsTotal += entree.taille;
     }
 
     std::vector<char> tampon(256 * 1024);
@@ -377,15 +489,7 @@ int TUnzipFile::extraire()
             return fin(EspaceInsuffisant);
         }
     }
-    if (!destinationExistait && !fs::create_directories(destination, erreurDossier))
-        return fin(echec(EcritureImpossible, texteUtf8(destination)));
-    Dossiers dossiers;
-    dossiers.emplace(std::u32string(), Dossier{destination, destinationExistait, {}, {}});
-
     std::optional<RestaurationEnBloc> bloc;
-    RestaurationEnBloc::Plan plan;
-    std::unordered_set<std::string> planifies;
-    fs::path dernierCree;
     if (enBloc) {
         bloc.emplace(destination);
         switch (bloc->commencer(lpszZipFile.texte())) {
@@ -395,80 +499,95 @@ int TUnzipFile::extraire()
         }
     }
     const auto abandon = [&](int resultat, const std::string& enCause) {
-        if (bloc) {
+        if (bloc)
             bloc->abandonner();
-            // Le dossier de données créé pour l'occasion ne reste pas (vide seulement).
-            std::error_code ignoree;
-            if (!destinationExistait)
-                fs::remove(destination, ignoree);
-        }
+        // Le dossier de données créé pour l'occasion ne reste pas (vide seulement).
+        std::error_code ignoree;
+        if (!destinationExistait)
+            fs::remove(destination, ignoree);
         return fin(echec(resultat, enCause));
     };
 
+    // Chaque entrée reçoit son chemin réel avant que rien ne soit écrit : des noms que la
+    // destination ne peut tenir séparés, ou un fichier à la place d'un dossier, refusent l'archive.
+    RestaurationEnBloc::Plan plan;
+    Occupation occupation;
+    // Le dossier d'attente a un sous-dossier « nouveaux » : le trouver sous « NOUVEAUX », c'est ne
+    // pas distinguer la casse. Hors restauration, les noms sont pris comme ils viennent.
+    std::error_code ignoree;
+    occupation.sensibleALaCasse = !bloc || !fs::exists(bloc->nouveaux().parent_path() / "NOUVEAUX", ignoree);
+    if (const QString refus = planifier(entrees, destination, destinationExistait, occupation, plan); !refus.isEmpty()) {
+        Raison = refus;
+        return abandon(ArchiveRefusee, {});
+    }
+    if (!destinationExistait && !fs::create_directories(destination, erreurDossier))
+        return abandon(EcritureImpossible, texteUtf8(destination));
+    if (!enBloc) {
+        for (const std::string& dossier : plan.dossiersACreer)
+            if (!fs::create_directory(destination / cheminUtf8(dossier), erreurDossier) && erreurDossier)
+                return fin(echec(EcritureImpossible, dossier));
+    }
+
+    std::unordered_set<std::string> ecrits;
+    fs::path dernierCree;
     qint64 octetsFaits = 0;
     int numero = 0;
     for (const Entree& entree : entrees) {
-        if (entree.dossier) {
-            Dossier* dossier = dossierCible(dossiers, entree.chemin, enBloc ? &plan.dossiersACreer : nullptr);
-            if (!dossier)
-                return abandon(EcritureImpossible, entree.chemin);
-            if (enBloc)
-                plan.datesDossiers.emplace_back(dossier->relatif, entree.date);
+        if (entree.dossier)
             continue;
-        }
         const QString compteur = QStringLiteral("Item %1 of %2").arg(++numero).arg(fichiers);
         const QString element = QStringLiteral("Extracting: ") + QString::fromStdString(entree.chemin);
-        const auto avancer = [&](qint64 ecrits) {
-            const bool majeur = signalerMajeur(compteur, pourcentage(octetsFaits + ecrits, octetsTotal));
-            return signalerMineur(element, pourcentage(ecrits, entree.taille)) || majeur;
+        const auto avancer = [&](qint64 ecrit) {
+            const bool majeur = signalerMajeur(compteur, pourcentage(octetsFaits + ecrit, octetsTotal));
+            return signalerMineur(element, pourcentage(ecrit, entree.taille)) || majeur;
         };
         if (avancer(0))
             return abandon(Annulee, {});
-
-        const std::size_t barre = entree.chemin.rfind('/');
-        Dossier* dossier = dossierCible(dossiers, barre == std::string::npos ? std::string() : entree.chemin.substr(0, barre),
-                                        enBloc ? &plan.dossiersACreer : nullptr);
-        if (!dossier)
-            return abandon(EcritureImpossible, entree.chemin);
-        const std::string nom = nomReel(*dossier, entree.chemin.substr(barre + 1));
-        fs::path cible = dossier->reel / cheminUtf8(nom);
-        fs::path dossierEcrit = dossier->reel;
-        std::error_code ignoree;
+        fs::path cible = destination / cheminUtf8(entree.cible);
         if (!Options.testFlag(OverWriteFlag) && fs::exists(cible, ignoree))
             continue;
+        const bool premiere = ecrits.insert(entree.cible).second;
         if (enBloc) {
             // En attente sous son chemin réel ; une seconde entrée du même nom remplace la première.
-            const std::string relatif = dossier->relatif.empty() ? nom : dossier->relatif + "/" + nom;
-            cible = bloc->nouveaux() / cheminUtf8(relatif);
-            dossierEcrit = cible.parent_path();
-            if (dossierEcrit != dernierCree) {
-                fs::create_directories(dossierEcrit, ignoree);
-                dernierCree = dossierEcrit;
+            cible = bloc->nouveaux() / cheminUtf8(entree.cible);
+            if (cible.parent_path() != dernierCree) {
+                dernierCree = cible.parent_path();
+                fs::create_directories(dernierCree, erreurDossier);
+                if (erreurDossier)
+                    return abandon(resultatEcriture(dernierCree), entree.chemin);
             }
-            if (planifies.insert(relatif).second)
-                plan.fichiers.push_back(relatif);
+            if (premiere)
+                plan.fichiers.push_back(entree.cible);
             else
                 fs::remove(cible, ignoree);
         }
-        const int resultat = ecrireFichier(za, entree, dossierEcrit, cible, tampon, avancer);
+        const int resultat = ecrireFichier(za, entree, cible.parent_path(), cible, tampon, avancer);
         if (resultat != Reussie)
             return abandon(resultat, entree.chemin);
         if (bloc)
             bloc->fichierExtrait(entree.taille);
         octetsFaits += entree.taille;
-        ++FichiersTraites;
     }
+    // Des fichiers écrits, pas des entrées : deux entrées du même nom n'en font qu'un.
+    FichiersTraites = static_cast<int>(ecrits.size());
     if (bloc) {
         std::string enCause;
         const RestaurationEnBloc::MiseEnPlace miseEnPlace = bloc->mettreEnPlace(plan, enCause);
         if (miseEnPlace == RestaurationEnBloc::MiseEnPlace::Inachevee)
             return fin(echec(RestaurationInachevee, enCause));
+        if (miseEnPlace == RestaurationEnBloc::MiseEnPlace::Arretee)
+            return fin(echec(RestaurationArretee, enCause));
         if (miseEnPlace == RestaurationEnBloc::MiseEnPlace::Defaite) {
-            std::error_code ignoree;
             if (!destinationExistait)
                 fs::remove(destination, ignoree);
-            return fin(echec(enCause.empty() ? EcritureImpossible : RemplacementImpossible, enCause));
+            if (enCause.empty())
+                return fin(echec(EcritureImpossible, enCause));
+            // Tenu par un autre programme, ou raison inconnue : « peut-être ouvert ailleurs » ; sinon la vraie.
+            const int systeme = bloc->erreurSysteme();
+            const bool tenu = systeme == 0 || systeme == EBUSY || systeme == ETXTBSY;
+            return fin(echec(tenu ? RemplacementImpossible : resultatSysteme(systeme, destination), enCause));
         }
+        DatesNonPosees = bloc->datesNonPosees();
     }
     Octets = octetsFaits;
     signalerMajeur(QStringLiteral("Item %1 of %1").arg(fichiers), 100);

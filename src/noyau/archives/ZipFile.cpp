@@ -102,8 +102,9 @@ bool chercher(const fs::path& dossier, const std::string& motif, bool recursif, 
     return parcourir(dossier, prefixe, motif, recursif, archive, trouves);
 }
 
-int resultatLibzip(int code, const fs::path& archive)
+int resultatLibzip(zip_error_t* erreur, const fs::path& archive)
 {
+    const int code = zip_error_code_zip(erreur);
     switch (code) {
     case ZIP_ER_CANCELLED:
         return TDynaZip::Annulee;
@@ -115,7 +116,8 @@ int resultatLibzip(int code, const fs::path& archive)
     case ZIP_ER_MULTIDISK:
         return TDynaZip::ArchiveIllisible;
     default:
-        return TDynaZip::resultatEcriture(archive.parent_path());
+        return TDynaZip::resultatSysteme(zip_error_system_type(erreur) == ZIP_ET_SYS ? zip_error_code_system(erreur) : 0,
+                                         archive.parent_path());
     }
 }
 
@@ -298,6 +300,12 @@ int TZipFile::executer(int code)
 
 QString TZipFile::NomTemporaire(const QString& archive) { return archive + QStringLiteral(".ondrel-sauvegarde"); }
 
+void TZipFile::EffacerTemporaires(const QString& archive)
+{
+    const fs::path chemin = plateforme::resoudre(archive.toStdString());
+    effacerTemporairesArchive(chemin, plateforme::resoudre(NomTemporaire(QString::fromStdString(texteUtf8(chemin))).toStdString()));
+}
+
 
 
 int TZipFile::ajouter()
@@ -403,7 +411,7 @@ int TZipFile::ajouter()
     }
 
     if (zip_close(za) < 0) {
-        const int resultat = resultatLibzip(zip_error_code_zip(zip_get_error(za)), ecrite);
+        const int resultat = resultatLibzip(zip_get_error(za), ecrite);
         abandonner(resultat);
         if (neuve)
             effacerTemporairesArchive(archive, ecrite);

@@ -44,6 +44,9 @@ public:
 
     // Nom temporaire d'une archive neuve, à côté d'elle.
     static QString NomTemporaire(const QString& archive);
+    // Efface ce qu'une sauvegarde tuée vers `archive` a laissé à côté d'elle (temporaires du programme
+    // et de libzip, archive inachevée).
+    static void EffacerTemporaires(const QString& archive);
 
 protected:
     int executer(int code) override;

@@ -107,6 +107,46 @@ elif sorte == 'chevauchement':
 open(chemin, 'wb').write(d)
 )";
 
+// Archives incohérentes faites par Python, d'après les cas de ses propres tests de zipfile :
+// « chevauchement » (deux entrées du répertoire central sur les mêmes octets, comme test_full_overlap),
+// « cachee » (une seconde archive dans le commentaire), « nom-local » (l'en-tête local porte un autre
+// nom), « nul » (un octet nul dans le nom), « long » (un nom de 5 000 caractères), « profond » (25
+// dossiers de 200 caractères).
+constexpr char scriptIncoherente[] = R"(
+import io, struct, sys, zipfile
+chemin, cas = sys.argv[1], sys.argv[2]
+def archive(entrees, commentaire=b''):
+    b = io.BytesIO()
+    with zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED) as z:
+        for nom, contenu in entrees:
+            z.writestr(nom, contenu)
+        z.comment = commentaire
+    return bytearray(b.getvalue())
+if cas == 'chevauchement':
+    d = archive([('a', b'a' * 1033)])
+    fin = d.rfind(b'PK\x05\x06')
+    debut = struct.unpack('<I', d[fin + 16:fin + 20])[0]
+    copie = bytearray(d[debut:fin])
+    copie[46] = ord('b')
+    d[fin:fin] = copie
+    fin += len(copie)
+    d[fin + 8:fin + 16] = struct.pack('<HHI', 2, 2, 2 * len(copie))
+elif cas == 'cachee':
+    d = archive([('visible.txt', b'visible')], bytes(archive([('cache.txt', b'cache')])))
+elif cas == 'nom-local':
+    d = archive([('vrai.txt', b'contenu')])
+    d[30] = ord('f')
+elif cas == 'nul':
+    d = archive([('avant_apres.txt', b'contenu')])
+    for p in (30, d.rfind(b'PK\x01\x02') + 46):
+        d[p + 5] = 0
+elif cas == 'long':
+    d = archive([('n' * 5000, b'contenu')])
+else:
+    d = archive([('/'.join([c * 200 for c in 'abcdefghijklmnopqrstuvwxy']) + '/f.txt', b'profond')])
+open(chemin, 'wb').write(d)
+)";
+
 struct EntreeFabriquee {
     QString nom;
     QString contenu;
@@ -708,7 +748,8 @@ private slots:
         QVERIFY(!CompresserDossier("ancienne.zip", "htdocs/absent/", QString(), &issue));
         QCOMPARE(lireOuAbsent(archive), avant);
         QVERIFY(issue.archiveExistait);
-        noyau::annoncerSauvegarde(issue);
+        const noyau::AnnonceArchive annonce = noyau::annonceSauvegarde(issue);
+        m_dialogues->message(annonce.type, noyau::Boutons::Ok, annonce.texte);
         QCOMPARE(m_dialogues->textes(), QStringList{"Le dossier « " + QDir::toNativeSeparators(application() + "htdocs/absent/") +
                                                     " » n'a pas pu être lu : la sauvegarde n'a pas été faite."});
         QCOMPARE(QDir(m_ailleurs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ancienne.zip"});
@@ -980,6 +1021,90 @@ private slots:
         QCOMPARE(htdocs(), avant);
     }
 
+    // Archives que Info-ZIP refuse aussi, refusées avant toute écriture, la raison dans la boîte ; le
+    // dossier htdocs reste octet pour octet ce qu'il était (aucun dossier laissé par l'entrée refusée).
+    void restaurationArchiveIncoherente_data()
+    {
+        QTest::addColumn<QString>("cas");
+        QTest::addColumn<QString>("raison");
+        QTest::newRow("mêmes données pour deux entrées")
+            << "chevauchement"
+            << "l'archive est endommagée ou malveillante : ses entrées se chevauchent ou sortent de l'archive (fichier « b »)";
+        QTest::newRow("archive cachée dans le commentaire")
+            << "cachee" << "l'archive est incohérente : une seconde archive est cachée dans son commentaire";
+        QTest::newRow("nom de l'en-tête local différent")
+            << "nom-local" << "l'archive est incohérente : l'en-tête local de l'entrée « vrai.txt » porte un autre nom, « frai.txt »";
+        QTest::newRow("octet nul dans le nom") << "nul" << "le nom de l'entrée « avant\\0apres.txt » contient un octet nul";
+        QTest::newRow("nom de 5 000 caractères")
+            << "long" << "le nom « " + QString(60, 'n') + "… » d'une entrée de l'archive est trop long (5000 octets, 255 au plus)";
+        QTest::newRow("25 dossiers de 200 caractères")
+            << "profond" << "le chemin de l'entrée « " + QString(60, 'a') + "… » de l'archive est trop long pour le dossier des données";
+    }
+
+    void restaurationArchiveIncoherente()
+    {
+        OUTILS_LINUX_REQUIS();
+        QFETCH(QString, cas);
+        QFETCH(QString, raison);
+        remplirDonnees();
+        const Arbre avant = htdocs();
+        const QString archive = ailleurs(cas + ".zip");
+        QCOMPARE(lancer("python3", {"-c", scriptIncoherente, archive, cas}), 0);
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QVERIFY2(issue.texte.startsWith("Restauration annulée : " + raison), qPrintable(issue.texte));
+        QVERIFY2(issue.texte.endsWith(". Aucun fichier n'a été modifié."), qPrintable(issue.texte));
+        QCOMPARE(htdocs(), avant);
+    }
+
+    // Un fichier « Photos » dans les données, un dossier « photos/ » dans l'archive : le fichier reste,
+    // rien n'est écrit, la boîte dit pourquoi.
+    void restaurationFichierALaPlaceDUnDossier()
+    {
+        OUTILS_LINUX_REQUIS();
+        ecrireOctets(donnees() + "Photos", "un fichier, pas un dossier");
+        ecrireOctets(donnees() + "etude.txt", "ancienne");
+        const Arbre avant = htdocs();
+        const QString archive = ailleurs("photos.zip");
+        fabriquer(archive, {{"etude.txt", "nouvelle"}, {"photos/vacances.jpg", "image"}});
+        const DialoguesScriptes::Boite issue = restaurer(archive);
+        QCOMPARE(issue.type, noyau::TypeBoite::Erreur);
+        QCOMPARE(issue.texte, QString("Restauration annulée : le dossier « photos » de l'archive ne peut être restauré : un "
+                                      "fichier « Photos » est à sa place. Aucun fichier n'a été modifié."));
+        QCOMPARE(htdocs(), avant);
+    }
+
+    // Noms qui ne diffèrent que par la casse, sur un système de fichiers qui les distingue : notre
+    // sauvegarde et l'archive d'un autre programme les rendent tous, et la boîte compte les fichiers
+    // écrits (une entrée répétée n'en fait qu'un). Un nom présent dans les données sous une autre casse,
+    // seul de son espèce, est remplacé sous son nom.
+    void restaurationJumeauxDeCasse()
+    {
+        OUTILS_LINUX_REQUIS();
+        const QString source = ailleurs("source/");
+        const Arbre jumeaux{{"Note.txt", "majuscule"}, {"note.txt", "minuscule"}, {"Dossier/", {}}, {"Dossier/a.txt", "A"},
+                            {"dossier/", {}}, {"dossier/a.txt", "a"}, {"Etude.TXT", "nouvelle étude"}};
+        for (auto it = jumeaux.begin(); it != jumeaux.end(); ++it)
+            if (!it.key().endsWith('/'))
+                ecrireOctets(source + it.key(), it.value());
+        const QString notre = ailleurs("notre.zip");
+        noyau::TZipFile zip;
+        QVERIFY(compresser(zip, notre, source + "*.*"));
+        const QString autre = ailleurs("autre.zip");
+        fabriquer(autre, {{"Note.txt", "majuscule"}, {"note.txt", "minuscule"}, {"Dossier/a.txt", "A"},
+                          {"dossier/a.txt", "a"}, {"Etude.TXT", "première version"}, {"Etude.TXT", "nouvelle étude"}});
+        for (const QString& archive : {notre, autre}) {
+            QDir(donnees()).removeRecursively();
+            ecrireOctets(donnees() + "etude.txt", "ancienne étude");
+            const DialoguesScriptes::Boite issue = restaurer(archive);
+            QCOMPARE(issue.texte, "Restauration terminée : 5 fichiers restaurés depuis l'archive « " + archive + " ».");
+            Arbre attendu = jumeaux;
+            attendu.remove("Etude.TXT");
+            attendu["etude.txt"] = "nouvelle étude";
+            QCOMPARE(arbre(donnees()), attendu);
+        }
+    }
+
     // Un fichier en place qui ne peut être remplacé (ici un dossier à son nom, en fin d'archive) : ce
     // qui a déjà été mis en place est défait, les données restent celles d'avant, la boîte le nomme.
     void restaurationRemplacementRefuse()
@@ -1060,7 +1185,8 @@ private slots:
         QCOMPARE(lancer("chattr", {"-a", donnees() + "ajouts"}), 0);
         d.boites.clear();
         d.nomCapture = "reprise-annulee";
-        noyau::reprendreRestauration(donnees());
+        const noyau::AnnonceArchive reprise = noyau::reprendreRestauration(donnees());
+        d.message(reprise.type, noyau::Boutons::Ok, reprise.texte);
         QCOMPARE(d.textes(), QStringList{"Une restauration de l'archive « " + archive +
                                          " » a été interrompue avant d'être complète. Elle a été annulée : les données "
                                          "sont restées celles d'avant la restauration."});

@@ -85,6 +85,18 @@ QStringList restaurer(const QString& A, const QString& archive, DialoguesScripte
     return dialogues.textes();
 }
 
+// L'enfant d'une sauvegarde vers `archive`, tué pendant qu'il l'écrit.
+int sauvegarderEnEnfant(const QString& A, const QString& archive)
+{
+    HorlogeVirtuelle horloge;
+    DialoguesEnfant dialogues(false);
+    noyau::definirDossierApplication(A);
+    dialogues.choisirFichier(archive);
+    TForm_Menu fenetre;
+    fenetre.findChild<QAbstractButton*>("RpnButton_Sauvegarder")->click();
+    return 0;
+}
+
 // L'enfant : la restauration, textes des boîtes sur la sortie.
 int restaurerEnEnfant(const QString& A, const QString& archive, bool figer)
 {
@@ -256,11 +268,41 @@ private slots:
         QCOMPARE(demarrer(A), QStringList{});
 #endif
     }
+    // Sauvegarde tuée pendant qu'elle écrit l'archive : ses fichiers temporaires, à côté de l'archive
+    // choisie, sont effacés au démarrage suivant ; l'archive n'existe pas.
+    void sauvegardeTueeNettoyeeAuDemarrage()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("SIGKILL n'existe que sous POSIX");
+#else
+        const QString A = copie("sauvegarde-tuee");
+        ecrireOctets(donnees(A) + "gros.bin", octets(24 * 1024 * 1024, 9));
+        const QString dossier = racine() + "archives-de-l-utilisateur/";
+        QVERIFY(QDir().mkpath(dossier));
+        const QString archive = dossier + "tuee.zip";
+        QProcess enfant;
+        enfant.start(QCoreApplication::applicationFilePath(), {"--enfant-sauvegarde", A, archive});
+        QVERIFY(enfant.waitForStarted());
+        const auto temporaires = [&] { return QDir(dossier).entryList({"tuee.zip.*"}, QDir::Files | QDir::Hidden); };
+        while (enfant.state() == QProcess::Running && temporaires().isEmpty())
+            enfant.waitForFinished(1);
+        QVERIFY2(enfant.state() == QProcess::Running, "sauvegarde finie avant d'avoir été tuée");
+        enfant.kill();  // SIGKILL
+        QVERIFY(enfant.waitForFinished(60000));
+        QVERIFY(!temporaires().isEmpty());
+        QCOMPARE(demarrer(A), QStringList{});
+        QCOMPARE(temporaires(), QStringList{});
+        QVERIFY(!QFileInfo::exists(archive));
+        QVERIFY(!QFileInfo::exists(A + "sauvegarde.en-cours"));
+#endif
+    }
 };
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--enfant-sauvegarde") == 0)
+        return sauvegarderEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && (qstrcmp(argv[1], "--enfant") == 0 || qstrcmp(argv[1], "--enfant-fige") == 0))
         return restaurerEnEnfant(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                  qstrcmp(argv[1], "--enfant-fige") == 0);
