@@ -308,9 +308,17 @@ def fenetres_de_mise_a_jour(app, principale, processus, sans_nom):
         valeur = barre.get_value_iface()
         print("  %-32s valeur %g (de %g à %g)" % (nom, valeur.get_current_value(), valeur.get_minimum_value(),
                                                  valeur.get_maximum_value()))
-    courant = barres["Progression du fichier en cours"].get_value_iface().get_current_value()
-    if courant != 50:
-        raise SystemExit("ÉCHEC : progression du fichier en cours %g au lieu de 50" % courant)
+    # Le fil de la fenêtre ne répond qu'entre deux rappels de progression : une lecture qui tombe
+    # pendant le transfert peut revenir vide. La barre doit rester à 50 tant que le serveur se tait.
+    fichier = barres["Progression du fichier en cours"].get_value_iface()
+    lectures = []
+    def a_cinquante():
+        lectures.append(fichier.get_current_value())
+        return lectures[-1] == 50
+    try:
+        attendre(a_cinquante, "la progression du fichier en cours à 50")
+    except SystemExit:
+        raise SystemExit("ÉCHEC : progression du fichier en cours %s au lieu de 50" % ", ".join("%g" % v for v in lectures[-5:]))
 
 
 def main():
