@@ -1,5 +1,6 @@
 // De bout en bout sur l'installation de démonstration : vrai Apache lancé par les scripts,
 // changement des ports, fermeture des seules consoles lancées par le tableau de bord.
+#include "DemoTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
 
@@ -28,62 +29,6 @@
 #include <memory>
 
 namespace {
-
-// Les scripts passent par le vrai shell ; l'adresse du navigateur est seulement notée.
-class ShellRelais : public plateforme::Shell {
-public:
-    explicit ShellRelais(const std::filesystem::path& etat) : m_systeme(plateforme::creerShellSysteme(etat))
-    {
-        plateforme::installerShell(this);
-    }
-    ~ShellRelais() override { plateforme::installerShell(nullptr); }
-
-    std::intptr_t executer(const std::string& fichier, const std::string& parametres, plateforme::ModeAffichage mode,
-                           std::int64_t* processus) override
-    {
-        if (fichier.find("://") != std::string::npos) {
-            adresses.append(QString::fromStdString(fichier));
-            return 42;
-        }
-        return m_systeme->executer(fichier, parametres, mode, processus);
-    }
-    plateforme::FinProcessus finProcessus(std::int64_t processus) override { return m_systeme->finProcessus(processus); }
-    void retenirConsoleServeur(std::int64_t processus) override
-    {
-        groupes.append(processus);
-        m_systeme->retenirConsoleServeur(processus);
-    }
-    bool consoleServeurOuverte() override { return m_systeme->consoleServeurOuverte(); }
-    bool fermerConsoleServeur() override { return m_systeme->fermerConsoleServeur(); }
-    std::optional<plateforme::OccupantPort> occupantPort(std::uint16_t port) override { return m_systeme->occupantPort(port); }
-
-    QStringList adresses;
-    QList<std::int64_t> groupes;
-
-private:
-    std::unique_ptr<plateforme::Shell> m_systeme;
-};
-
-quint16 portLibre()
-{
-    QTcpServer serveur;
-    serveur.listen(QHostAddress::LocalHost, 0);
-    return serveur.serverPort();
-}
-
-// Réponse HTTP complète d'une requête GET, vide si personne ne répond.
-QByteArray obtenir(quint16 port, const QByteArray& chemin = "/")
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(1000))
-        return {};
-    socket.write("GET " + chemin + " HTTP/1.0\r\nHost: localhost\r\n\r\n");
-    QByteArray reponse;
-    while (socket.waitForReadyRead(3000))
-        reponse += socket.readAll();
-    return reponse;
-}
 
 // Attente bornée d'un état du système (serveurs qui démarrent ou s'arrêtent).
 bool attendreQue(const std::function<bool()>& condition, int millisecondes)

@@ -2,6 +2,7 @@
 // la page de code du système, accents et espaces, chemin de plus de 260 caractères) : « Démarrer »
 // lance les scripts de la démonstration et le serveur de substitution répond sur ses ports, la
 // sauvegarde et la restauration y passent, une installation y met des fichiers aux noms accentués.
+#include "DemoTest.h"
 #include "Doublures.h"
 #include "FichiersTest.h"
 #include "InstallationTest.h"
@@ -30,57 +31,6 @@
 #include <memory>
 
 namespace {
-
-// Les scripts passent par le vrai shell ; l'adresse du navigateur est seulement notée.
-class ShellRelais : public plateforme::Shell {
-public:
-    explicit ShellRelais(const std::filesystem::path& etat) : m_systeme(plateforme::creerShellSysteme(etat))
-    {
-        plateforme::installerShell(this);
-    }
-    ~ShellRelais() override { plateforme::installerShell(nullptr); }
-
-    std::intptr_t executer(const std::string& fichier, const std::string& parametres, plateforme::ModeAffichage mode,
-                           std::int64_t* processus) override
-    {
-        if (fichier.find("://") != std::string::npos) {
-            adresses.append(QString::fromStdString(fichier));
-            return 42;
-        }
-        return m_systeme->executer(fichier, parametres, mode, processus);
-    }
-    plateforme::FinProcessus finProcessus(std::int64_t processus) override { return m_systeme->finProcessus(processus); }
-    void retenirConsoleServeur(std::int64_t processus) override { m_systeme->retenirConsoleServeur(processus); }
-    bool consoleServeurOuverte() override { return m_systeme->consoleServeurOuverte(); }
-    bool fermerConsoleServeur() override { return m_systeme->fermerConsoleServeur(); }
-    std::optional<plateforme::OccupantPort> occupantPort(std::uint16_t port) override { return m_systeme->occupantPort(port); }
-
-    QStringList adresses;
-
-private:
-    std::unique_ptr<plateforme::Shell> m_systeme;
-};
-
-quint16 portLibre()
-{
-    QTcpServer serveur;
-    serveur.listen(QHostAddress::LocalHost, 0);
-    return serveur.serverPort();
-}
-
-// Réponse HTTP complète d'une requête GET, vide si personne ne répond.
-QByteArray obtenir(quint16 port, const QByteArray& chemin = "/")
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(1000))
-        return {};
-    socket.write("GET " + chemin + " HTTP/1.0\r\nHost: localhost\r\n\r\n");
-    QByteArray reponse;
-    while (socket.waitForReadyRead(3000))
-        reponse += socket.readAll();
-    return reponse;
-}
 
 // Arrête les serveurs de substitution lancés depuis `dossier` : sans écran X, Wine n'ouvre pas les
 // consoles que le tableau de bord ferme en quittant.
