@@ -42,6 +42,13 @@ void annoncer(const noyau::AnnonceArchive& annonce)
         noyau::dialogues().message(annonce.type, noyau::Boutons::Ok, annonce.texte);
 }
 
+// Une boîte simple par fichier que le ménage n'a pu effacer, dans l'ordre.
+void montrerFichiersRestes(const QList<noyau::EchecSuppression>& echecs)
+{
+    for (const noyau::EchecSuppression& echec : echecs)
+        noyau::dialogues().message(TypeBoite::Simple, Boutons::Ok, echec.texte());
+}
+
 }  // namespace
 
 TForm_Menu::TForm_Menu(QWidget* parent)
@@ -192,7 +199,7 @@ void TForm_Menu::InstallationEnAttente()
                                               "maintenant être installés."));
     // Une installation abandonnée sur une erreur saute aussi ce ménage et la suite du démarrage.
     Button_InstallerMAJClick();
-    noyau::InstallationMiseAJour::EffacerMarqueurs();
+    montrerFichiersRestes(noyau::InstallationMiseAJour::EffacerMarqueurs());
 }
 
 bool TForm_Menu::VerifierMAJAuDemarrage()
@@ -254,7 +261,7 @@ void TForm_Menu::Button_InstallerMAJClick()
     noyau::InstallationMiseAJour installation(Reglages);
     if (installation.VersionDejaEnregistree()) {
         // Arrêt pendant le ménage final : la version est enregistrée, il ne reste qu'à le finir.
-        installation.EffacerListes();
+        montrerFichiersRestes(installation.EffacerListes());
         return;
     }
     // Une étape en échec : ses boîtes d'erreur, dans l'ordre.
@@ -284,7 +291,7 @@ void TForm_Menu::Button_InstallerMAJClick()
     }
     rapport.reset();
     installation.EnregistrerVersion();
-    installation.EffacerListes();
+    montrerFichiersRestes(installation.EffacerListes());
     // Seulement une fois toute l'installation réussie : un échec a déjà dit le sien.
     if (installation.ProgrammeRemplace())
         noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, noyau::NouvelleVersionAuProchainDemarrage);
