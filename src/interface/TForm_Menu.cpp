@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using noyau::Boutons;
 using noyau::TypeBoite;
@@ -240,7 +241,15 @@ void TForm_Menu::AnnoncerMiseAJour(const noyau::AnnonceMiseAJour& annonce, std::
     }
 }
 
-void TForm_Menu::SupprimerVersionTemporaire() { noyau::SupprimerVersionTemporaire(Reglages); }
+void TForm_Menu::SupprimerVersionTemporaire()
+{
+    const std::optional<noyau::VersionTemporaire> version = noyau::VersionTemporaire::detectee(Reglages);
+    if (!version)
+        return;
+    // La suppression ne commence qu'une fois l'avis fermé.
+    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, noyau::VersionTemporaire::avis());
+    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, version->supprimer(Reglages));
+}
 
 // ---------------------------------------------------------------------------
 // Installation des mises à jour téléchargées

@@ -704,9 +704,17 @@ private slots:
         attendu.removeDuplicates();
         attendu.sort();
 
+        // Rien n'est supprimé tant que l'avis est à l'écran.
+        QStringList pendantLAvis;
+        m_dialogues->aLAffichage([&](const auto& boite) {
+            if (boite.texte == VersionTemporaireDetectee)
+                pendantLAvis = aLaRacine();
+        });
         TForm_Menu fenetre;
         fenetre.SupprimerVersionTemporaire();
         QCOMPARE(m_dialogues->textes(), boites);
+        if (!boites.isEmpty())
+            QVERIFY(!pendantLAvis.isEmpty() && pendantLAvis != attendu);
         for (const auto& boite : std::as_const(m_dialogues->boites))
             QCOMPARE(boite.type, noyau::TypeBoite::Information);
         QCOMPARE(aLaRacine(), attendu);
