@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using noyau::Boutons;
 using noyau::TypeBoite;
@@ -40,6 +41,13 @@ void annoncer(const noyau::AnnonceArchive& annonce)
 {
     if (annonce.aDire)
         noyau::dialogues().message(annonce.type, noyau::Boutons::Ok, annonce.texte);
+}
+
+// Une boîte simple par fichier que le ménage n'a pu effacer, dans l'ordre.
+void montrerFichiersRestes(const QList<noyau::EchecSuppression>& echecs)
+{
+    for (const noyau::EchecSuppression& echec : echecs)
+        noyau::dialogues().message(TypeBoite::Simple, Boutons::Ok, echec.texte());
 }
 
 }  // namespace
@@ -192,7 +200,7 @@ void TForm_Menu::InstallationEnAttente()
                                               "maintenant être installés."));
     // Une installation abandonnée sur une erreur saute aussi ce ménage et la suite du démarrage.
     Button_InstallerMAJClick();
-    noyau::InstallationMiseAJour::EffacerMarqueurs();
+    montrerFichiersRestes(noyau::InstallationMiseAJour::EffacerMarqueurs());
 }
 
 bool TForm_Menu::VerifierMAJAuDemarrage()
@@ -233,7 +241,15 @@ void TForm_Menu::AnnoncerMiseAJour(const noyau::AnnonceMiseAJour& annonce, std::
     }
 }
 
-void TForm_Menu::SupprimerVersionTemporaire() { noyau::SupprimerVersionTemporaire(Reglages); }
+void TForm_Menu::SupprimerVersionTemporaire()
+{
+    const std::optional<noyau::VersionTemporaire> version = noyau::VersionTemporaire::detectee(Reglages);
+    if (!version)
+        return;
+    // La suppression ne commence qu'une fois l'avis fermé.
+    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, noyau::VersionTemporaire::avis());
+    noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, version->supprimer(Reglages));
+}
 
 // ---------------------------------------------------------------------------
 // Installation des mises à jour téléchargées
@@ -254,7 +270,7 @@ void TForm_Menu::Button_InstallerMAJClick()
     noyau::InstallationMiseAJour installation(Reglages);
     if (installation.VersionDejaEnregistree()) {
         // Arrêt pendant le ménage final : la version est enregistrée, il ne reste qu'à le finir.
-        installation.EffacerListes();
+        montrerFichiersRestes(installation.EffacerListes());
         return;
     }
     // Une étape en échec : ses boîtes d'erreur, dans l'ordre.
@@ -284,7 +300,7 @@ void TForm_Menu::Button_InstallerMAJClick()
     }
     rapport.reset();
     installation.EnregistrerVersion();
-    installation.EffacerListes();
+    montrerFichiersRestes(installation.EffacerListes());
     // Seulement une fois toute l'installation réussie : un échec a déjà dit le sien.
     if (installation.ProgrammeRemplace())
         noyau::dialogues().message(TypeBoite::Information, Boutons::Ok, noyau::NouvelleVersionAuProchainDemarrage);

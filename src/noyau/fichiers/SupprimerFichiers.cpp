@@ -2,7 +2,6 @@
 
 #include "noyau/fichiers/OperationsDeFichiers.h"
 #include "noyau/fichiers/Profil.h"
-#include "noyau/commun/Services.h"
 
 #include "plateforme/Plateforme.h"
 
@@ -27,12 +26,6 @@ QList<EchecSuppression> supprimerFichiersSelonMotif(const QString& dossier, cons
             echecs.append({chemin, raison});
     }
     return echecs;
-}
-
-void SupprimerFichiers(const QString& dossier, const QString& motif)
-{
-    for (const EchecSuppression& echec : supprimerFichiersSelonMotif(dossier, motif))
-        dialogues().message(TypeBoite::Simple, Boutons::Ok, echec.texte());
 }
 
 }  // namespace noyau

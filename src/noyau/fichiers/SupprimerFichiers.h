@@ -20,8 +20,4 @@ struct EchecSuppression {
 // les suivants. Comme sous Windows, un fichier en lecture seule n'est pas supprimé.
 QList<EchecSuppression> supprimerFichiersSelonMotif(const QString& dossier, const QString& motif);
 
-// Pour les appelants qui ne rendent pas encore les échecs à leur fenêtre : une boîte simple par
-// échec, comme avant que la suppression ne les rende.
-void SupprimerFichiers(const QString& dossier, const QString& motif);
-
 }  // namespace noyau

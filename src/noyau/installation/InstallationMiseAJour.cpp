@@ -5,7 +5,6 @@
 #include "noyau/fichiers/FichierPresent.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/NomDeFichierSimple.h"
-#include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/installation/ArchiveMiseAJour.h"
 #include "noyau/installation/TraiterDossiers.h"
 #include "noyau/maj/DescriptionsMiseAJour.h"
@@ -44,7 +43,10 @@ bool InstallationMiseAJour::EnAttente()
            JournalInstallation::present(dossierApplication() + QStringLiteral("DOWNLOAD\\"));
 }
 
-void InstallationMiseAJour::EffacerMarqueurs() { SupprimerFichiers(dossierApplication(), QStringLiteral("*.maj")); }
+QList<EchecSuppression> InstallationMiseAJour::EffacerMarqueurs()
+{
+    return supprimerFichiersSelonMotif(dossierApplication(), QStringLiteral("*.maj"));
+}
 
 bool InstallationMiseAJour::ListesPresentes()
 {
@@ -124,12 +126,13 @@ void InstallationMiseAJour::EnregistrerVersion()
     m_journal.noterVersion();
 }
 
-void InstallationMiseAJour::EffacerListes()
+QList<EchecSuppression> InstallationMiseAJour::EffacerListes()
 {
-    SupprimerFichiers(dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini"));
+    QList<EchecSuppression> echecs = supprimerFichiersSelonMotif(dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini"));
     // Les signatures des listes partent avec elles.
-    SupprimerFichiers(dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini.minisig"));
+    echecs += supprimerFichiersSelonMotif(dossierApplication() + QStringLiteral("\\DOWNLOAD"), QStringLiteral("*.ini.minisig"));
     m_journal.supprimer();
+    return echecs;
 }
 
 }  // namespace noyau

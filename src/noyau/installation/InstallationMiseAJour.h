@@ -5,9 +5,11 @@
 // boîtes d'erreur que la fenêtre montre, dans l'ordre.
 #pragma once
 
+#include "noyau/fichiers/SupprimerFichiers.h"
 #include "noyau/installation/InstallerFichiers.h"
 #include "noyau/installation/JournalInstallation.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,8 +32,9 @@ public:
     // ou un journal : une installation arrêtée en route (son marqueur a pu être installé et effacé).
     static bool EnAttente();
 
-    // Ménage qui suit l'installation au démarrage : les « *.maj » du dossier de l'application.
-    static void EffacerMarqueurs();
+    // Ménage qui suit l'installation au démarrage : les « *.maj » du dossier de l'application. Rend
+    // les fichiers restés, que la fenêtre montre chacun dans une boîte simple.
+    [[nodiscard]] static QList<EchecSuppression> EffacerMarqueurs();
 
     // Arrêtée pendant le ménage final, l'installation a déjà enregistré sa version.
     bool VersionDejaEnregistree() const { return m_journal.versionEnregistree(); }
@@ -60,7 +63,8 @@ public:
     void EnregistrerVersion();
 
     // Ménage final : les listes du dossier de téléchargement et leurs signatures, puis le journal.
-    void EffacerListes();
+    // Rend les fichiers restés, dans l'ordre, comme EffacerMarqueurs.
+    [[nodiscard]] QList<EchecSuppression> EffacerListes();
 
     // Cette exécution a remplacé un module du tableau de bord en cours : une fois toute l'installation
     // réussie, la fenêtre montre NouvelleVersionAuProchainDemarrage.

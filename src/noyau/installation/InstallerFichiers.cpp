@@ -383,7 +383,8 @@ bool InstallerFichiers(const QString& nomListe, const QString& dossierTelecharge
         programmeRemplace = installation.programmeRemplace();
         if (resultat) {
             if (!journal)
-                SupprimerFichiers(A + QLatin1Char('\\') + D, QStringLiteral("*.ini"));
+                for (const EchecSuppression& echec : supprimerFichiersSelonMotif(A + QLatin1Char('\\') + D, QStringLiteral("*.ini")))
+                    rapport.signalerErreur(echec.texte());
             rapport.ajouterLigne(QStringLiteral(" "));
             rapport.ajouterLigne(QStringLiteral("-> Effacement des fichiers de configuration des mises à jour."));
         }

@@ -33,6 +33,7 @@ using Extracteur = std::function<bool(const QString& archive, const QString& des
 // Avec un journal, chaque entrée réussie y est notée (étapes « F1 », « F2 »...) et son fichier
 // téléchargé n'est effacé qu'une fois l'étape validée, celles qui y sont déjà sont sautées, et les
 // « *.ini » restent : l'appelant les efface après avoir enregistré la version, qui se lit dans la liste.
+// Sans journal, ils sont effacés à la fin, et chacun qui reste est signalé au compte rendu.
 // `remplace` (facultatif) devient vrai quand la liste est installée et que cette exécution a remplacé
 // un module du tableau de bord en cours (la boîte NouvelleVersionAuProchainDemarrage est à montrer
 // une fois toute l'installation réussie).

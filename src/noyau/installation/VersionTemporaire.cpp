@@ -1,7 +1,6 @@
 #include "noyau/installation/VersionTemporaire.h"
 
 #include "noyau/commun/LecteurDuProgramme.h"
-#include "noyau/commun/Services.h"
 #include "noyau/fichiers/Fichiers.h"
 #include "noyau/fichiers/NomDeFichierSimple.h"
 #include "noyau/fichiers/OperationsDeFichiers.h"
@@ -12,36 +11,40 @@
 
 namespace noyau {
 
-void SupprimerVersionTemporaire(Reglages& reglages)
+std::optional<VersionTemporaire> VersionTemporaire::detectee(const Reglages& reglages)
 {
     if (reglages.SUPPRIMERDOSSIER != 1)
-        return;
+        return std::nullopt;
     const QString lecteur = texteCourt(lecteurDuProgramme());
     if (lecteur == lecteurSysteme())
-        return;
+        return std::nullopt;
     if (!estNomDeFichierSimple(reglages.DossierSUPPRIMER) || !estNomDeFichierSimple(reglages.FichierSUPPRIMER))
-        return;
+        return std::nullopt;
     const QString dossier = texteCourt(lecteur + QLatin1Char('\\') + reglages.DossierSUPPRIMER);
-    const QString lanceur = texteCourt(lecteur + QLatin1Char('\\') + reglages.FichierSUPPRIMER);
     if (!dossierExiste(dossier))
-        return;
-    dialogues().message(TypeBoite::Information, Boutons::Ok,
-                        QStringLiteral("Une version temporaire du logiciel a été détectée sur votre clé. Elle est inutile "
-                                       "et va être supprimée. Votre version principale ne sera pas effacée. Veuillez "
-                                       "cliquer sur [Ok] afin de procéder à sa suppression."));
-    if (fichierExiste(lanceur))
-        QFile::remove(resoudre(lanceur));
-    if (effacerDossier(dossier)) {
-        dialogues().message(TypeBoite::Information, Boutons::Ok,
-                            QStringLiteral("La suppression de la version temporaire est terminée ! Poursuite du "
-                                           "chargement du tableau de bord."));
+        return std::nullopt;
+    return VersionTemporaire(dossier, texteCourt(lecteur + QLatin1Char('\\') + reglages.FichierSUPPRIMER));
+}
+
+QString VersionTemporaire::avis()
+{
+    return QStringLiteral("Une version temporaire du logiciel a été détectée sur votre clé. Elle est inutile "
+                          "et va être supprimée. Votre version principale ne sera pas effacée. Veuillez "
+                          "cliquer sur [Ok] afin de procéder à sa suppression.");
+}
+
+QString VersionTemporaire::supprimer(Reglages& reglages) const
+{
+    if (fichierExiste(m_lanceur))
+        QFile::remove(resoudre(m_lanceur));
+    if (effacerDossier(m_dossier)) {
         reglages.SUPPRIMERDOSSIER = 0;
-    } else {
-        dialogues().message(TypeBoite::Information, Boutons::Ok,
-                            QStringLiteral("La suppression de la version temporaire ne s'est pas terminée normalement ! "
-                                           "Le tableau de bord essaiera lors de son prochain lancement !"));
-        reglages.SUPPRIMERDOSSIER = 1;
+        return QStringLiteral("La suppression de la version temporaire est terminée ! Poursuite du "
+                              "chargement du tableau de bord.");
     }
+    reglages.SUPPRIMERDOSSIER = 1;
+    return QStringLiteral("La suppression de la version temporaire ne s'est pas terminée normalement ! "
+                          "Le tableau de bord essaiera lors de son prochain lancement !");
 }
 
 }  // namespace noyau

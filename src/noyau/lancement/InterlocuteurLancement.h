@@ -15,7 +15,8 @@ public:
     virtual QString legendeActuelle() const = 0;
     // Question Oui/Non (port déjà pris) ; vrai pour Oui.
     virtual bool confirmer(const QString& question) = 0;
-    // Boîte à bouton OK : script introuvable, serveur muet ou arrêté, pas de navigateur, délai illisible...
+    // Boîte à bouton OK : script introuvable, serveur muet ou arrêté, pas de navigateur, délai illisible,
+    // session restée à la fermeture...
     virtual void avertir(TypeBoite type, const QString& texte) = 0;
     // Phase 3 de la séquence automatique : le navigateur.
     virtual void lancerApplication() = 0;

@@ -313,12 +313,15 @@ void SequenceDeLancement::PurgerSessions()
     if (!m_reglages.EffacementSessionsAuDemarrageApache)
         return;
     const QString dossier = dossierApplication() + m_reglages.SessionDossier;
-    if (dossierExiste(dossier))
-        SupprimerFichiers(dossier, QStringLiteral("sess_*"));
-    else
+    if (dossierExiste(dossier)) {
+        // Une boîte simple par session restée, dans l'ordre.
+        for (const EchecSuppression& echec : supprimerFichiersSelonMotif(dossier, QStringLiteral("sess_*")))
+            m_interlocuteur.avertir(TypeBoite::Simple, echec.texte());
+    } else {
         m_interlocuteur.avertir(TypeBoite::Avertissement,
                                 QStringLiteral("Le dossier d'enregistrement des sessions de travail \"") + dossier +
                                     QStringLiteral("\" est introuvable! Veuillez vérifier la présence de ce dossier."));
+    }
 }
 
 }  // namespace noyau

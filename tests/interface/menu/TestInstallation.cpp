@@ -260,15 +260,33 @@ private slots:
         QVERIFY(std::none_of(fenetres.begin(), fenetres.end(), [](QWidget* w) { return qobject_cast<TFormMiseAJour*>(w); }));
     }
 
+    void marqueurSansListe_data()
+    {
+        QTest::addColumn<bool>("bloque");
+        QTest::newRow("marqueur effacé") << false;
+        QTest::newRow("marqueur en lecture seule") << true;
+    }
+
+    // Le ménage des marqueurs suit l'installation ; un marqueur resté a sa boîte simple, après l'avis.
     void marqueurSansListe()
     {
+        QFETCH(bool, bloque);
         ecrireConfig("[CHECK]|RechercheMAJAuto_2=1|");
         creerArbre(A(), {QStringLiteral("a.maj"), QStringLiteral("garde.txt")});
         creerArbre(telechargement(), {QStringLiteral("AFaire.maj")});
+        if (bloque)
+            QFile::setPermissions(A() + QStringLiteral("a.maj"), QFile::ReadOwner);
         TForm_Menu fenetre;
         fenetre.FormShow();
-        QCOMPARE(m_dialogues->textes(), QStringList{InstallationDetectee});
-        QVERIFY(!QFile::exists(A() + QStringLiteral("a.maj")));
+        QCOMPARE(m_dialogues->boites.size(), bloque ? 2 : 1);
+        QCOMPARE(m_dialogues->boites.first().texte, InstallationDetectee);
+        if (bloque) {
+            QCOMPARE(m_dialogues->boites.last().type, noyau::TypeBoite::Simple);
+            const QString texte = m_dialogues->boites.last().texte;
+            QVERIFY2(texte.startsWith(QStringLiteral("Impossible de supprimer le fichier : ")) && texte.section(u'\n', 0, 0).endsWith(QLatin1String("a.maj")),
+                     qPrintable(texte));
+        }
+        QCOMPARE(QFile::exists(A() + QStringLiteral("a.maj")), bloque);
         QVERIFY(QFile::exists(A() + QStringLiteral("garde.txt")));
         QVERIFY(QFile::exists(telechargement() + QStringLiteral("AFaire.maj")));
         QVERIFY(!QFile::exists(telechargement() + QStringLiteral("dossiers.log")));
@@ -686,9 +704,17 @@ private slots:
         attendu.removeDuplicates();
         attendu.sort();
 
+        // Rien n'est supprimé tant que l'avis est à l'écran.
+        QStringList pendantLAvis;
+        m_dialogues->aLAffichage([&](const auto& boite) {
+            if (boite.texte == VersionTemporaireDetectee)
+                pendantLAvis = aLaRacine();
+        });
         TForm_Menu fenetre;
         fenetre.SupprimerVersionTemporaire();
         QCOMPARE(m_dialogues->textes(), boites);
+        if (!boites.isEmpty())
+            QVERIFY(!pendantLAvis.isEmpty() && pendantLAvis != attendu);
         for (const auto& boite : std::as_const(m_dialogues->boites))
             QCOMPARE(boite.type, noyau::TypeBoite::Information);
         QCOMPARE(aLaRacine(), attendu);

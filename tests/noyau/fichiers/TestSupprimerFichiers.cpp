@@ -31,19 +31,6 @@ private slots:
         QVERIFY(QFile::exists(dossier() + "c.txt"));
         QVERIFY(QFile::exists(dossier() + "sous.ini/d.ini"));
     }
-
-    // Les appelants qui ne montrent pas encore les échecs gardent une boîte simple par échec.
-    void adaptateurMontreChaqueEchec()
-    {
-        for (const char* nom : {"a.ini", "b.ini"}) {
-            ecrireOctets(dossier() + nom, "x");
-            QFile::setPermissions(dossier() + nom, QFile::ReadOwner);
-        }
-        noyau::SupprimerFichiers(dossier(), QStringLiteral("*.ini"));
-        QCOMPARE(m_dialogues->boites.size(), 2);
-        QCOMPARE(m_dialogues->boites.first().type, noyau::TypeBoite::Simple);
-        QVERIFY(m_dialogues->boites.first().texte.startsWith(QStringLiteral("Impossible de supprimer le fichier : ")));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestSupprimerFichiers)

@@ -80,9 +80,25 @@ private slots:
         // Arrêt pendant le ménage : le démarrage suivant n'a plus qu'à le finir.
         noyau::InstallationMiseAJour reprise(m_reglages, copier);
         QVERIFY(reprise.VersionDejaEnregistree());
-        reprise.EffacerListes();
+        QVERIFY(reprise.EffacerListes().isEmpty());
         QCOMPARE(telecharges(), (QStringList{"dossiers.log", "installation.log"}));
         QVERIFY(!noyau::JournalInstallation::present(telechargement()));
+        QVERIFY(m_dialogues->boites.isEmpty());
+    }
+
+    // Le ménage rend les listes restées, sans boîte : celles du premier motif, puis les signatures.
+    void listesRestees()
+    {
+        for (const char* nom : {"FICHIERS.INI", "DOSSIERS.INI", "FICHIERS.INI.minisig"})
+            ecrireOctets(telechargement() + QLatin1String(nom), "x");
+        for (const char* nom : {"FICHIERS.INI", "FICHIERS.INI.minisig"})
+            QFile::setPermissions(telechargement() + QLatin1String(nom), QFile::ReadOwner);
+        noyau::InstallationMiseAJour installation(m_reglages, copier);
+        const QList<noyau::EchecSuppression> echecs = installation.EffacerListes();
+        QCOMPARE(echecs.size(), 2);
+        QVERIFY2(echecs.at(0).chemin.endsWith(QStringLiteral("\\FICHIERS.INI")), qPrintable(echecs.at(0).chemin));
+        QVERIFY2(echecs.at(1).chemin.endsWith(QStringLiteral("\\FICHIERS.INI.minisig")), qPrintable(echecs.at(1).chemin));
+        QCOMPARE(telecharges(), (QStringList{"FICHIERS.INI", "FICHIERS.INI.minisig"}));
         QVERIFY(m_dialogues->boites.isEmpty());
     }
 

@@ -33,7 +33,11 @@ public:
         questions << question;
         return reponse;
     }
-    void avertir(noyau::TypeBoite, const QString& texte) override { avis << texte; }
+    void avertir(noyau::TypeBoite type, const QString& texte) override
+    {
+        types << type;
+        avis << texte;
+    }
     void lancerApplication() override
     {
         if (sequence)
@@ -46,6 +50,7 @@ public:
     QStringList legendes;
     QStringList questions;
     QStringList avis;
+    QList<noyau::TypeBoite> types;
     int terminees = 0;
 };
 
@@ -498,6 +503,34 @@ private slots:
         QTest::newRow("consoles et sessions") << true << true << true << 2 << true << false;
         QTest::newRow("ni consoles ni purge") << false << false << true << 0 << false << false;
         QTest::newRow("dossier des sessions absent") << false << true << false << 0 << false << true;
+    }
+
+    // Des sessions que la purge n'a pu effacer : une boîte simple pour chacune, et
+    // la fermeture va à son terme.
+    void sessionsRestees()
+    {
+        m_reglages.FermerAutoFenetreServeurWeb = false;
+        m_reglages.EffacementSessionsAuDemarrageApache = true;
+        m_reglages.SessionDossier = QStringLiteral("sessions");
+        for (const char* nom : {"sessions/sess_1", "sessions/sess_2", "sessions/sess_3"})
+            ecrireOctets(dossier() + nom, "x");
+        for (const char* nom : {"sessions/sess_1", "sessions/sess_3"})
+            QFile::setPermissions(dossier() + nom, QFile::ReadOwner);
+        bool finie = false;
+        const auto lancement = sequence();
+        lancement->Fermer([&] { finie = true; });
+        QVERIFY(finie);
+        QVERIFY(!QFile::exists(dossier() + "sessions/sess_2"));
+        QCOMPARE(m_note.types, (QList<noyau::TypeBoite>{noyau::TypeBoite::Simple, noyau::TypeBoite::Simple}));
+        // L'ordre est celui du dossier, que le système choisit.
+        QStringList avis = m_note.avis;
+        avis.sort();
+        const auto nomme = [&avis](int i, const char* nom) {
+            const QString ligne = avis.at(i).section(u'\n', 0, 0);
+            return ligne.startsWith(QStringLiteral("Impossible de supprimer le fichier : ")) && ligne.endsWith(QLatin1String(nom));
+        };
+        QVERIFY2(avis.size() == 2 && nomme(0, "sess_1") && nomme(1, "sess_3"),
+                 qPrintable(avis.join(u'|')));
     }
 
     void fermerServeursEtSessions()
