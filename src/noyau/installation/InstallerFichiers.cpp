@@ -1,7 +1,7 @@
 #include "noyau/installation/InstallerFichiers.h"
 
 #include "noyau/installation/ArchiveMiseAJour.h"
-#include "noyau/installation/CiblesConnues.h"
+#include "noyau/fichiers/CiblesConnues.h"
 #include "noyau/fichiers/CheminDansDossier.h"
 #include "noyau/fichiers/DossierReel.h"
 #include "noyau/installation/EnregistrerRapport.h"

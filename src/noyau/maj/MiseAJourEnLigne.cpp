@@ -327,7 +327,8 @@ bool MiseAJourEnLigne::transferer(const QString& adresse, const QString& chemin,
                                         .sha256Attendu = sha256,
                                         .tailleMaximale = tailleMaximale,
                                         .delais = std::nullopt,
-                                        .durable = durable};
+                                        .durable = durable,
+                                        .cibles = m_cibles ? &*m_cibles : nullptr};
     if (m_echeance || taillePubliee >= 0) {
         TelechargementHttp::Delais delais = TelechargementHttp::delaisParDefaut();
         if (m_echeance) {
@@ -708,9 +709,12 @@ MiseAJourEnLigne::ResultatTelechargement MiseAJourEnLigne::telechargerMisesAJour
     m_annulation = false;
     m_telechargementsEnCours = true;
     // Une annulation ne vaut que pour ce téléchargement : la recherche suivante doit aboutir.
+    // Le dossier de téléchargement n'est lu qu'une fois : chaque nom nouveau n'y est pas cherché.
+    m_cibles.emplace();
     const auto finTelechargements = qScopeGuard([this] {
         m_telechargementsEnCours = false;
         m_annulation = false;
+        m_cibles.reset();
     });
 
     m_NombreFichiersTraites = 0;

@@ -3,6 +3,7 @@
 // Ce qu'il y a à montrer passe par un SuiviMiseAJour ; les boîtes de message par noyau::dialogues().
 #pragma once
 
+#include "noyau/fichiers/CiblesConnues.h"
 #include "noyau/maj/DescriptionsMiseAJour.h"
 #include "noyau/maj/HistoriqueTelechargements.h"
 #include "noyau/maj/SuiviMiseAJour.h"
@@ -154,6 +155,8 @@ private:
     std::function<void()> m_historiqueModifie;
     bool m_ignorerDejaTelecharges = false;
     TelechargementHttp m_ActionTelechargement;
+    // Noms des dossiers de destination, lus une fois le temps d'un téléchargement des entrées choisies.
+    std::optional<CiblesConnues> m_cibles;
     QString m_raison;
     LimitesDemarrage m_limites;
     std::optional<QDeadlineTimer> m_echeance;  // présente pendant la vérification au démarrage

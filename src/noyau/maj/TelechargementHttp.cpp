@@ -1,6 +1,7 @@
 #include "noyau/maj/TelechargementHttp.h"
 
 #include "noyau/fichiers/CheminUtf8.h"
+#include "noyau/fichiers/CiblesConnues.h"
 #include "noyau/maj/DescriptionsMiseAJour.h"
 #include "noyau/maj/Empreinte.h"
 #include "noyau/maj/EmpreinteEnParallele.h"
@@ -423,7 +424,8 @@ bool TelechargementHttp::transferer(const Demande& demande, const Progression& p
     };
     const QString sha256 = demande.sha256Attendu.trimmed();
     const QString& cheminLocal = demande.cheminLocal;
-    const QString cible = resoudre(cheminLocal);
+    const QString cible =
+        demande.cibles ? QString::fromStdString(demande.cibles->reel(cheminLocal).string()) : resoudre(cheminLocal);
     const QFileInfo infoCible(cible);
     if (infoCible.exists() && !infoCible.isWritable())
         return echec(QStringLiteral("impossible d'écrire le fichier %1 : fichier en lecture seule").arg(cheminLocal));

@@ -9,6 +9,8 @@
 
 namespace noyau {
 
+class CiblesConnues;
+
 class TelechargementHttp {
 public:
     // Réglages de temps : un serveur qui envoie goutte à goutte ne peut faire durer un
@@ -41,6 +43,9 @@ public:
         // Faux : le fichier est mis en place sans attendre le disque ; l'appelant met sur le disque
         // l'ensemble reçu en une fois, avant ce qui en dépend (le marqueur de l'installation).
         bool durable = true;
+        // Noms déjà lus du dossier de `cheminLocal`, gardés par l'appelant le temps d'une série de
+        // fichiers : un nom nouveau n'y fait pas relire tout le dossier. nullptr : chemin résolu seul.
+        CiblesConnues* cibles = nullptr;
     };
 
     TelechargementHttp();  // délais par défaut du processus

@@ -2,6 +2,7 @@
 #include "FichiersTest.h"
 #include "ServeurHttpTest.h"
 #include "noyau/commun/Erreur.h"
+#include "noyau/fichiers/CiblesConnues.h"
 #include "noyau/maj/TelechargementHttp.h"
 
 #include <QCryptographicHash>
@@ -15,7 +16,9 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
+using noyau::CiblesConnues;
 using noyau::TelechargementHttp;
 
 Q_DECLARE_METATYPE(ServeurHttpTest::Validation)
@@ -44,6 +47,7 @@ private slots:
     void progressionEspacee();
     void echec_data();
     void echec();
+    void cheminJointALaWindows_data();
     void cheminJointALaWindows();
     void dossierCibleAbsent();
     void tailleMaximale();
@@ -247,18 +251,40 @@ void TestHttp::echec()
     QCOMPARE(m_serveur->requetes().size(), requetes);
 }
 
+void TestHttp::cheminJointALaWindows_data()
+{
+    QTest::addColumn<bool>("index");
+    QTest::newRow("chemin résolu seul") << false;
+    QTest::newRow("noms du dossier lus une fois") << true;
+}
+
 void TestHttp::cheminJointALaWindows()
 {
-    // Composantes jointes par « \ » et casse différente : c'est le fichier existant qui est remplacé.
+    // Composantes jointes par « \ » et casse différente : c'est le fichier existant qui est remplacé,
+    // y compris quand les noms du dossier ont été lus avant lui, au premier nom nouveau.
+    QFETCH(bool, index);
     QVERIFY(QDir(m_dossier->path()).mkdir("Download"));
     const QString existant = m_dossier->filePath("Download/maj.zip");
     ecrireOctets(existant, AncienContenu);
+    CiblesConnues cibles;
     TelechargementHttp telechargement;
-    QVERIFY2(telechargement.telecharger(m_serveur->adresse("/fichier.bin"), m_dossier->path() + "\\DOWNLOAD\\MAJ.ZIP",
-                                        "", "", {}),
-             qPrintable(telechargement.raison()));
+    const auto telecharger = [&](const QString& nom) {
+        const TelechargementHttp::Demande demande{.adresse = m_serveur->adresse("/fichier.bin"),
+                                                  .cheminLocal = m_dossier->path() + "\\DOWNLOAD\\" + nom,
+                                                  .tailleAttendue = QString(),
+                                                  .sha256Attendu = QString(),
+                                                  .tailleMaximale = -1,
+                                                  .delais = std::nullopt,
+                                                  .durable = true,
+                                                  .cibles = index ? &cibles : nullptr};
+        return telechargement.telecharger(demande, {});
+    };
+    // Un nom nouveau garde sa casse ; reçu de nouveau sous une autre, c'est lui qui est remplacé.
+    for (const QString& nom : {QStringLiteral("Nouveau.bin"), QStringLiteral("MAJ.ZIP"), QStringLiteral("NOUVEAU.BIN")})
+        QVERIFY2(telecharger(nom), qPrintable(nom + " : " + telechargement.raison()));
     QVERIFY(lireOuAbsent(existant) == m_contenu);
-    QCOMPARE(QDir(m_dossier->filePath("Download")).entryList(QDir::Files | QDir::Hidden), QStringList{"maj.zip"});
+    QCOMPARE(QDir(m_dossier->filePath("Download")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"Nouveau.bin", "maj.zip"}));
 }
 
 void TestHttp::tailleMaximale()

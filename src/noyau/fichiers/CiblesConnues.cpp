@@ -1,4 +1,4 @@
-#include "noyau/installation/CiblesConnues.h"
+#include "noyau/fichiers/CiblesConnues.h"
 
 #include "noyau/fichiers/CheminUtf8.h"
 
