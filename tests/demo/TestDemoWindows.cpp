@@ -137,6 +137,7 @@ private slots:
         // Les serveurs mettent un moment à répondre : chaque demi-seconde de l'horloge dure ici 250 ms pour de bon.
         horloge.aChaquePompage = [] { QThread::msleep(250); };
         fenetre.findChild<QAbstractButton*>("Button_Automatique")->click();
+        horloge.avancerTantQue([&] { return fenetre.LancementEnCours(); });
         horloge.aChaquePompage = nullptr;
         if (longueur > 0 && !dialogues.boites.isEmpty()) {
             qInfo("%d caractères : les scripts ne sont pas lancés, la boîte dit que le chemin de leur dossier est trop long", int(A.size()));
@@ -151,6 +152,8 @@ private slots:
             QVERIFY(obtenir(portWeb, "/index.php").contains("200 OK"));
             horloge.aChaquePompage = [] { QThread::msleep(250); };
             fenetre.TimerLancementServeurTomcatEnRetardTimer();
+            auto* demarrer = fenetre.findChild<QAbstractButton*>("Button_Automatique");
+            horloge.avancerTantQue([&] { return demarrer->text().startsWith(QStringLiteral("Démarrage du serveur")); });
             horloge.aChaquePompage = nullptr;
             QVERIFY2(dialogues.boites.isEmpty(), qPrintable(dialogues.textes().join('\n')));
             QVERIFY(obtenir(portImpression, "/index.php").contains("200 OK"));

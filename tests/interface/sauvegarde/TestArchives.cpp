@@ -110,7 +110,7 @@ open(chemin, 'wb').write(d)
 // Archives incohérentes faites par Python, d'après les cas de ses propres tests de zipfile :
 // « chevauchement » (deux entrées du répertoire central sur les mêmes octets, comme test_full_overlap),
 // « cachee » (une seconde archive dans le commentaire), « nom-local » (l'en-tête local porte un autre
-// nom), « nul » (un octet nul dans le nom), « long » (un nom de 5 000 caractères), « profond » (25
+// nom), « octet-nul » (un octet nul dans le nom), « long » (un nom de 5 000 caractères), « profond » (25
 // dossiers de 200 caractères).
 constexpr char scriptIncoherente[] = R"(
 import io, struct, sys, zipfile
@@ -136,7 +136,7 @@ elif cas == 'cachee':
 elif cas == 'nom-local':
     d = archive([('vrai.txt', b'contenu')])
     d[30] = ord('f')
-elif cas == 'nul':
+elif cas == 'octet-nul':
     d = archive([('avant_apres.txt', b'contenu')])
     for p in (30, d.rfind(b'PK\x01\x02') + 46):
         d[p + 5] = 0
@@ -1034,7 +1034,7 @@ private slots:
             << "cachee" << "l'archive est incohérente : une seconde archive est cachée dans son commentaire";
         QTest::newRow("nom de l'en-tête local différent")
             << "nom-local" << "l'archive est incohérente : l'en-tête local de l'entrée « vrai.txt » porte un autre nom, « frai.txt »";
-        QTest::newRow("octet nul dans le nom") << "nul" << "le nom de l'entrée « avant\\0apres.txt » contient un octet nul";
+        QTest::newRow("octet nul dans le nom") << "octet-nul" << "le nom de l'entrée « avant\\0apres.txt » contient un octet nul";
         QTest::newRow("nom de 5 000 caractères")
             << "long" << "le nom « " + QString(60, 'n') + "… » d'une entrée de l'archive est trop long (5000 octets, 255 au plus)";
         QTest::newRow("25 dossiers de 200 caractères")
@@ -1080,6 +1080,9 @@ private slots:
     // seul de son espèce, est remplacé sous son nom.
     void restaurationJumeauxDeCasse()
     {
+#ifdef Q_OS_WIN
+        QSKIP("le dossier source ne peut tenir deux noms qui ne diffèrent que par la casse");
+#endif
         OUTILS_LINUX_REQUIS();
         const QString source = ailleurs("source/");
         const Arbre jumeaux{{"Note.txt", "majuscule"}, {"note.txt", "minuscule"}, {"Dossier/", {}}, {"Dossier/a.txt", "A"},
