@@ -397,6 +397,11 @@ bool TelechargementHttp::telecharger(const Demande& demande, const Progression& 
     // Les blancs et les caractères hors ASCII d'un nom de fichier sont encodés.
     else if (!QUrl(demande.adresse.trimmed(), QUrl::TolerantMode).isValid())
         m_raison = QStringLiteral("adresse invalide");
+    // Sans protocole, libcurl supposerait http et demanderait le nom au réseau (un réglage illisible,
+    // « Erreur de lecture du fichier de configuration », n'est pas un serveur).
+    else if (const QString protocole = QUrl(demande.adresse.trimmed(), QUrl::TolerantMode).scheme().toLower();
+             protocole != QLatin1String("http") && protocole != QLatin1String("https"))
+        m_raison = QStringLiteral("adresse refusée : seuls les protocoles http et https sont permis");
     else if (!initialiserCurl())
         m_raison = QStringLiteral("bibliothèque réseau indisponible");
     if (!m_raison.isEmpty())

@@ -78,7 +78,7 @@ void VerificationEnArrierePlan::lancer(MiseAJourEnLigne& service, const Reglages
     // Tout ce que le fil lit est copié ici : il ne touche ni aux réglages ni à l'horloge de l'interface.
     const MiseAJourEnLigne::LimitesDemarrage limites = service.limitesDemarrage();
     const QDateTime maintenant = horloge().maintenantUtc();
-    m_fil.reset(QThread::create([this, annulee = m_annulee, limites, maintenant, copie = reglages]() mutable {
+    auto travail = [this, annulee = m_annulee, limites, maintenant, copie = reglages]() mutable {
         auto issue = std::make_shared<Issue>();
         MiseAJourEnLigne serviceDuFil;
         serviceDuFil.definirLimitesDemarrage(limites);
@@ -94,8 +94,15 @@ void VerificationEnArrierePlan::lancer(MiseAJourEnLigne& service, const Reglages
         }
         issue->historique = serviceDuFil.historique();
         QMetaObject::invokeMethod(&m_contexte, [this, issue] { finir(issue); }, Qt::QueuedConnection);
-    }));
+    };
+#ifdef Q_OS_WIN
+    // Sous Wine, une résolution de nom que libcurl laisse en cours sur un fil abandonné empêche le
+    // processus de finir : la vérification y reste sur le fil de la fenêtre, comme avant.
+    travail();
+#else
+    m_fil.reset(QThread::create(std::move(travail)));
     m_fil->start();
+#endif
 }
 
 void VerificationEnArrierePlan::annuler()
@@ -108,8 +115,10 @@ void VerificationEnArrierePlan::annuler()
 void VerificationEnArrierePlan::finir(const std::shared_ptr<Issue>& issue)
 {
     // Le fil a tout remis : il ne fait plus que se terminer.
-    m_fil->wait();
-    m_fil.reset();
+    if (m_fil) {
+        m_fil->wait();
+        m_fil.reset();
+    }
     if (!m_enCours)
         return;
     m_enCours = false;
