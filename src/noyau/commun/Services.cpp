@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <stdexcept>
@@ -33,7 +32,8 @@ void installerDialogues(Dialogues* service) { dialoguesEnPlace = service; }
 
 QDateTime Horloge::maintenantUtc() const { return QDateTime::currentDateTimeUtc(); }
 
-void HorlogeSysteme::dormir(int millisecondes) { QThread::msleep(static_cast<unsigned long>(millisecondes)); }
+// Aucune attente ne fait dormir le fil : elle passe par la boucle locale d'attendre.
+void HorlogeSysteme::dormir(int millisecondes) { attendre(millisecondes); }
 
 void HorlogeSysteme::attendre(int millisecondes)
 {
